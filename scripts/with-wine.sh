@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs one command inside a throwaway 32-bit Wine prefix with its own Xvfb display,
+# then ends the wineserver and Xvfb it started and removes the prefix.
+#   scripts/with-wine.sh ctest --test-dir build/win32
+set -euo pipefail
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/videotorvane-wine.XXXXXX")
+xvfb_pid=""
+cleanup() {
+    local rc=$?
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        timeout 20 wineserver -k >/dev/null 2>&1 || true
+        timeout 20 wineserver -w >/dev/null 2>&1 || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+    exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb first: a wineserver started without a display would keep none.
+: >"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "with-wine: Xvfb failed to start" >&2; exit 1; }
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "with-wine: Xvfb gave no display in 10 s" >&2; exit 1; }
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+
+export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+# A persistent server keeps each test's start short; it lives until wineserver -k.
+wineserver -p
+# No Mono or Gecko: their installers would ask on the display.
+if ! WINEDLLOVERRIDES="mscoree,mshtml=" timeout 180 wineboot -i >/dev/null 2>&1; then
+    echo "with-wine: wineboot failed or timed out" >&2
+    exit 1
+fi
+
+"$@"

@@ -1,0 +1,20 @@
+#pragma once
+// The command line of inject_streaks.
+#include "frame_size.h"
+#include "line_noise.h"
+
+#include <string>
+
+struct InjectStreaksCommand {
+    FrameSize size;
+    std::string inputPath;  // empty: standard input
+    std::string outputPath; // empty: standard output
+    LineNoiseOptions noise;
+    bool showHelp = false;
+};
+
+// Fills `command` from argv[1..argc-1]; on a bad command line returns false with `error` set.
+bool ParseInjectStreaksCommand(int argc, const char *const *argv, InjectStreaksCommand &command,
+                               std::string &error);
+
+extern const char kInjectStreaksUsage[];

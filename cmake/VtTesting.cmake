@@ -11,6 +11,7 @@ function(vt_add_gtest name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES ${props})
 endfunction()

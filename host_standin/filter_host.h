@@ -1,0 +1,36 @@
+#pragma once
+// Our host: loads a filter module and drives filter instances through its entry point
+// the way the editor does, with host-owned records, suites and frames.
+#include "frames.h"
+#include "host_interface.h"
+#include "noise_settings.h"
+
+#include <string>
+
+struct FilterModule {
+    HMODULE module = nullptr;
+    FilterEntryFn entry = nullptr;
+};
+
+// Loads the module and finds its xFilter export; on failure says why in *error.
+bool LoadFilterModule(const std::string &path, FilterModule *module, std::string *error);
+void UnloadFilterModule(FilterModule *module);
+
+// The suites every record points to.
+HostSuites *HostSuiteTable();
+
+// One filter instance: the host-owned call record (through its handle) that carries
+// the instance's settings handle from call to call.
+struct FilterInstance {
+    HostCallRecordHandle record = nullptr;
+};
+
+FilterInstance NewFilterInstance();
+void DeleteFilterInstance(FilterInstance *instance); // the record only, not the settings
+
+// Calls the entry point with the selector in a 32-bit slot; frames may be null.
+int16_t CallFilter(FilterEntryFn entry, int32_t selectorSlot, const FilterInstance &instance,
+                   HostFrame *source = nullptr, HostFrame *destination = nullptr);
+
+// The instance's settings block, or nullptr while it has none.
+NoiseSettings *InstanceSettings(const FilterInstance &instance);

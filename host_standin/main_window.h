@@ -1,0 +1,13 @@
+#pragma once
+// The host's main window, which owns the filter's setup dialog, and the common
+// controls a host registers before any filter opens a dialog.
+#include <windows.h>
+
+// Registers the trackbar class, as the editor does at start-up.
+bool RegisterHostControls();
+
+// Created on first use; hidden unless shown by the caller.
+HWND HostMainWindow();
+
+// The window suite's function as the module calls it; logs the call.
+HWND __cdecl HostMainWindowEntry();

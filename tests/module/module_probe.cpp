@@ -1,0 +1,104 @@
+// Runs one scenario against the module in a process of its own, so that the module's
+// once-per-process settings load starts fresh. Prints "name=b0,b1,...,b7" for each
+// settings block it is asked about; exit code 0 when the scenario ran.
+#include "dialog_autopilot.h"
+#include "filter_host.h"
+#include "frame_pass.h"
+#include "handles.h"
+#include "main_window.h"
+#include "module_path.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+FilterModule g_module;
+
+void PrintBlock(const char *name, const FilterInstance &instance) {
+    const uint8_t *b = reinterpret_cast<const uint8_t *>(InstanceSettings(instance));
+    std::printf("%s=%d,%d,%d,%d,%d,%d,%d,%d\n", name, b[0], b[1], b[2], b[3], b[4], b[5], b[6],
+                b[7]);
+}
+
+// An instance whose block the editor restored from a project: red, green, blue 90.
+FilterInstance InstanceWithRestoredBlock() {
+    FilterInstance instance = NewFilterInstance();
+    HostHandle block = NewHostHandle(8);
+    const uint8_t restored[8] = {90, 90, 90, 100, 0, 90, 90, 90};
+    std::memcpy(*block, restored, 8);
+    (*instance.record)->settingsHandle = block;
+    return instance;
+}
+
+// Filters a frame and says whether the output is the MMX pass's with the thresholds
+// the block holds afterwards.
+bool FilterFrameWithBlockThresholds(const FilterInstance &instance) {
+    HostFrame src = MakeHostFrame(6, 12, 6), dst = MakeHostFrame(6, 12, 6);
+    for (size_t i = 0; i < src.storage.size(); ++i) {
+        src.storage[i] = uint32_t(i * 2654435761u) & 0x3F3F3F3Fu;
+    }
+    CallFilter(g_module.entry, 0, instance, &src, &dst);
+    const NoiseSettings *s = InstanceSettings(instance);
+    std::vector<uint32_t> expected(src.storage.size());
+    FilterFrameMmx(s->redThreshold, s->greenThreshold, s->blueThreshold, src.pixels,
+                   expected.data(), 6, 12, 6);
+    return dst.storage == expected;
+}
+
+void CancelDialog(HWND dialog, void *) {
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+int RunScenario(const char *scenario) {
+    if (std::strcmp(scenario, "execute-first") == 0) {
+        // First frame in the process reloads the block; a second instance keeps its own.
+        FilterInstance first = InstanceWithRestoredBlock();
+        std::printf("matches=%d\n", FilterFrameWithBlockThresholds(first));
+        PrintBlock("first", first);
+        FilterInstance second = InstanceWithRestoredBlock();
+        std::printf("matches2=%d\n", FilterFrameWithBlockThresholds(second));
+        PrintBlock("second", second);
+        return 0;
+    }
+    if (std::strcmp(scenario, "setup-first") == 0) {
+        // The dialog opens on the reloaded block; Cancel keeps what it opened with.
+        RegisterHostControls();
+        FilterInstance first = InstanceWithRestoredBlock();
+        ArmDialogAutopilot(CancelDialog, nullptr);
+        CallFilter(g_module.entry, 1, first);
+        DisarmDialogAutopilot();
+        std::printf("dialog=%d\n", DialogAutopilotRan());
+        PrintBlock("first", first);
+        return 0;
+    }
+    if (std::strcmp(scenario, "new-instance-after-load") == 0) {
+        // Creating a block always loads it, though the flag is already set.
+        FilterInstance first = InstanceWithRestoredBlock();
+        FilterFrameWithBlockThresholds(first);
+        FilterInstance fresh = NewFilterInstance();
+        CallFilter(g_module.entry, 1, fresh);
+        PrintBlock("fresh", fresh);
+        return 0;
+    }
+    std::fprintf(stderr, "unknown scenario %s\n", scenario);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: module_probe SCENARIO\n");
+        return 2;
+    }
+    std::string error;
+    if (!LoadFilterModule(ModulePath(), &g_module, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 3;
+    }
+    const int rc = RunScenario(argv[1]);
+    std::fflush(stdout);
+    return rc;
+}

@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   googletest libbenchmark-dev libpng-dev
   wine wine32:i386 xvfb xauth x11-apps
-  ffmpeg imagemagick
+  ffmpeg imagemagick zip
 )
 
 if [ "$(id -u)" -ne 0 ]; then

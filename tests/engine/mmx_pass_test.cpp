@@ -1,0 +1,228 @@
+// The MMX pass beside the portable one: the cases where their bands differ, geometry and
+// copied parts, and a randomized comparison against the rule with both bounds left out.
+#include "frame_pass.h"
+#include "pixel_layout.h"
+#include "reference_filter.h"
+#include "test_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+namespace {
+
+// thresholds in pixel byte order: blue, green, red.
+TestFrame RunPass(FramePass pass, const TestFrame &src, const int (&thresholds)[3]) {
+    TestFrame dst(src.width, src.height, src.stride);
+    // A pattern the pass must overwrite everywhere by its copy.
+    for (uint32_t &p : dst.pixels) {
+        p = 0xDEADBEEF;
+    }
+    pass(int16_t(thresholds[2]), int16_t(thresholds[1]), int16_t(thresholds[0]), src.pixels.data(),
+         dst.pixels.data(), src.width, src.height, src.stride);
+    return dst;
+}
+
+struct NamedPass {
+    const char *name;
+    FramePass pass;
+};
+const NamedPass kPasses[] = {{"portable", FilterFramePortable}, {"mmx", FilterFrameMmx}};
+
+std::vector<uint8_t> Column(const TestFrame &frame, int channel) {
+    std::vector<uint8_t> values;
+    for (int32_t y = 0; y < frame.height; ++y) {
+        values.push_back(frame.Sample(0, y, channel));
+    }
+    return values;
+}
+
+// One pixel wide; the named channel holds `values`, the others are constant.
+TestFrame SingleChannelColumn(int channel, const std::vector<uint8_t> &values) {
+    TestFrame frame(1, int32_t(values.size()), 1);
+    for (int32_t y = 0; y < frame.height; ++y) {
+        frame.At(0, y) = MakePixel(77, 77, 77, uint8_t(0xC0 + y));
+        frame.SetSample(0, y, channel, values[size_t(y)]);
+    }
+    return frame;
+}
+
+struct BandCase {
+    const char *what;
+    int channel;
+    std::vector<uint8_t> source;
+    int threshold;
+    std::vector<uint8_t> portable, mmx;
+};
+
+TEST(MmxPass, ColumnsWhereTheBandsDiffer) {
+    using V = std::vector<uint8_t>;
+    const V redA = {60, 60, 100, 60, 60, 110, 60};
+    const V redB = {100, 100, 255, 100, 100, 250, 100};
+    const V redC = {50, 50, 0, 50, 50, 10, 50};
+    const V greenD = {100, 100, 120, 90, 90, 90, 90};
+    const BandCase cases[] = {
+        {"spikes count only themselves", kRedByte, redA, 10, {60, 60, 105, 60, 60, 105, 60}, redA},
+        {"upper bound 255 leaves the peak out",
+         kRedByte,
+         redB,
+         10,
+         {100, 100, 253, 100, 100, 253, 100},
+         {100, 100, 250, 100, 100, 250, 100}},
+        {"lower bound 0 leaves the dip out", kRedByte, redC, 10, {50, 50, 5, 50, 50, 5, 50}, redC},
+        {"samples on the lower bound",
+         kGreenByte,
+         greenD,
+         20,
+         {100, 100, 107, 90, 90, 90, 90},
+         greenD},
+        {"threshold 0", kRedByte, redA, 0, redA, redA},
+        {"threshold 0", kRedByte, redB, 0, redB, redB},
+        {"threshold 0", kRedByte, redC, 0, redC, redC},
+        {"threshold 0", kGreenByte, greenD, 0, greenD, greenD},
+    };
+    for (const BandCase &c : cases) {
+        const TestFrame src = SingleChannelColumn(c.channel, c.source);
+        int thresholds[3] = {255, 255, 255};
+        thresholds[c.channel] = c.threshold;
+        for (const NamedPass &p : kPasses) {
+            const TestFrame dst = RunPass(p.pass, src, thresholds);
+            const V &expected = p.pass == FilterFrameMmx ? c.mmx : c.portable;
+            EXPECT_EQ(Column(dst, c.channel), expected) << p.name << ": " << c.what;
+            for (int other = 0; other < 4; ++other) {
+                if (other != c.channel) {
+                    EXPECT_EQ(Column(dst, other), Column(src, other))
+                        << p.name << ": " << c.what << ", byte " << other;
+                }
+            }
+        }
+    }
+}
+
+TEST(MmxPass, FramesBelowFourRowsAndZeroWidthAreExactCopies) {
+    std::mt19937 rng(5);
+    const int wide[3] = {255, 255, 255};
+    for (int32_t height = 0; height <= 6; ++height) {
+        for (int32_t width : {0, 1, 4, 5}) {
+            TestFrame src(width, height, width + 2);
+            FillSpiky(src, rng);
+            if (height >= 4 && width > 0) {
+                continue;
+            }
+            for (const NamedPass &p : kPasses) {
+                EXPECT_EQ(RunPass(p.pass, src, wide).pixels, src.pixels)
+                    << p.name << " " << width << "x" << height;
+            }
+        }
+    }
+}
+
+TEST(MmxPass, BordersAlphaAndPaddingAreCopiedAndSourceUntouched) {
+    std::mt19937 rng(17);
+    for (int32_t width : {1, 6, 7}) {
+        TestFrame src(width, 16, width + 3);
+        FillSpiky(src, rng);
+        const TestFrame before = src;
+        for (const NamedPass &p : kPasses) {
+            const int thresholds[3] = {255, 40, 7};
+            const TestFrame dst = RunPass(p.pass, src, thresholds);
+            EXPECT_EQ(src.pixels, before.pixels) << p.name;
+            EXPECT_NE(dst.pixels, src.pixels) << p.name << ": spiky content should change";
+            for (int32_t y = 0; y < src.height; ++y) {
+                for (int32_t x = 0; x < src.stride; ++x) {
+                    const bool filtered = x < src.width && y > 0 && y < src.height - 1;
+                    if (filtered) {
+                        EXPECT_EQ(dst.At(x, y) >> 24, src.At(x, y) >> 24)
+                            << p.name << " alpha " << x << "," << y;
+                    } else {
+                        EXPECT_EQ(dst.At(x, y), src.At(x, y)) << p.name << " " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(MmxPass, FlatFrameIsUnchanged) {
+    TestFrame src(9, 8, 10);
+    for (uint32_t &p : src.pixels) {
+        p = MakePixel(0, 255, 99, 3);
+    }
+    const int thresholds[3] = {127, 127, 127};
+    EXPECT_EQ(RunPass(FilterFrameMmx, src, thresholds).pixels, src.pixels);
+}
+
+TEST(MmxPass, UsesOnlyTheLowByteOfEachThreshold) {
+    std::mt19937 rng(23);
+    TestFrame src(7, 12, 7);
+    FillSpiky(src, rng);
+    const int low[3] = {5, 40, 255};
+    const int high[3] = {5 + 0x100, 40 - 0x200, 255 + 0x7F00};
+    EXPECT_EQ(RunPass(FilterFrameMmx, src, high).pixels, RunPass(FilterFrameMmx, src, low).pixels);
+}
+
+// Thresholds that often put window samples on a bound of the noisy content's band.
+int RandomThreshold(std::mt19937 &rng) {
+    switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+    case 0:
+        return 0;
+    case 1:
+        return 255;
+    case 2:
+        return std::uniform_int_distribution<int>(0, 255)(rng);
+    default:
+        return std::uniform_int_distribution<int>(1, 14)(rng);
+    }
+}
+
+TEST(MmxPass, DiffersFromPortableOnlyWhereAWindowSampleIsOnABound) {
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> dim(0, 30), pad(0, 3);
+    int boundCases = 0, boundCasesThatDiffer = 0, firedSamples = 0;
+    for (int trial = 0; trial < 500; ++trial) {
+        const int32_t width = dim(rng), height = dim(rng), stride = width + pad(rng);
+        TestFrame src(width, height, stride);
+        FillSpiky(src, rng);
+        const int thresholds[3] = {RandomThreshold(rng), RandomThreshold(rng),
+                                   RandomThreshold(rng)};
+        const TestFrame portable = RunPass(FilterFramePortable, src, thresholds);
+        const TestFrame mmx = RunPass(FilterFrameMmx, src, thresholds);
+        std::ostringstream where;
+        where << "(" << boundCases << " bound cases so far, " << boundCasesThatDiffer
+              << " where the passes differ) trial " << trial << ", " << width << "x" << height
+              << " stride " << stride << ", thresholds b/g/r " << thresholds[0] << "/"
+              << thresholds[1] << "/" << thresholds[2];
+        ASSERT_EQ(mmx.pixels.size(), src.pixels.size());
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < stride; ++x) {
+                if (x >= width || y == 0 || y == height - 1 || height < 4) {
+                    ASSERT_EQ(mmx.At(x, y), src.At(x, y)) << where.str() << " at " << x << "," << y;
+                    continue;
+                }
+                ASSERT_EQ(mmx.At(x, y) >> 24, src.At(x, y) >> 24) << where.str();
+                for (int c = 0; c < 3; ++c) {
+                    const ReferenceSample open =
+                        ReferenceRule(src, x, y, c, thresholds[c], Band::Open);
+                    firedSamples += open.fired;
+                    if (open.fired && open.windowHasBoundSample) {
+                        ++boundCases;
+                        boundCasesThatDiffer += portable.Sample(x, y, c) != open.value;
+                        ASSERT_EQ(mmx.Sample(x, y, c), open.value)
+                            << where.str() << " at " << x << "," << y << " byte " << c;
+                    } else {
+                        ASSERT_EQ(mmx.Sample(x, y, c), portable.Sample(x, y, c))
+                            << where.str() << " at " << x << "," << y << " byte " << c
+                            << " (no window sample on a bound)";
+                    }
+                }
+            }
+        }
+    }
+    // How often the open band mattered, for the record (the test output's XML).
+    RecordProperty("fired_samples", firedSamples);
+    RecordProperty("bound_cases", boundCases);
+    RecordProperty("bound_cases_where_passes_differ", boundCasesThatDiffer);
+}
+
+} // namespace

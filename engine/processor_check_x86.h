@@ -1,0 +1,12 @@
+#pragma once
+// The two processor queries behind DetectMmx, issued directly as instructions.
+#include <cstdint>
+
+constexpr uint32_t kEflagsIdBit = 0x200000; // writable only where CPUID exists
+constexpr uint32_t kCpuidEdxMmxBit = 0x800000;
+
+// Inverts the ID bit of EFLAGS, reads it back, and restores the flags as they were.
+bool IdFlagToggles();
+
+// EDX of CPUID leaf 1, asked directly (no leaf 0 first). Only valid where IdFlagToggles().
+uint32_t CpuidLeaf1Edx();

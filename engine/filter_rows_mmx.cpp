@@ -106,6 +106,21 @@ inline __m64 SpikeBytes(__m64 farAbove, __m64 nearAbove, __m64 centre, __m64 nea
     return _mm_and_si64(_mm_or_si64(peak, dip), ColourBytes());
 }
 
+// 0xFF in each colour byte above both near neighbours or below both: only these can be
+// spikes. Cheaper than the whole test, it lets calm stretches of a row go by four pixels
+// at a time.
+inline __m64 SpikeCandidateBytes(const NeighbourRows &rows, int32_t x) {
+    const __m64 bias = SignBias();
+    const __m64 nearAbove = _mm_xor_si64(LoadPixels<2>(rows.nearAbove + x), bias);
+    const __m64 centre = _mm_xor_si64(LoadPixels<2>(rows.centre + x), bias);
+    const __m64 nearBelow = _mm_xor_si64(LoadPixels<2>(rows.nearBelow + x), bias);
+    const __m64 peak =
+        _mm_and_si64(_mm_cmpgt_pi8(centre, nearAbove), _mm_cmpgt_pi8(centre, nearBelow));
+    const __m64 dip =
+        _mm_and_si64(_mm_cmpgt_pi8(nearAbove, centre), _mm_cmpgt_pi8(nearBelow, centre));
+    return _mm_or_si64(peak, dip);
+}
+
 inline bool AnyByteSet(__m64 bytes) {
     return _mm_cvtsi64_si32(_mm_packs_pi16(bytes, bytes)) != 0;
 }
@@ -209,6 +224,15 @@ void FilterInnerRowsMmx(uint32_t packedThresholds, const uint32_t *source, uint3
         const uint32_t *windowTop = source + ptrdiff_t(k) * stride;
         uint32_t *target = destination + ptrdiff_t(j) * stride;
         int32_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            const __m64 candidates =
+                _mm_or_si64(SpikeCandidateBytes(rows, x), SpikeCandidateBytes(rows, x + 2));
+            if (!AnyByteSet(_mm_and_si64(candidates, ColourBytes()))) {
+                continue;
+            }
+            FilterPosition<2>(rows, x, windowTop, stride, windowRows, thresholds, target);
+            FilterPosition<2>(rows, x + 2, windowTop, stride, windowRows, thresholds, target);
+        }
         for (; x + 2 <= width; x += 2) {
             FilterPosition<2>(rows, x, windowTop, stride, windowRows, thresholds, target);
         }

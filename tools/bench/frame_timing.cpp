@@ -1,0 +1,85 @@
+// Times the frame passes and a plain copy without any benchmark library, so that it runs
+// in the 32-bit Windows build (under Wine): each figure is the best of several runs.
+//   frame_timing [--runs N] [--seconds S]
+#include "bench_cases.h"
+#include "bench_content.h"
+#include "bench_summary.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct TimingOptions {
+    int runs = 7;
+    double secondsPerRun = 0.3;
+};
+
+bool ParseOptions(int argc, char **argv, TimingOptions &options) {
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0) {
+            options.runs = std::atoi(argv[++i]);
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--seconds") == 0) {
+            options.secondsPerRun = std::atof(argv[++i]);
+        } else {
+            return false;
+        }
+    }
+    return options.runs > 0 && options.secondsPerRun > 0;
+}
+
+// Frames per run until the run has lasted its time; the best run's time per frame.
+double BestSecondsPerFrame(Operation operation, const uint32_t *source, uint32_t *destination,
+                           FrameSize size, const TimingOptions &options) {
+    using Clock = std::chrono::steady_clock;
+    RunOperation(operation, source, destination, size); // warm the caches
+    double best = 0;
+    for (int run = 0; run < options.runs; ++run) {
+        const Clock::time_point start = Clock::now();
+        long frames = 0;
+        double elapsed = 0;
+        do {
+            RunOperation(operation, source, destination, size);
+            ++frames;
+            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        } while (elapsed < options.secondsPerRun);
+        const double perFrame = elapsed / double(frames);
+        if (run == 0 || perFrame < best) {
+            best = perFrame;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    TimingOptions options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: frame_timing [--runs N] [--seconds S]\n");
+        return 2;
+    }
+    std::printf("best of %d runs of %.2f s each, thresholds red %d green %d blue %d\n",
+                options.runs, options.secondsPerRun, kRedThreshold, kGreenThreshold,
+                kBlueThreshold);
+    std::vector<Measurement> measurements;
+    for (const FrameSize size : kFrameSizes) {
+        for (const Content content : kContents) {
+            const std::vector<uint32_t> source = MakeFrame(content, size.width, size.height);
+            std::vector<uint32_t> destination(source.size());
+            std::printf("%dx%d %s: %.1f%% of channel samples are spikes\n", int(size.width),
+                        int(size.height), ContentName(content), 100 * SpikeShare(source, size));
+            std::fflush(stdout);
+            for (const Operation operation : kOperations) {
+                measurements.push_back({size, content, operation,
+                                        BestSecondsPerFrame(operation, source.data(),
+                                                            destination.data(), size, options)});
+            }
+        }
+    }
+    std::printf("\n");
+    PrintSummary(stdout, measurements);
+    return 0;
+}

@@ -38,17 +38,20 @@ std::vector<uint8_t> Column(const TestFrame &frame, int channel) {
     return values;
 }
 
-// One pixel wide; the named channel holds `values`, the others are constant.
+// One column to filter; the named channel holds `values`, the others are constant. The
+// pixel beyond the width holds `values` in every channel, so filtering it would change it.
 TestFrame SingleChannelColumn(int channel, const std::vector<uint8_t> &values) {
-    TestFrame frame(1, int32_t(values.size()), 1);
+    TestFrame frame(1, int32_t(values.size()), 2);
     for (int32_t y = 0; y < frame.height; ++y) {
+        const uint8_t v = values[size_t(y)];
         frame.At(0, y) = MakePixel(77, 77, 77, uint8_t(0xC0 + y));
-        frame.SetSample(0, y, channel, values[size_t(y)]);
+        frame.SetSample(0, y, channel, v);
+        frame.At(1, y) = MakePixel(v, v, v, v);
     }
     return frame;
 }
 
-struct BandCase {
+struct EdgeCase {
     const char *what;
     int channel;
     std::vector<uint8_t> source;
@@ -56,13 +59,13 @@ struct BandCase {
     std::vector<uint8_t> portable, mmx;
 };
 
-TEST(MmxPass, ColumnsWhereTheBandsDiffer) {
+TEST(MmxPass, EdgeCasesSideBySide) {
     using V = std::vector<uint8_t>;
     const V redA = {60, 60, 100, 60, 60, 110, 60};
     const V redB = {100, 100, 255, 100, 100, 250, 100};
     const V redC = {50, 50, 0, 50, 50, 10, 50};
     const V greenD = {100, 100, 120, 90, 90, 90, 90};
-    const BandCase cases[] = {
+    const EdgeCase cases[] = {
         {"spikes count only themselves", kRedByte, redA, 10, {60, 60, 105, 60, 60, 105, 60}, redA},
         {"upper bound 255 leaves the peak out",
          kRedByte,
@@ -81,8 +84,16 @@ TEST(MmxPass, ColumnsWhereTheBandsDiffer) {
         {"threshold 0", kRedByte, redB, 0, redB, redB},
         {"threshold 0", kRedByte, redC, 0, redC, redC},
         {"threshold 0", kGreenByte, greenD, 0, greenD, greenD},
+        {"one row", kBlueByte, {200}, 255, {200}, {200}},
+        {"two rows", kBlueByte, {0, 255}, 255, {0, 255}, {0, 255}},
+        {"three rows, a peak not tested",
+         kBlueByte,
+         {10, 200, 10},
+         255,
+         {10, 200, 10},
+         {10, 200, 10}},
     };
-    for (const BandCase &c : cases) {
+    for (const EdgeCase &c : cases) {
         const TestFrame src = SingleChannelColumn(c.channel, c.source);
         int thresholds[3] = {255, 255, 255};
         thresholds[c.channel] = c.threshold;
@@ -95,6 +106,10 @@ TEST(MmxPass, ColumnsWhereTheBandsDiffer) {
                     EXPECT_EQ(Column(dst, other), Column(src, other))
                         << p.name << ": " << c.what << ", byte " << other;
                 }
+            }
+            for (int32_t y = 0; y < src.height; ++y) {
+                EXPECT_EQ(dst.At(1, y), src.At(1, y))
+                    << p.name << ": " << c.what << ", beyond the width in row " << y;
             }
         }
     }
@@ -160,6 +175,28 @@ TEST(MmxPass, UsesOnlyTheLowByteOfEachThreshold) {
     const int low[3] = {5, 40, 255};
     const int high[3] = {5 + 0x100, 40 - 0x200, 255 + 0x7F00};
     EXPECT_EQ(RunPass(FilterFrameMmx, src, high).pixels, RunPass(FilterFrameMmx, src, low).pixels);
+}
+
+TEST(MmxPass, SameBytesAsPortableWhenNoSampleCanLieOnABound) {
+    // Even samples from 40 to 200 and odd thresholds below 40: every bound is odd and none
+    // is clamped, so no window sample ever lies on one.
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> half(20, 100), oddThreshold(0, 19);
+    TestFrame src(23, 31, 25);
+    for (int32_t y = 0; y < src.height; ++y) {
+        for (int32_t x = 0; x < src.stride; ++x) {
+            src.At(x, y) = MakePixel(uint8_t(2 * half(rng)), uint8_t(2 * half(rng)),
+                                     uint8_t(2 * half(rng)), uint8_t(rng()));
+        }
+    }
+    for (int trial = 0; trial < 20; ++trial) {
+        const int thresholds[3] = {2 * oddThreshold(rng) + 1, 2 * oddThreshold(rng) + 1,
+                                   2 * oddThreshold(rng) + 1};
+        const TestFrame portable = RunPass(FilterFramePortable, src, thresholds);
+        ASSERT_NE(portable.pixels, src.pixels);
+        EXPECT_EQ(RunPass(FilterFrameMmx, src, thresholds).pixels, portable.pixels)
+            << "thresholds b/g/r " << thresholds[0] << "/" << thresholds[1] << "/" << thresholds[2];
+    }
 }
 
 // Thresholds that often put window samples on a bound of the noisy content's band.

@@ -63,7 +63,7 @@ TEST(MmxState, EmptyAfterEveryFrame) {
     };
     const Case cases[] = {
         {"spiky 33x20", Spiky(33, 20)}, {"flat 16x8, nothing fires", Flat(16, 8)},
-        {"flat 1x4", Flat(1, 4)},       {"three rows, no MMX at all", Spiky(8, 3)},
+        {"flat 1x4", Flat(1, 4)},       {"three rows", Spiky(8, 3)},
         {"zero width", Spiky(0, 6)},
     };
     for (const Case &c : cases) {

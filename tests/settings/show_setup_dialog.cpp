@@ -1,0 +1,35 @@
+// Opens the setup dialog on a record at the defaults, and once it has painted prints
+// its window rectangle ("dialog-rect left top right bottom") for a screenshot; closes
+// it a few seconds later. Exit code 0 when the dialog opened, painted and closed.
+#include "dialog_session.h"
+#include "host_settings_block.h"
+#include "settings_store.h"
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <cstdio>
+
+int main() {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    HostSettingsBlock block({});
+    LoadSettings(block.Handle());
+
+    DialogSession session;
+    session.block = &block;
+    session.steps = {
+        Custom([](HWND dialog) {
+            RECT rect = {};
+            GetWindowRect(dialog, &rect);
+            std::printf("dialog-rect %ld %ld %ld %ld\n", rect.left, rect.top, rect.right,
+                        rect.bottom);
+            std::fflush(stdout);
+        }),
+        Pause(4000),
+        ClickButton(IDCANCEL),
+    };
+    RunSetupDialog(session, 20000);
+    return session.result == 1 && session.everPainted && !session.closedBySession ? 0 : 1;
+}

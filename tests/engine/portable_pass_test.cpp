@@ -53,9 +53,7 @@ TEST(SpikeTest, Cases) {
         {30, 20, 10, 25, 30, false}, // dip rising on both sides
         {0, 20, 20, 10, 0, false},   // centre equals near above
         {0, 10, 20, 20, 0, false},   // centre equals near below
-        {255, 30, 30, 40, 255, false},
-        {0, 0, 255, 0, 0, true},
-        {255, 255, 0, 255, 255, true},
+        {255, 30, 30, 40, 255, false}, {0, 0, 255, 0, 0, true}, {255, 255, 0, 255, 255, true},
     };
     for (const SpikeCase &c : cases) {
         EXPECT_EQ(IsVerticalSpike(c.farAbove, c.nearAbove, c.centre, c.nearBelow, c.farBelow),

@@ -40,7 +40,8 @@ inline ReferenceSample ReferenceRule(const TestFrame &src, int32_t x, int32_t j,
         if (v == lower || v == upper) {
             out.windowHasBoundSample = true;
         }
-        const bool in = band == Band::Closed ? (v >= lower && v <= upper) : (v > lower && v < upper);
+        const bool in =
+            band == Band::Closed ? (v >= lower && v <= upper) : (v > lower && v < upper);
         if (in) {
             sum += v;
             ++count;

@@ -51,11 +51,22 @@ inline void FillSpiky(TestFrame &frame, std::mt19937 &rng) {
             for (int32_t y = 0; y < frame.height; ++y) {
                 int v;
                 switch (pick(rng)) {
-                case 0: v = 0; break;
-                case 1: v = 255; break;
-                case 2: v = any(rng); break;
-                case 3: case 4: v = level; break;
-                default: v = level + delta(rng); break;
+                case 0:
+                    v = 0;
+                    break;
+                case 1:
+                    v = 255;
+                    break;
+                case 2:
+                    v = any(rng);
+                    break;
+                case 3:
+                case 4:
+                    v = level;
+                    break;
+                default:
+                    v = level + delta(rng);
+                    break;
                 }
                 v = v < 0 ? 0 : v > 255 ? 255 : v;
                 frame.SetSample(x, y, c, uint8_t(v));

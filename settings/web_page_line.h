@@ -1,4 +1,4 @@
 #pragma once
 // The one line under the sliders that points the user to the product's web page.
 
-constexpr char kWebPageLine[] = "More filters and updates: https://videotorvane.example/";
+constexpr char kWebPageLine[] = "More filters: https://videotorvane.example/";

@@ -122,6 +122,17 @@ DialogSnapshot Snapshot(HWND dialog, HostSettingsBlock &block) {
         SendDlgItemMessageA(dialog, VT_IDC_WEB_PAGE_LINE, WM_GETFONT, 0, 0));
     shot.webPageLineFontType = GetObjectType(shot.webPageLineFont);
     GetObjectA(shot.webPageLineFont, sizeof shot.webPageLineLogFont, &shot.webPageLineLogFont);
+    const HWND lineControl = GetDlgItem(dialog, VT_IDC_WEB_PAGE_LINE);
+    RECT client = {};
+    GetClientRect(lineControl, &client);
+    shot.webPageLineClientWidth = int(client.right - client.left);
+    HDC dc = GetDC(lineControl);
+    const HGDIOBJ previous = SelectObject(dc, shot.webPageLineFont);
+    SIZE extent = {};
+    GetTextExtentPoint32A(dc, line, lstrlenA(line), &extent);
+    shot.webPageLineTextWidth = int(extent.cx);
+    SelectObject(dc, previous);
+    ReleaseDC(lineControl, dc);
     return shot;
 }
 

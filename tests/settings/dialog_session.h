@@ -23,6 +23,8 @@ struct DialogSnapshot {
     int sliderTicCount[3] = {};
     int focusId = 0;
     std::string webPageLine;
+    int webPageLineTextWidth = 0; // in the line's own font
+    int webPageLineClientWidth = 0;
     HFONT webPageLineFont = nullptr;
     DWORD webPageLineFontType = 0;
     LOGFONTA webPageLineLogFont{};

@@ -262,6 +262,7 @@ TEST_F(SetupDialog, SlidersWebPageLineAndFocus) {
     }
     EXPECT_EQ(shot.focusId, IDOK) << "the first tab stop has the focus";
     EXPECT_EQ(shot.webPageLine, kWebPageLine);
+    EXPECT_LE(shot.webPageLineTextWidth, shot.webPageLineClientWidth) << "the line is cut off";
 }
 
 TEST_F(SetupDialog, WebPageLineFontIsBoldAndDeletedAfterClosing) {

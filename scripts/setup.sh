@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ git
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   googletest libbenchmark-dev libpng-dev
-  wine wine32:i386 xvfb xauth x11-apps
+  wine wine32:i386 fonts-wine xvfb xauth x11-apps
   ffmpeg imagemagick zip
 )
 

@@ -43,5 +43,7 @@ if ! WINEDLLOVERRIDES="mscoree,mshtml=" timeout 180 wineboot -i >/dev/null 2>&1;
     echo "with-wine: wineboot failed or timed out" >&2
     exit 1
 fi
+# Xvfb has no window manager: unmanaged windows close at once instead of after a wait.
+timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 
 "$@"

@@ -1,17 +1,17 @@
 #pragma once
 // Test access to the registry key where the module keeps the last confirmed thresholds.
+#include "settings_registry_key.h"
+
 #include <windows.h>
 
-constexpr const char *kThresholdKeyPath = "Software\\Brenwick\\Video Torvane for Premiere";
-
 inline void DeleteThresholdKey() {
-    RegDeleteTreeA(HKEY_CURRENT_USER, kThresholdKeyPath);
-    RegDeleteKeyA(HKEY_CURRENT_USER, kThresholdKeyPath);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKeyPath);
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKeyPath);
 }
 
 inline void StoreThresholdValues(DWORD red, DWORD green, DWORD blue) {
     HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, kThresholdKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return;
     }

@@ -1,0 +1,29 @@
+#pragma once
+// The size of the raw frames the host streams, and the padded rows it hands the module.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr int32_t kMaxFrameSide = 16384;
+constexpr int32_t kMaxRowPadding = 16384;
+
+struct FrameGeometry {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pad = 0; // extra pixels at the end of each row in the module's frames
+};
+
+inline int32_t StridePixels(const FrameGeometry &g) {
+    return g.width + g.pad;
+}
+// Bytes of one frame on the stream: rows packed, four bytes a pixel.
+inline size_t PackedFrameBytes(const FrameGeometry &g) {
+    return size_t(g.width) * size_t(g.height) * 4;
+}
+
+// Parses "WxH" (decimal, no signs or spaces); false on anything else or a side out of range.
+bool ParseFrameSize(const std::string &text, FrameGeometry *geometry);
+
+// Sides 1..kMaxFrameSide, padding 0..kMaxRowPadding, and the padded frame's byte count
+// within a signed 32-bit value, as the module's row bytes and sizes are.
+bool CheckFrameGeometry(const FrameGeometry &g, std::string *error);

@@ -1,0 +1,17 @@
+#pragma once
+// Whole frames from and to C runtime file descriptors in binary mode: pipes, files.
+#include <cstddef>
+#include <cstdint>
+
+enum class FrameReadStatus {
+    Frame,      // a whole frame was read
+    End,        // the input ended cleanly between frames
+    ShortFrame, // the input ended inside a frame
+    Failed,     // the input reported an error
+};
+
+// Keeps reading until the frame is whole: a pipe hands over what it holds at the time.
+FrameReadStatus ReadWholeFrame(int fd, uint8_t *frame, size_t frameBytes, size_t *bytesRead);
+
+// True when every byte was written.
+bool WriteWholeFrame(int fd, const uint8_t *frame, size_t frameBytes);

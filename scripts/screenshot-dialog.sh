@@ -29,7 +29,8 @@ if [ "${1:-}" = "--capture" ]; then
         exit 1
     fi
     read -r _ left top right bottom <<<"$rect"
-    sleep 0.5 # let the X server finish drawing
+    sleep 1.5 # let the X server map and draw the window
+    echo "screenshot: dialog at $left,$top to $right,$bottom" >&2
     import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$output"
     if ! timeout 30 tail --pid="$viewer_pid" -f /dev/null; then
         kill "$viewer_pid" 2>/dev/null || true

@@ -43,6 +43,11 @@ if ! WINEDLLOVERRIDES="mscoree,mshtml=" timeout 180 wineboot -i >/dev/null 2>&1;
     echo "with-wine: wineboot failed or timed out" >&2
     exit 1
 fi
+# Wine's own fonts (MS Sans Serif, Marlett for the caption buttons) are installed beside
+# Wine but not searched there; link them into the prefix so dialogs draw as on Windows.
+if [ -d /usr/share/wine/fonts ]; then
+    ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
 # Xvfb has no window manager: unmanaged windows close at once instead of after a wait.
 timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 

@@ -5,12 +5,10 @@
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -44,9 +42,46 @@ struct FrameSlot {
     std::vector<uint8_t> packed; // the stream's rows, only with row padding
 };
 
+// Win32's slim lock and condition variable: under Wine they wait and wake inside the
+// process, where the C++ runtime's (semaphores) take a wine server round trip each time,
+// which at small frames costs more than the pipe transfers.
+struct Signal {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
+};
+
+class Hold {
+  public:
+    explicit Hold(Signal &signal) : signal_(signal) { AcquireSRWLockExclusive(&signal_.lock); }
+    ~Hold() { ReleaseSRWLockExclusive(&signal_.lock); }
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+
+    template <typename Ready> void WaitUntil(Ready ready) {
+        while (!ready()) {
+            SleepConditionVariableSRW(&signal_.changed, &signal_.lock, INFINITE, 0);
+        }
+    }
+    // False when the time ran out first.
+    template <typename Ready> bool WaitUntil(Ready ready, DWORD timeoutMs) {
+        const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+        while (!ready()) {
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline) {
+                return false;
+            }
+            SleepConditionVariableSRW(&signal_.changed, &signal_.lock, DWORD(deadline - now), 0);
+        }
+        return true;
+    }
+    void WakeAll() { WakeAllConditionVariable(&signal_.changed); }
+
+  private:
+    Signal &signal_;
+};
+
 struct Pipeline {
-    std::mutex lock;
-    std::condition_variable changed;
+    Signal signal;
     std::vector<std::unique_ptr<FrameSlot>> slots;
     std::deque<size_t> freeSlots, readSlots, filteredSlots;
     bool readerDone = false;
@@ -146,8 +181,8 @@ void ReadFrames(std::shared_ptr<Pipeline> pipeline, int fd, FrameGeometry g, int
     for (int64_t framesRead = 0; limit < 0 || framesRead < limit; ++framesRead) {
         size_t index = 0;
         {
-            std::unique_lock<std::mutex> hold(p.lock);
-            p.changed.wait(hold, [&] { return p.stop || !p.freeSlots.empty(); });
+            Hold hold(p.signal);
+            hold.WaitUntil([&] { return p.stop || !p.freeSlots.empty(); });
             if (p.stop) {
                 break;
             }
@@ -156,7 +191,7 @@ void ReadFrames(std::shared_ptr<Pipeline> pipeline, int fd, FrameGeometry g, int
         }
         size_t got = 0;
         const FrameReadStatus status = ReadIntoSlot(fd, g, p.slots[index].get(), &got);
-        std::lock_guard<std::mutex> hold(p.lock);
+        Hold hold(p.signal);
         if (status != FrameReadStatus::Frame) {
             p.endStatus = status;
             p.shortFrameBytes = got;
@@ -164,11 +199,11 @@ void ReadFrames(std::shared_ptr<Pipeline> pipeline, int fd, FrameGeometry g, int
             break;
         }
         p.readSlots.push_back(index);
-        p.changed.notify_all();
+        hold.WakeAll();
     }
-    std::lock_guard<std::mutex> hold(p.lock);
+    Hold hold(p.signal);
     p.readerDone = true;
-    p.changed.notify_all();
+    hold.WakeAll();
 }
 
 void ShowProgress(const StreamOptions &options, int64_t frames, double elapsed, bool last) {
@@ -187,8 +222,8 @@ void WriteFrames(Pipeline *pipeline, int fd, StreamOptions options, int64_t star
     for (;;) {
         size_t index = 0;
         {
-            std::unique_lock<std::mutex> hold(p.lock);
-            p.changed.wait(hold, [&] { return !p.filteredSlots.empty() || p.filterDone; });
+            Hold hold(p.signal);
+            hold.WaitUntil([&] { return !p.filteredSlots.empty() || p.filterDone; });
             if (p.filteredSlots.empty()) {
                 break;
             }
@@ -198,26 +233,26 @@ void WriteFrames(Pipeline *pipeline, int fd, StreamOptions options, int64_t star
         const bool written = WriteFromSlot(fd, options.geometry, p.slots[index].get());
         int64_t frames = 0;
         {
-            std::lock_guard<std::mutex> hold(p.lock);
+            Hold hold(p.signal);
             if (!written) {
                 p.writeFailed = true;
                 p.stop = true;
-                p.changed.notify_all();
+                hold.WakeAll();
                 break;
             }
             frames = ++p.framesWritten;
             p.freeSlots.push_back(index);
-            p.changed.notify_all();
+            hold.WakeAll();
         }
         if (options.progress && Now() - lastProgress >= progressInterval) {
             lastProgress = Now();
             ShowProgress(options, frames, TicksToSeconds(lastProgress - start), false);
         }
     }
-    std::lock_guard<std::mutex> hold(p.lock);
+    Hold hold(p.signal);
     p.finishedAt = Now();
     p.writerDone = true;
-    p.changed.notify_all();
+    hold.WakeAll();
 }
 
 StreamOutcome OutcomeOf(const Pipeline &p) {
@@ -253,8 +288,8 @@ StreamResult StreamFrames(const FilterSession &session, int inFd, int outFd,
     for (;;) {
         size_t index = 0;
         {
-            std::unique_lock<std::mutex> hold(p.lock);
-            p.changed.wait(hold, [&] { return p.stop || !p.readSlots.empty() || p.readerDone; });
+            Hold hold(p.signal);
+            hold.WaitUntil([&] { return p.stop || !p.readSlots.empty() || p.readerDone; });
             if (p.stop || p.readSlots.empty()) {
                 break;
             }
@@ -263,23 +298,24 @@ StreamResult StreamFrames(const FilterSession &session, int inFd, int outFd,
         }
         FrameSlot *slot = p.slots[index].get();
         passTicks += FilterOneFrame(session, &slot->source, &slot->destination);
-        std::lock_guard<std::mutex> hold(p.lock);
+        Hold hold(p.signal);
         p.filteredSlots.push_back(index);
-        p.changed.notify_all();
+        hold.WakeAll();
     }
     {
-        std::lock_guard<std::mutex> hold(p.lock);
+        Hold hold(p.signal);
         p.filterDone = true;
-        p.changed.notify_all();
+        hold.WakeAll();
     }
     writer.join();
-    bool readerFinished = false;
+    bool readerFinished = true;
     {
-        std::unique_lock<std::mutex> hold(p.lock);
-        // A reader waiting for a free slot has seen stop; one inside a read may never return.
-        p.changed.wait_for(hold, std::chrono::milliseconds(p.stop ? 200 : 0),
-                           [&] { return p.readerDone; });
-        readerFinished = p.readerDone || !p.stop;
+        Hold hold(p.signal);
+        // Without a failure the reader has finished or is about to; after one, a reader
+        // waiting for a slot has seen stop, but one inside a read may never return.
+        if (p.stop) {
+            readerFinished = hold.WaitUntil([&] { return p.readerDone; }, 200);
+        }
     }
     if (readerFinished) {
         reader.join();
@@ -287,7 +323,7 @@ StreamResult StreamFrames(const FilterSession &session, int inFd, int outFd,
         reader.detach();
     }
 
-    std::lock_guard<std::mutex> hold(p.lock);
+    Hold hold(p.signal);
     result.outcome = OutcomeOf(p);
     result.frames = p.framesWritten;
     result.shortFrameBytes = p.shortFrameBytes;

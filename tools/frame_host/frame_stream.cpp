@@ -241,7 +241,8 @@ void WriteFrames(Pipeline *pipeline, int fd, StreamOptions options, int64_t star
                 break;
             }
             frames = ++p.framesWritten;
-            p.freeSlots.push_back(index);
+            // Last out, first in again: its buffers are the likeliest still in the cache.
+            p.freeSlots.push_front(index);
             hold.WakeAll();
         }
         if (options.progress && Now() - lastProgress >= progressInterval) {

@@ -1,34 +1,61 @@
 #!/usr/bin/env bash
-# The before/after picture: one 720x480 frame of ffmpeg's testsrc2 with one-row line noise
-# added, filtered by the portable pass at the default thresholds, written to
-# docs/before-after.png. Top row: noisy | filtered | what the filter took away (x8); bottom
-# row: the outlined region of each, enlarged three times.
-# Idempotent; when the build is current it only makes the picture again.
+# The main job, from a fresh machine: set up, build the module with the command-line host
+# (32-bit Windows) and the line-noise injector (native), make a sample clip with one-row
+# line noise, clean it through the module under Wine, and show a frame before and after.
+#   out/sample-noisy.mkv     the sample: testsrc2, streaks and line noise, a tone
+#   out/sample-cleaned.mkv   the same through the module (lossless, FFV1)
+#   docs/before-after.png    one frame before and after, and a detail enlarged
+# Idempotent; when the builds are current it only makes the clips and the picture again.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 "$root/scripts/ensure-setup.sh"
 
-build=build/demo
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target inject_streaks noise_demo
+windows=build/main-win32
+native=build/main-native
+echo "main-job: building the module and frame_host (32-bit Windows, Release)"
+cmake -S . -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" >/dev/null
+cmake --build "$windows" --target frame_host
+echo "main-job: building inject_streaks (native, Release)"
+cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_SANITIZE=OFF >/dev/null
+cmake --build "$native" --target inject_streaks
+
+mkdir -p out docs
+noisy=out/sample-noisy.mkv
+cleaned=out/sample-cleaned.mkv
+"$root/scripts/make-sample-clip.sh" --inject-streaks "$native/tools/streaks/inject_streaks" "$noisy"
+"$root/scripts/clean-video.sh" --host "$windows/tools/frame_host/frame_host.exe" --lossless \
+    "$noisy" "$cleaned"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-size=720x480
-ffmpeg -hide_banner -loglevel error -f lavfi -i "testsrc2=size=$size" -frames:v 1 \
-    -f rawvideo -pix_fmt bgra - >"$work/frame.bgra"
-# Shifts of 20 to 24 stay within every default threshold (red and green 24, blue 32), so
-# the filter can take them out; the bars' saturated colours hide weaker ones.
-"$build/tools/streaks/inject_streaks" --size "$size" --seed 7 --amplitude 20:24 \
-    --streaks 30 --speckle 10 --input "$work/frame.bgra" --output "$work/noisy.bgra"
-"$build/tools/noise_demo/noise_demo" --size "$size" --input "$work/noisy.bgra" \
-    --difference --detail 160,40,240,100 --output "$work/before-after.png"
+# Frame 45 of each, whole with the detail outlined, and the detail enlarged four times
+# without smoothing, so that single rows stay single rows.
+frame=45
+detail_w=180 detail_h=90 detail_x=170 detail_y=10
+for name in noisy cleaned; do
+    ffmpeg -nostdin -hide_banner -loglevel error -i "file:$root/out/sample-$name.mkv" \
+        -vf "select=eq(n\,$frame)" -frames:v 1 -f image2 "file:$work/$name.png"
+    convert "$work/$name.png" -crop "${detail_w}x${detail_h}+${detail_x}+${detail_y}" +repage \
+        -filter point -resize 400% "$work/$name-detail.png"
+    convert "$work/$name.png" -fill none -stroke white -strokewidth 2 \
+        -draw "rectangle $detail_x,$detail_y $((detail_x + detail_w - 1)),$((detail_y + detail_h - 1))" \
+        "$work/$name-outlined.png"
+done
+caption() {
+    convert -background '#202020' -fill white -font DejaVu-Sans -pointsize 22 -size 720x36 \
+        -gravity center "label:$1" "$2"
+}
+caption "before: one-row streaks and line noise" "$work/before-caption.png"
+caption "after: through the module, default thresholds" "$work/after-caption.png"
+convert \( "$work/before-caption.png" "$work/noisy-outlined.png" "$work/noisy-detail.png" -append \) \
+    \( "$work/after-caption.png" "$work/cleaned-outlined.png" "$work/cleaned-detail.png" -append \) \
+    -background '#202020' -splice 0x0 +append -strip "$work/before-after.png"
+mv -f "$work/before-after.png" docs/before-after.png
 
-mkdir -p docs
-mv "$work/before-after.png" docs/before-after.png
-echo "main-job: wrote $root/docs/before-after.png"
-echo "main-job: left noisy, middle filtered, right what the filter took away (x8);" \
-    "below, the outlined region enlarged"
+echo "main-job: wrote $root/$noisy, $root/$cleaned and $root/docs/before-after.png"
+echo "main-job: left the noisy frame, right the cleaned one; below each, the outlined part" \
+    "enlarged four times"

@@ -1,9 +1,8 @@
 #include "noise_demo_options.h"
 
+#include "command_line.h"
 #include "noise_settings.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 const char kNoiseDemoUsage[] =
@@ -25,28 +24,14 @@ const char kNoiseDemoUsage[] =
 
 namespace {
 
-bool ParseWhole(const char *text, long lo, long hi, long &value) {
-    if (*text < '0' || *text > '9') {
-        return false;
-    }
-    char *end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < lo || parsed > hi) {
-        return false;
-    }
-    value = parsed;
-    return true;
-}
-
 // Exactly `count` whole numbers from lo to hi, separated by commas.
-bool ParseList(const char *text, long lo, long hi, size_t count, long *values) {
+bool ParseList(const char *text, long long lo, long long hi, size_t count, long long *values) {
     const std::string list = text;
     size_t start = 0;
     for (size_t i = 0; i < count; ++i) {
         const size_t comma = i + 1 < count ? list.find(',', start) : list.size();
         if (comma == std::string::npos ||
-            !ParseWhole(list.substr(start, comma - start).c_str(), lo, hi, values[i])) {
+            !ParseWholeNumber(list.substr(start, comma - start).c_str(), lo, hi, values[i])) {
             return false;
         }
         start = comma + 1;
@@ -55,7 +40,7 @@ bool ParseList(const char *text, long lo, long hi, size_t count, long *values) {
 }
 
 bool ParseThresholds(const char *text, NoiseDemoCommand &command) {
-    long rgb[3] = {};
+    long long rgb[3] = {};
     if (!ParseList(text, 0, 255, 3, rgb)) {
         return false;
     }
@@ -66,7 +51,7 @@ bool ParseThresholds(const char *text, NoiseDemoCommand &command) {
 }
 
 bool ParseRegion(const char *text, FrameRegion &region) {
-    long xywh[4] = {};
+    long long xywh[4] = {};
     if (!ParseList(text, 0, kMaxFrameSide, 4, xywh)) {
         return false;
     }
@@ -75,7 +60,7 @@ bool ParseRegion(const char *text, FrameRegion &region) {
 }
 
 bool ApplyOption(const std::string &name, const char *value, NoiseDemoCommand &command) {
-    long number = 0;
+    long long number = 0;
     if (name == "--size") {
         return ParseFrameSize(value, command.size);
     }
@@ -91,16 +76,11 @@ bool ApplyOption(const std::string &name, const char *value, NoiseDemoCommand &c
         return ParseThresholds(value, command);
     }
     if (name == "--gain") {
-        const bool ok = ParseWhole(value, 1, 64, number);
+        const bool ok = ParseWholeNumber(value, 1, 64, number);
         command.layout.differenceGain = int32_t(number);
         return ok;
     }
     return ParseRegion(value, command.layout.detail); // --detail
-}
-
-bool TakesValue(const std::string &name) {
-    return name == "--size" || name == "--input" || name == "--output" || name == "--thresholds" ||
-           name == "--gain" || name == "--detail";
 }
 
 } // namespace
@@ -112,30 +92,22 @@ bool ParseNoiseDemoCommand(int argc, const char *const *argv, NoiseDemoCommand &
     parsed.greenThreshold = kDefaultGreenThreshold;
     parsed.blueThreshold = kDefaultBlueThreshold;
     bool sizeGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--help" || name == "-h") {
-            parsed.showHelp = true;
-            continue;
-        }
-        if (name == "--difference") {
-            parsed.layout.showDifference = true;
-            continue;
-        }
-        if (!TakesValue(name)) {
-            error = "unknown option " + name;
-            return false;
-        }
-        if (i + 1 >= argc) {
-            error = name + " needs a value";
-            return false;
-        }
-        const char *value = argv[++i];
-        if (!ApplyOption(name, value, parsed)) {
-            error = "bad value for " + name + ": '" + value + "'";
-            return false;
-        }
-        sizeGiven = sizeGiven || name == "--size";
+    const OptionNames names = {
+        {"--help", "--difference"},
+        {"--size", "--input", "--output", "--thresholds", "--gain", "--detail"}};
+    const bool walked = WalkOptions(
+        argc, argv, names,
+        [&](const std::string &name, const char *value) {
+            if (value == nullptr) {
+                (name == "--help" ? parsed.showHelp : parsed.layout.showDifference) = true;
+                return true;
+            }
+            sizeGiven = sizeGiven || name == "--size";
+            return ApplyOption(name, value, parsed);
+        },
+        error);
+    if (!walked) {
+        return false;
     }
     if (!parsed.showHelp && (!sizeGiven || parsed.outputPath.empty())) {
         error = "--size WxH and --output FILE are required";

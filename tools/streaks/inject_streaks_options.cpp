@@ -1,5 +1,7 @@
 #include "inject_streaks_options.h"
 
+#include "command_line.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -28,20 +30,6 @@ const char kInjectStreaksUsage[] =
     "A frame left short at the end of the input is reported and the exit status is 1.\n";
 
 namespace {
-
-bool ParseWhole(const char *text, long long lo, long long hi, long long &value) {
-    if (*text == '\0') {
-        return false;
-    }
-    char *end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(text, &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < lo || parsed > hi) {
-        return false;
-    }
-    value = parsed;
-    return true;
-}
 
 bool ParseSeed(const char *text, uint64_t &seed) {
     if (*text < '0' || *text > '9') {
@@ -75,12 +63,12 @@ bool ParseAmplitude(const char *text, LineNoiseOptions &noise) {
     const size_t colon = range.find(':');
     long long lo = 0, hi = 0;
     if (colon == std::string::npos) {
-        if (!ParseWhole(text, 1, 255, lo)) {
+        if (!ParseWholeNumber(text, 1, 255, lo)) {
             return false;
         }
         hi = lo;
-    } else if (!ParseWhole(range.substr(0, colon).c_str(), 1, 255, lo) ||
-               !ParseWhole(range.substr(colon + 1).c_str(), 1, 255, hi) || lo > hi) {
+    } else if (!ParseWholeNumber(range.substr(0, colon).c_str(), 1, 255, lo) ||
+               !ParseWholeNumber(range.substr(colon + 1).c_str(), 1, 255, hi) || lo > hi) {
         return false;
     }
     noise.amplitudeMin = int32_t(lo);
@@ -113,37 +101,28 @@ bool ApplyOption(const std::string &name, const char *value, InjectStreaksComman
     return ParseRate(value, 10000.0, command.noise.specklesPer10000Pixels); // --speckle
 }
 
-bool TakesValue(const std::string &name) {
-    return name == "--size" || name == "--input" || name == "--output" || name == "--seed" ||
-           name == "--amplitude" || name == "--streaks" || name == "--speckle";
-}
-
 } // namespace
 
 bool ParseInjectStreaksCommand(int argc, const char *const *argv, InjectStreaksCommand &command,
                                std::string &error) {
     InjectStreaksCommand parsed;
     bool sizeGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--help" || name == "-h") {
-            parsed.showHelp = true;
-            continue;
-        }
-        if (!TakesValue(name)) {
-            error = "unknown option " + name;
-            return false;
-        }
-        if (i + 1 >= argc) {
-            error = name + " needs a value";
-            return false;
-        }
-        const char *value = argv[++i];
-        if (!ApplyOption(name, value, parsed)) {
-            error = "bad value for " + name + ": '" + value + "'";
-            return false;
-        }
-        sizeGiven = sizeGiven || name == "--size";
+    const OptionNames names = {
+        {"--help"},
+        {"--size", "--input", "--output", "--seed", "--amplitude", "--streaks", "--speckle"}};
+    const bool walked = WalkOptions(
+        argc, argv, names,
+        [&](const std::string &name, const char *value) {
+            if (value == nullptr) {
+                parsed.showHelp = true;
+                return true;
+            }
+            sizeGiven = sizeGiven || name == "--size";
+            return ApplyOption(name, value, parsed);
+        },
+        error);
+    if (!walked) {
+        return false;
     }
     if (!sizeGiven && !parsed.showHelp) {
         error = "--size WxH is required";

@@ -1,0 +1,21 @@
+#pragma once
+// The option walk shared by our command-line tools: "--name" flags and "--name VALUE"
+// options, with one message style for every way a command line can be wrong.
+#include <functional>
+#include <string>
+#include <vector>
+
+struct OptionNames {
+    std::vector<std::string> flags;  // take no value; "-h" counts as "--help"
+    std::vector<std::string> valued; // take the next argument as their value
+};
+
+// Calls apply(name, value) for each option in argv[1..argc-1], in order; value is null for
+// a flag. Fails, with `error` set, on an unknown option, a missing value, or a value that
+// apply refuses.
+bool WalkOptions(int argc, const char *const *argv, const OptionNames &names,
+                 const std::function<bool(const std::string &name, const char *value)> &apply,
+                 std::string &error);
+
+// A decimal whole number from lo to hi, digits only (no sign, no spaces).
+bool ParseWholeNumber(const char *text, long long lo, long long hi, long long &value);

@@ -52,12 +52,7 @@ die() {
     exit 1
 }
 
-# Standalone: a throwaway prefix of our own, never ~/.wine.
-if [ -z "${WINEPREFIX:-}" ]; then
-    exec "$root/scripts/with-wine.sh" "$root/scripts/clean-video.sh" "$@"
-fi
-export WINEDEBUG=${WINEDEBUG:--all}
-
+arguments=("$@")
 thresholds=()
 settings=""
 lossless=0
@@ -97,7 +92,7 @@ done
 input=${positional[0]}
 output=${positional[1]}
 
-for tool in ffmpeg ffprobe wine; do
+for tool in ffmpeg ffprobe; do
     command -v "$tool" >/dev/null || die "$tool is not installed (scripts/ensure-setup.sh installs it)"
 done
 [ -f "$input" ] && [ -r "$input" ] || die "cannot read input $input"
@@ -108,11 +103,19 @@ if [ -e "$output" ] && [ "$input" -ef "$output" ]; then
     die "output and input are the same file"
 fi
 if [ "$filter" -eq 1 ]; then
+    command -v wine >/dev/null || die "wine is not installed (scripts/ensure-setup.sh installs it)"
     [ -f "$host" ] || die "no frame host at $host: build it (cmake --build build/win32) or give --host"
 fi
 if [ -n "$settings" ]; then
     [ -f "$settings" ] && [ -r "$settings" ] || die "cannot read settings file $settings"
 fi
+
+# Standalone: a throwaway Wine prefix of our own (never ~/.wine), once the command line
+# has been checked.
+if [ "$filter" -eq 1 ] && [ -z "${WINEPREFIX:-}" ]; then
+    exec "$root/scripts/with-wine.sh" "$root/scripts/clean-video.sh" "${arguments[@]}"
+fi
+export WINEDEBUG=${WINEDEBUG:--all}
 
 # Absolute paths, and ffmpeg's file: protocol, so that no name reads as an option,
 # standard input or another protocol.

@@ -57,5 +57,5 @@ mkdir -p out
 mv -f "$work/$name.zip" "out/$name.zip"
 
 echo "release: wrote $root/out/$name.zip"
-unzip -l "out/$name.zip"
+zip -sf "out/$name.zip"
 sha256sum "out/$name.zip"

@@ -68,12 +68,12 @@ bool ParseCount(const std::string &text, int64_t lo, int64_t hi, int64_t *value)
 
 enum class OptionKind { Flag, Value };
 
-struct OptionSpec {
+struct KnownOption {
     const char *name;
     OptionKind kind;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"--help", OptionKind::Flag},
     {"--module", OptionKind::Value},
     {"--size", OptionKind::Value},
@@ -92,10 +92,10 @@ constexpr OptionSpec kOptions[] = {
     {"--setup", OptionKind::Flag},
 };
 
-const OptionSpec *FindOption(const std::string &name) {
-    for (const OptionSpec &spec : kOptions) {
-        if (name == spec.name) {
-            return &spec;
+const KnownOption *FindOption(const std::string &name) {
+    for (const KnownOption &known : kOptions) {
+        if (name == known.name) {
+            return &known;
         }
     }
     return nullptr;
@@ -211,8 +211,8 @@ bool ParseFrameHostCommand(int argc, const char *const *argv, FrameHostCommand *
                 inlineValue = true;
             }
         }
-        const OptionSpec *spec = FindOption(name);
-        if (spec == nullptr) {
+        const KnownOption *known = FindOption(name);
+        if (known == nullptr) {
             *error = name.rfind("-", 0) == 0 ? "unknown option " + name
                                              : "unexpected argument \"" + name + "\"";
             return false;
@@ -224,18 +224,18 @@ bool ParseFrameHostCommand(int argc, const char *const *argv, FrameHostCommand *
             }
         }
         seen.push_back(name);
-        if (spec->kind == OptionKind::Flag && inlineValue) {
+        if (known->kind == OptionKind::Flag && inlineValue) {
             *error = name + " takes no value";
             return false;
         }
-        if (spec->kind == OptionKind::Value && !inlineValue) {
+        if (known->kind == OptionKind::Value && !inlineValue) {
             if (i + 1 >= argc) {
                 *error = name + " needs a value";
                 return false;
             }
             value = argv[++i];
         }
-        if (spec->kind == OptionKind::Value && value.empty()) {
+        if (known->kind == OptionKind::Value && value.empty()) {
             *error = name + " needs a value";
             return false;
         }

@@ -1,43 +1,5 @@
 #include "frame_geometry.h"
 
-#include <cstdlib>
-
-namespace {
-
-bool ParseSide(const std::string &text, int32_t *side) {
-    if (text.empty() || text.size() > 5) {
-        return false;
-    }
-    int32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > kMaxFrameSide) {
-        return false;
-    }
-    *side = value;
-    return true;
-}
-
-} // namespace
-
-bool ParseFrameSize(const std::string &text, FrameGeometry *geometry) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos) {
-        return false;
-    }
-    FrameGeometry parsed = *geometry;
-    if (!ParseSide(text.substr(0, x), &parsed.width) ||
-        !ParseSide(text.substr(x + 1), &parsed.height)) {
-        return false;
-    }
-    *geometry = parsed;
-    return true;
-}
-
 bool CheckFrameGeometry(const FrameGeometry &g, std::string *error) {
     if (g.width < 1 || g.width > kMaxFrameSide || g.height < 1 || g.height > kMaxFrameSide) {
         *error = "frame sides must be 1 to " + std::to_string(kMaxFrameSide) + " pixels";

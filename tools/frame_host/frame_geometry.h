@@ -1,10 +1,11 @@
 #pragma once
 // The size of the raw frames the host streams, and the padded rows it hands the module.
+#include "frame_size.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-constexpr int32_t kMaxFrameSide = 16384;
 constexpr int32_t kMaxRowPadding = 16384;
 
 struct FrameGeometry {
@@ -20,9 +21,6 @@ inline int32_t StridePixels(const FrameGeometry &g) {
 inline size_t PackedFrameBytes(const FrameGeometry &g) {
     return size_t(g.width) * size_t(g.height) * 4;
 }
-
-// Parses "WxH" (decimal, no signs or spaces); false on anything else or a side out of range.
-bool ParseFrameSize(const std::string &text, FrameGeometry *geometry);
 
 // Sides 1..kMaxFrameSide, padding 0..kMaxRowPadding, and the padded frame's byte count
 // within a signed 32-bit value, as the module's row bytes and sizes are.

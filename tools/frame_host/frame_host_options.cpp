@@ -1,5 +1,7 @@
 #include "frame_host_options.h"
 
+#include "command_line.h"
+
 #include <cstring>
 #include <vector>
 
@@ -49,17 +51,8 @@ const char kFrameHostUsage[] =
 namespace {
 
 bool ParseCount(const std::string &text, int64_t lo, int64_t hi, int64_t *value) {
-    if (text.empty() || text.size() > 18) {
-        return false;
-    }
-    int64_t parsed = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        parsed = parsed * 10 + (c - '0');
-    }
-    if (parsed < lo || parsed > hi) {
+    long long parsed = 0;
+    if (!ParseWholeNumber(text.c_str(), lo, hi, parsed)) {
         return false;
     }
     *value = parsed;
@@ -121,11 +114,14 @@ bool ApplyOption(const std::string &name, const std::string &value, FrameHostCom
     } else if (name == "--module") {
         c->modulePath = value;
     } else if (name == "--size") {
-        if (!ParseFrameSize(value, &c->geometry)) {
+        FrameSize size;
+        if (!ParseFrameSize(value.c_str(), size)) {
             *error = "--size needs WxH with each side from 1 to " + std::to_string(kMaxFrameSide) +
                      ", not \"" + value + "\"";
             return false;
         }
+        c->geometry.width = size.width;
+        c->geometry.height = size.height;
         c->streamFrames = true;
     } else if (name == "--input") {
         c->inputPath = value;

@@ -1,19 +1,10 @@
 #include "bench_content.h"
 
+#include "split_mix.h"
+
 #include <cstddef>
 
 namespace {
-
-// SplitMix64: the same numbers from every compiler and library.
-struct Random {
-    uint64_t state;
-    uint64_t Next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15u);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-        return z ^ (z >> 31);
-    }
-};
 
 uint32_t Pixel(int red, int green, int blue, int alpha) {
     return uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16 | uint32_t(alpha) << 24;
@@ -25,7 +16,7 @@ int Clamp(int value) {
 
 // Gradients across and down the frame and a diagonal triangle wave, plus up to +-6 of noise
 // in every sample: about half of the channel samples are spikes.
-uint32_t MildNoisePixel(int32_t x, int32_t y, int32_t width, int32_t height, Random &random) {
+uint32_t MildNoisePixel(int32_t x, int32_t y, int32_t width, int32_t height, SplitMix &random) {
     const int red = 60 + int(120 * int64_t(x) / (width > 1 ? width - 1 : 1));
     const int green = 60 + int(120 * int64_t(y) / (height > 1 ? height - 1 : 1));
     const int wave = int((x + 2 * int64_t(y)) % 512);
@@ -50,7 +41,7 @@ const char *ContentName(Content content) {
 
 std::vector<uint32_t> MakeFrame(Content content, int32_t width, int32_t height) {
     std::vector<uint32_t> frame(size_t(width) * size_t(height));
-    Random random{uint64_t(width) << 32 | uint32_t(height)};
+    SplitMix random{uint64_t(width) << 32 | uint32_t(height)};
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             uint32_t &pixel = frame[size_t(y) * size_t(width) + size_t(x)];

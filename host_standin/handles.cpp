@@ -13,6 +13,7 @@ HostHandle NewHostHandle(int32_t size) {
     if (size < 0) {
         return nullptr;
     }
+    // One spare byte, so that even a block of size 0 is a real, distinct allocation.
     char *block = static_cast<char *>(std::calloc(1, size_t(size) + 1));
     HostHandle handle = static_cast<HostHandle>(std::malloc(sizeof(char *)));
     if (block == nullptr || handle == nullptr) {

@@ -56,9 +56,9 @@ void FilterFramePortable(int16_t redThreshold, int16_t greenThreshold, int16_t b
         Neighbourhood r = TopOfColumn<kRedByte>(column, stride);
         Neighbourhood g = TopOfColumn<kGreenByte>(column, stride);
         Neighbourhood b = TopOfColumn<kBlueByte>(column, stride);
-        int32_t k = 0;
 
         for (int32_t j = 1; j <= height - 2; ++j) {
+            const int32_t k = WindowStartRow(j);
             const int32_t windowRows = WindowRowCount(k, height);
             if (j <= height - 3) {
                 const uint32_t *below = column + ptrdiff_t(j + 2) * stride;
@@ -75,9 +75,6 @@ void FilterFramePortable(int16_t redThreshold, int16_t greenThreshold, int16_t b
             r.ShiftDown();
             g.ShiftDown();
             b.ShiftDown();
-            if (j > 4) {
-                ++k;
-            }
         }
     }
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The two frame passes. Both copy the whole source block (height rows of stride pixels)
 // to the destination, then replace the channel samples of rows 1 to height - 2, columns
-// 0 to width - 1, that are one-row spikes. They read only the source.
+// 0 to width - 1, that are one-row spikes. Every spike test and every window reads the
+// source; the MMX pass also reads a fired pixel's centre back from the destination, where
+// the copy has just put it, before it writes that pixel. So the order of positions does not
+// change the output, and source and destination must not overlap.
 #include <cstdint>
 
 using FramePass = void (*)(int16_t redThreshold, int16_t greenThreshold, int16_t blueThreshold,

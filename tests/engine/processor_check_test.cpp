@@ -1,5 +1,6 @@
 // The processor check on this machine, which has CPUID and MMX, against the compiler's own
-// reading of the processor.
+// reading of the processor; and the choice of frame pass for processors we cannot run on.
+#include "frame_pass_choice.h"
 #include "processor_check.h"
 #include "processor_check_x86.h"
 
@@ -16,9 +17,38 @@ TEST(ProcessorCheck, ReportsExactlyOneWhateverTheFlagHeld) {
     }
 }
 
-TEST(ProcessorCheck, IdFlagTogglesAndLeafOneReportsMmx) {
+TEST(ProcessorCheck, AsksCpuidOnlyWhereTheIdFlagToggles) {
     EXPECT_TRUE(IdFlagToggles());
-    EXPECT_NE(CpuidLeaf1Edx() & kCpuidEdxMmxBit, 0u);
+    const ProcessorAnswers answers = AskProcessor();
+    EXPECT_TRUE(answers.idFlagToggles);
+    EXPECT_EQ(answers.cpuidLeaf1Edx, CpuidLeaf1Edx());
+    EXPECT_NE(answers.cpuidLeaf1Edx & kCpuidEdxMmxBit, 0u);
+}
+
+TEST(FramePassChoice, FromTheProcessorsAnswersAndTheAllowedPasses) {
+    const uint32_t everythingButMmx = 0xFFFFFFFFu & ~kCpuidEdxMmxBit;
+    const struct {
+        const char *processor;
+        ProcessorAnswers answers;
+        uint32_t allowed;
+        FramePass expected;
+    } cases[] = {
+        {"MMX Pentium", {true, kCpuidEdxMmxBit}, kEveryPassAllowed, FilterFrameMmx},
+        {"MMX Pentium, MMX pass only", {true, kCpuidEdxMmxBit}, kMmxPassAllowed, FilterFrameMmx},
+        {"MMX Pentium, portable pass only", {true, kCpuidEdxMmxBit}, kPortablePassAllowed,
+         FilterFramePortable},
+        {"MMX Pentium, no pass allowed", {true, kCpuidEdxMmxBit}, 0, FilterFramePortable},
+        {"Pentium without MMX", {true, everythingButMmx}, kEveryPassAllowed, FilterFramePortable},
+        {"Pentium without MMX, MMX pass only", {true, everythingButMmx}, kMmxPassAllowed,
+         FilterFramePortable},
+        {"no CPUID, stray MMX bit", {false, kCpuidEdxMmxBit}, kEveryPassAllowed,
+         FilterFramePortable},
+        {"no CPUID", {false, 0}, kEveryPassAllowed, FilterFramePortable},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ChooseFramePass(ProcessorReportsMmx(c.answers), c.allowed), c.expected)
+            << c.processor;
+    }
 }
 
 } // namespace

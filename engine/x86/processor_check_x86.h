@@ -1,9 +1,8 @@
 #pragma once
-// The two processor queries behind DetectMmx, issued directly as instructions.
+// The two processor queries behind AskProcessor, issued directly as instructions.
 #include <cstdint>
 
 constexpr uint32_t kEflagsIdBit = 0x200000; // writable only where CPUID exists
-constexpr uint32_t kCpuidEdxMmxBit = 0x800000;
 
 // Inverts the ID bit of EFLAGS, reads it back, and restores the flags as they were.
 bool IdFlagToggles();

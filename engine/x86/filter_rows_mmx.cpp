@@ -217,8 +217,8 @@ inline void FilterPosition(const NeighbourRows &rows, int32_t x, const uint32_t 
 void FilterInnerRowsMmx(uint32_t packedThresholds, const uint32_t *source, uint32_t *destination,
                         int32_t width, int32_t height, int32_t stride) {
     const __m64 thresholds = _mm_set_pi32(int(packedThresholds), int(packedThresholds));
-    int32_t k = 0;
     for (int32_t j = 1; j <= height - 2; ++j) {
+        const int32_t k = WindowStartRow(j);
         const NeighbourRows rows = RowsAround(source, j, height, stride);
         const int32_t windowRows = WindowRowCount(k, height);
         const uint32_t *windowTop = source + ptrdiff_t(k) * stride;
@@ -238,9 +238,6 @@ void FilterInnerRowsMmx(uint32_t packedThresholds, const uint32_t *source, uint3
         }
         if (x < width) {
             FilterPosition<1>(rows, x, windowTop, stride, windowRows, thresholds, target);
-        }
-        if (j > 4) {
-            ++k;
         }
     }
     // Hands the registers back to the x87 unit: once per frame, after the last row.

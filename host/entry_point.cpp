@@ -21,10 +21,9 @@ int32_t Low16Signed(int32_t field) {
 }
 
 void ExecuteFrame(HostCallRecordHandle recordHandle) {
+    // A block that exists keeps its thresholds: it is this clip's own, restored by the
+    // host with the project. Only a new block is filled from the stored defaults.
     const HostHandle settings = (*recordHandle)->settingsHandle;
-    if (HasBlock(settings) && !g_settingsLoaded) {
-        LoadSettings(AsSettings(settings));
-    }
     const HostFrameSuite *frames = ReadSuites(*recordHandle)->frame;
     BoundsRect bounds;
     frames->FrameBounds((*recordHandle)->destFrame, &bounds);
@@ -52,8 +51,7 @@ void ExecuteFrame(HostCallRecordHandle recordHandle) {
     const int16_t red = record->redThreshold;
     const int16_t green = record->greenThreshold;
     const int16_t blue = record->blueThreshold;
-    const FramePass pass = g_hasMmx ? FilterFrameMmx : FilterFramePortable;
-    pass(red, green, blue, source, destination, width, height, stride);
+    g_framePass(red, green, blue, source, destination, width, height, stride);
 }
 
 void SetupInstance(HostCallRecordHandle recordHandle) {
@@ -75,9 +73,6 @@ void SetupInstance(HostCallRecordHandle recordHandle) {
     }
     if (*existing == nullptr) {
         return;
-    }
-    if (!g_settingsLoaded) {
-        LoadSettings(AsSettings(existing));
     }
     const HWND owner = suites->window->MainWindow();
     DialogBoxParamA(g_moduleInstance, MAKEINTRESOURCEA(kSetupDialogTemplateId), owner,

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// Set by every LoadSettings; lets the entry point reload an existing record once per process.
+// Set by every LoadSettings. Kept as the module has always had it; nothing reads it: an
+// existing record keeps its thresholds, only a new one is filled by LoadSettings.
 extern int32_t g_settingsLoaded;
 
 // Writes the defaults through the handle, then replaces each threshold by the stored

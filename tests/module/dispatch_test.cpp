@@ -1,9 +1,10 @@
-// The entry point linked statically, so the test can choose the processor flag: the
-// flag alone decides which pass filters the frame, with the same arguments.
-#include "call_log.h"
+// The entry point linked statically, so the test can start the module with passes of its
+// own choosing: the stored choice alone decides which pass filters the frame, with the
+// same arguments.
 #include "filter_host.h"
 #include "frame_pass.h"
-#include "handles.h"
+#include "frame_pass_choice.h"
+#include "host_suites.h"
 #include "module_state.h"
 #include "settings_registry.h"
 #include "test_frame.h"
@@ -26,12 +27,25 @@ TestFrame BoundCaseFrame() {
     return frame;
 }
 
-TEST(Dispatch, FlagChoosesThePass) {
+TEST(Dispatch, StartUpChoiceDecidesThePass) {
+    ASSERT_TRUE(__builtin_cpu_supports("mmx")) << "this test expects a processor with MMX";
     DeleteThresholdKey();
     const TestFrame content = BoundCaseFrame();
-    for (int32_t hasMmx : {0, 1}) {
-        g_hasMmx = hasMmx;
-        FilterInstance instance = NewFilterInstance();
+    std::vector<uint32_t> portable(content.pixels.size()), mmx(content.pixels.size());
+    FilterFramePortable(7, 20, 255, content.pixels.data(), portable.data(), content.width,
+                        content.height, content.stride);
+    FilterFrameMmx(7, 20, 255, content.pixels.data(), mmx.data(), content.width, content.height,
+                   content.stride);
+    ASSERT_NE(portable, mmx) << "the frame must tell the passes apart";
+
+    const struct {
+        uint32_t allowed;
+        const std::vector<uint32_t> &expected;
+    } cases[] = {{kEveryPassAllowed, mmx}, {kPortablePassAllowed, portable}, {kMmxPassAllowed, mmx}};
+    for (const auto &c : cases) {
+        StartModule(GetModuleHandleA(nullptr), c.allowed);
+        EXPECT_EQ(g_hasMmx, 1) << "start-up asks the processor whatever the mask";
+        FilterInstance instance = NewFilterInstance(StandardHostSuites());
         ASSERT_EQ(CallFilter(xFilter, 1, instance), 0);
         NoiseSettings *s = InstanceSettings(instance);
         s->redThreshold = 7;
@@ -43,14 +57,7 @@ TEST(Dispatch, FlagChoosesThePass) {
         src.storage = content.pixels;
         src.pixels = src.storage.data();
         ASSERT_EQ(CallFilter(xFilter, 0, instance, &src, &dst), 0);
-
-        std::vector<uint32_t> portable(src.storage.size()), mmx(src.storage.size());
-        FilterFramePortable(7, 20, 255, src.pixels, portable.data(), content.width, content.height,
-                            content.stride);
-        FilterFrameMmx(7, 20, 255, src.pixels, mmx.data(), content.width, content.height,
-                       content.stride);
-        ASSERT_NE(portable, mmx) << "the frame must tell the passes apart";
-        EXPECT_EQ(dst.storage, hasMmx ? mmx : portable) << "g_hasMmx " << hasMmx;
+        EXPECT_EQ(dst.storage, c.expected) << "allowed passes " << c.allowed;
 
         ASSERT_EQ(CallFilter(xFilter, 3, instance), 0);
         DeleteFilterInstance(&instance);

@@ -1,10 +1,11 @@
-// Runs one scenario against the module in a process of its own, so that the module's
-// once-per-process settings load starts fresh. Prints "name=b0,b1,...,b7" for each
+// Runs one scenario against the module in a process of its own, so that the module
+// starts fresh, as when the editor reopens a project. Prints "name=b0,b1,...,b7" for each
 // settings block it is asked about; exit code 0 when the scenario ran.
 #include "dialog_autopilot.h"
 #include "filter_host.h"
 #include "frame_pass.h"
 #include "handles.h"
+#include "host_suites.h"
 #include "main_window.h"
 #include "module_path.h"
 
@@ -24,7 +25,7 @@ void PrintBlock(const char *name, const FilterInstance &instance) {
 
 // An instance whose block the editor restored from a project: red, green, blue 90.
 FilterInstance InstanceWithRestoredBlock() {
-    FilterInstance instance = NewFilterInstance();
+    FilterInstance instance = NewFilterInstance(StandardHostSuites());
     HostHandle block = NewHostHandle(8);
     const uint8_t restored[8] = {90, 90, 90, 100, 0, 90, 90, 90};
     std::memcpy(*block, restored, 8);
@@ -53,7 +54,7 @@ void CancelDialog(HWND dialog, void *) {
 
 int RunScenario(const char *scenario) {
     if (std::strcmp(scenario, "execute-first") == 0) {
-        // First frame in the process reloads the block; a second instance keeps its own.
+        // The first frame in the process, and a second instance's, keep their blocks' thresholds.
         FilterInstance first = InstanceWithRestoredBlock();
         std::printf("matches=%d\n", FilterFrameWithBlockThresholds(first));
         PrintBlock("first", first);
@@ -63,7 +64,7 @@ int RunScenario(const char *scenario) {
         return 0;
     }
     if (std::strcmp(scenario, "setup-first") == 0) {
-        // The dialog opens on the reloaded block; Cancel keeps what it opened with.
+        // The dialog opens on the block as restored; Cancel keeps what it opened with.
         RegisterHostControls();
         FilterInstance first = InstanceWithRestoredBlock();
         ArmDialogAutopilot(CancelDialog, nullptr);
@@ -77,7 +78,7 @@ int RunScenario(const char *scenario) {
         // Creating a block always loads it, though the flag is already set.
         FilterInstance first = InstanceWithRestoredBlock();
         FilterFrameWithBlockThresholds(first);
-        FilterInstance fresh = NewFilterInstance();
+        FilterInstance fresh = NewFilterInstance(StandardHostSuites());
         CallFilter(g_module.entry, 1, fresh);
         PrintBlock("fresh", fresh);
         return 0;

@@ -1,5 +1,6 @@
-// The module reloads an existing settings block from the stored thresholds once per
-// process: each case runs in a fresh process of its own.
+// A settings block restored by the host keeps its thresholds, also in a fresh process
+// whose registry holds others; only a new block starts from the stored thresholds. Each
+// case runs in a process of its own, so the module starts fresh.
 #include "module_path.h"
 #include "settings_registry.h"
 
@@ -72,13 +73,13 @@ TEST_P(OncePerProcess, FreshProcess) {
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, OncePerProcess,
     ::testing::Values(OnceCase{"FirstFrameNothingStored", "execute-first", false,
-                               "matches=1\nfirst=32,24,24,100,0,32,24,24\nmatches2=1\n"
+                               "matches=1\nfirst=90,90,90,100,0,90,90,90\nmatches2=1\n"
                                "second=90,90,90,100,0,90,90,90\n"},
                       OnceCase{"FirstFrameWithStored", "execute-first", true,
-                               "matches=1\nfirst=70,60,50,100,0,32,24,24\nmatches2=1\n"
+                               "matches=1\nfirst=90,90,90,100,0,90,90,90\nmatches2=1\n"
                                "second=90,90,90,100,0,90,90,90\n"},
                       OnceCase{"FirstSetupWithStored", "setup-first", true,
-                               "dialog=1\nfirst=70,60,50,100,0,70,60,50\n"},
+                               "dialog=1\nfirst=90,90,90,100,0,90,90,90\n"},
                       OnceCase{"NewInstanceAfterLoad", "new-instance-after-load", true,
                                "fresh=70,60,50,100,0,32,24,24\n"}),
     [](const ::testing::TestParamInfo<OnceCase> &param) { return std::string(param.param.name); });

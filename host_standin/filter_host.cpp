@@ -1,16 +1,10 @@
 #include "filter_host.h"
 
 #include "handles.h"
-#include "main_window.h"
 
 #include <cstring>
 
 namespace {
-
-HostMemorySuite g_memorySuite = {{}, HostAllocateHandle, {}, HostReleaseHandle};
-HostWindowSuite g_windowSuite = {nullptr, HostMainWindowEntry};
-HostFrameSuite g_frameSuite = {HostFramePixels, HostFrameBounds, HostFrameRowBytes};
-HostSuites g_suites = {nullptr, &g_memorySuite, &g_windowSuite, &g_frameSuite};
 
 // Host fields the module must never read or change.
 constexpr uint8_t kHostFieldFill = 0xCD;
@@ -42,17 +36,13 @@ void UnloadFilterModule(FilterModule *module) {
     *module = FilterModule{};
 }
 
-HostSuites *HostSuiteTable() {
-    return &g_suites;
-}
-
-FilterInstance NewFilterInstance() {
+FilterInstance NewFilterInstance(HostSuites *suites) {
     FilterInstance instance;
     instance.record = reinterpret_cast<HostCallRecordHandle>(NewHostHandle(sizeof(HostCallRecord)));
     HostCallRecord *record = *instance.record;
     std::memset(record->hostFields, kHostFieldFill, sizeof record->hostFields);
     record->settingsHandle = nullptr;
-    WriteSuites(record, &g_suites);
+    WriteSuites(record, suites);
     return instance;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Our host: loads a filter module and drives filter instances through its entry point
-// the way the editor does, with host-owned records, suites and frames.
+// the way the editor does, with host-owned records and frames and the suites it is given.
 #include "frames.h"
 #include "host_interface.h"
 #include "noise_settings.h"
@@ -16,16 +16,14 @@ struct FilterModule {
 bool LoadFilterModule(const std::string &path, FilterModule *module, std::string *error);
 void UnloadFilterModule(FilterModule *module);
 
-// The suites every record points to.
-HostSuites *HostSuiteTable();
-
 // One filter instance: the host-owned call record (through its handle) that carries
 // the instance's settings handle from call to call.
 struct FilterInstance {
     HostCallRecordHandle record = nullptr;
 };
 
-FilterInstance NewFilterInstance();
+// A new instance without settings whose record points to `suites`, which must outlive it.
+FilterInstance NewFilterInstance(HostSuites *suites);
 void DeleteFilterInstance(FilterInstance *instance); // the record only, not the settings
 
 // Calls the entry point with the selector in a 32-bit slot; frames may be null.

@@ -1,7 +1,5 @@
 #include "frames.h"
 
-#include "call_log.h"
-
 HostFrame MakeHostFrame(int32_t width, int32_t height, int32_t stride) {
     HostFrame frame;
     frame.bounds = {0, 0, width, height};
@@ -12,16 +10,13 @@ HostFrame MakeHostFrame(int32_t width, int32_t height, int32_t stride) {
 }
 
 void *__cdecl HostFramePixels(HostFrameRef frame) {
-    LogHostCall(HostCall::FramePixels, reinterpret_cast<uintptr_t>(frame));
     return static_cast<HostFrame *>(frame)->pixels;
 }
 
 void __cdecl HostFrameBounds(HostFrameRef frame, BoundsRect *bounds) {
-    LogHostCall(HostCall::FrameBounds, reinterpret_cast<uintptr_t>(frame));
     *bounds = static_cast<HostFrame *>(frame)->bounds;
 }
 
 int32_t __cdecl HostFrameRowBytes(HostFrameRef frame) {
-    LogHostCall(HostCall::FrameRowBytes, reinterpret_cast<uintptr_t>(frame));
     return static_cast<HostFrame *>(frame)->rowBytes;
 }

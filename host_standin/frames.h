@@ -21,7 +21,7 @@ struct HostFrame {
 // A frame of width x height pixels, rows stride pixels apart, bounds at the origin.
 HostFrame MakeHostFrame(int32_t width, int32_t height, int32_t stride);
 
-// The frame suite's functions as the module calls them; they log each call.
+// The frame suite's functions as the module calls them.
 void *__cdecl HostFramePixels(HostFrameRef frame);
 void __cdecl HostFrameBounds(HostFrameRef frame, BoundsRect *bounds);
 int32_t __cdecl HostFrameRowBytes(HostFrameRef frame);

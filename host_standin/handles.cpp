@@ -1,13 +1,6 @@
 #include "handles.h"
 
-#include "call_log.h"
-
 #include <cstdlib>
-
-namespace {
-int32_t g_live = 0;
-bool g_allocationFails = false;
-} // namespace
 
 HostHandle NewHostHandle(int32_t size) {
     if (size < 0) {
@@ -22,7 +15,6 @@ HostHandle NewHostHandle(int32_t size) {
         return nullptr;
     }
     *handle = block;
-    ++g_live;
     return handle;
 }
 
@@ -32,23 +24,12 @@ void DeleteHostHandle(HostHandle handle) {
     }
     std::free(*handle);
     std::free(handle);
-    --g_live;
-}
-
-int32_t LiveHostHandles() {
-    return g_live;
-}
-
-void SetHostAllocationFails(bool fails) {
-    g_allocationFails = fails;
 }
 
 HostHandle __cdecl HostAllocateHandle(int32_t size) {
-    LogHostCall(HostCall::AllocateHandle, uintptr_t(size));
-    return g_allocationFails ? nullptr : NewHostHandle(size);
+    return NewHostHandle(size);
 }
 
 void __cdecl HostReleaseHandle(HostHandle handle) {
-    LogHostCall(HostCall::ReleaseHandle, reinterpret_cast<uintptr_t>(handle));
     DeleteHostHandle(handle);
 }

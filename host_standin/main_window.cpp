@@ -1,7 +1,5 @@
 #include "main_window.h"
 
-#include "call_log.h"
-
 #include <commctrl.h>
 
 namespace {
@@ -34,6 +32,5 @@ HWND HostMainWindow() {
 }
 
 HWND __cdecl HostMainWindowEntry() {
-    LogHostCall(HostCall::MainWindow, 0);
     return HostMainWindow();
 }

@@ -9,5 +9,5 @@ bool RegisterHostControls();
 // Created on first use; hidden unless shown by the caller.
 HWND HostMainWindow();
 
-// The window suite's function as the module calls it; logs the call.
+// The window suite's function as the module calls it.
 HWND __cdecl HostMainWindowEntry();

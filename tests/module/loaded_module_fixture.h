@@ -1,9 +1,9 @@
 #pragma once
 // Loads the built module once per test program and gives each test a clean host.
-#include "call_log.h"
 #include "filter_host.h"
 #include "handles.h"
 #include "module_path.h"
+#include "recording_host.h"
 #include "settings_registry.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ class LoadedModule : public ::testing::Test {
         DeleteThresholdKey();
         ClearHostCallLog();
         SetHostAllocationFails(false);
-        instance_ = NewFilterInstance();
+        instance_ = NewFilterInstance(RecordingHostSuites());
     }
     void TearDown() override {
         if (InstanceSettings(instance_) != nullptr) {

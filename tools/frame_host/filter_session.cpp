@@ -1,6 +1,6 @@
 #include "filter_session.h"
 
-#include "call_log.h"
+#include "host_suites.h"
 #include "main_window.h"
 
 bool OpenFilterSession(const std::string &modulePath, FilterSession *session, std::string *error) {
@@ -8,9 +8,8 @@ bool OpenFilterSession(const std::string &modulePath, FilterSession *session, st
     if (!LoadFilterModule(modulePath, &opened.module, error)) {
         return false;
     }
-    opened.instance = NewFilterInstance();
+    opened.instance = NewFilterInstance(StandardHostSuites());
     CallFilter(opened.module.entry, kSelectorSetup, opened.instance);
-    ClearHostCallLog();
     if (InstanceSettings(opened.instance) == nullptr) {
         DeleteFilterInstance(&opened.instance);
         UnloadFilterModule(&opened.module);
@@ -24,8 +23,7 @@ bool OpenFilterSession(const std::string &modulePath, FilterSession *session, st
 void CloseFilterSession(FilterSession *session) {
     if (session->instance.record != nullptr) {
         CallFilter(session->module.entry, kSelectorDispose, session->instance);
-        ClearHostCallLog();
-        DeleteFilterInstance(&session->instance);
+            DeleteFilterInstance(&session->instance);
     }
     UnloadFilterModule(&session->module);
 }
@@ -53,7 +51,6 @@ bool RunSetupDialog(const FilterSession &session, std::string *error) {
         return false;
     }
     CallFilter(session.module.entry, kSelectorSetup, session.instance);
-    ClearHostCallLog();
     return true;
 }
 
@@ -62,7 +59,5 @@ int64_t FilterOneFrame(const FilterSession &session, HostFrame *source, HostFram
     QueryPerformanceCounter(&before);
     CallFilter(session.module.entry, kSelectorExecute, session.instance, source, destination);
     QueryPerformanceCounter(&after);
-    // The stand-in logs every host call; a long stream must not pile them up.
-    ClearHostCallLog();
     return after.QuadPart - before.QuadPart;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,15 +27,27 @@ DialogTemplate LoadSetupDialogTemplate() {
     return ReadDialogTemplate(bytes, SizeofResource(module, found));
 }
 
-// Window class names compare without regard to case, as the system compares them; the
-// resource compiler stores named classes in upper case.
-bool SameClass(const NameOrOrdinal &actual, const char *expected) {
-    return !actual.isOrdinal && lstrcmpiA(actual.text.c_str(), expected) == 0;
+// A control's class: a predefined system class by its ordinal, any other by its name.
+struct WindowClass {
+    uint16_t ordinal; // 0 for a named class
+    const char *name;
+};
+constexpr WindowClass kButton = {0x0080, nullptr};
+constexpr WindowClass kEdit = {0x0081, nullptr};
+constexpr WindowClass kStatic = {0x0082, nullptr};
+constexpr WindowClass kTrackbar = {0, "msctls_trackbar32"};
+
+// Class names compare without regard to case, as the system compares them.
+bool SameClass(const NameOrOrdinal &actual, const WindowClass &expected) {
+    if (expected.ordinal != 0) {
+        return actual.isOrdinal && actual.ordinal == expected.ordinal;
+    }
+    return !actual.isOrdinal && lstrcmpiA(actual.text.c_str(), expected.name) == 0;
 }
 
 struct ExpectedItem {
     int32_t id;
-    const char *windowClass;
+    WindowClass windowClass;
     const char *title;
     int16_t x, y, cx, cy;
     uint32_t style;
@@ -48,24 +61,24 @@ constexpr uint32_t kLabel = kChild | SS_LEFT;
 constexpr uint32_t kEndLabel = kChild | WS_GROUP | SS_LEFT;
 
 const ExpectedItem kExpectedItems[] = {
-    {1, "BUTTON", "OK", 222, 7, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON | BS_CENTER},
-    {2, "BUTTON", "Cancel", 222, 23, 50, 14, kPushButton},
-    {110, "BUTTON", "Noise threshold", 6, 4, 209, 100, kChild | WS_GROUP | BS_GROUPBOX},
-    {101, "msctls_trackbar32", "", 40, 19, 152, 19, kSlider},
-    {102, "msctls_trackbar32", "", 40, 38, 152, 19, kSlider},
-    {103, "msctls_trackbar32", "", 40, 56, 152, 19, kSlider},
-    {104, "STATIC", "Red", 16, 22, 20, 8, kLabel},
-    {105, "STATIC", "Green", 16, 40, 24, 8, kLabel},
-    {106, "STATIC", "Blue", 16, 58, 19, 8, kLabel},
-    {107, "STATIC", "24", 195, 22, 12, 8, kLabel},
-    {108, "STATIC", "24", 195, 40, 12, 8, kLabel},
-    {109, "STATIC", "32", 195, 58, 12, 8, kLabel},
-    {111, "BUTTON", "Reset", 222, 71, 50, 14, kPushButton},
-    {1000, "EDIT", "", 14, 92, 196, 10,
+    {1, kButton, "OK", 222, 7, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON | BS_CENTER},
+    {2, kButton, "Cancel", 222, 23, 50, 14, kPushButton},
+    {110, kButton, "Noise threshold", 6, 4, 209, 100, kChild | WS_GROUP | BS_GROUPBOX},
+    {101, kTrackbar, "", 40, 19, 152, 19, kSlider},
+    {102, kTrackbar, "", 40, 38, 152, 19, kSlider},
+    {103, kTrackbar, "", 40, 56, 152, 19, kSlider},
+    {104, kStatic, "Red", 16, 22, 20, 8, kLabel},
+    {105, kStatic, "Green", 16, 40, 24, 8, kLabel},
+    {106, kStatic, "Blue", 16, 58, 19, 8, kLabel},
+    {107, kStatic, "24", 195, 22, 12, 8, kLabel},
+    {108, kStatic, "24", 195, 40, 12, 8, kLabel},
+    {109, kStatic, "32", 195, 58, 12, 8, kLabel},
+    {111, kButton, "Reset", 222, 71, 50, 14, kPushButton},
+    {1000, kEdit, "", 14, 92, 196, 10,
      kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | ES_READONLY},
-    {-1, "BUTTON", "", 6, 83, 209, 5, kChild | BS_GROUPBOX},
-    {-1, "STATIC", "|<- min", 46, 74, 23, 9, kEndLabel},
-    {-1, "STATIC", "max ->|", 163, 74, 25, 8, kEndLabel},
+    {-1, kButton, "", 6, 83, 209, 5, kChild | BS_GROUPBOX},
+    {-1, kStatic, "|<- min", 46, 74, 23, 9, kEndLabel},
+    {-1, kStatic, "max ->|", 163, 74, 25, 8, kEndLabel},
 };
 
 TEST(SetupDialogTemplate, DialogFields) {
@@ -101,7 +114,9 @@ TEST(SetupDialogTemplate, EveryControlInTemplateOrder) {
         SCOPED_TRACE(testing::Message() << "item " << i << ", id " << expected.id);
         EXPECT_EQ(item.id, expected.id);
         EXPECT_TRUE(SameClass(item.windowClass, expected.windowClass))
-            << "class " << (item.windowClass.isOrdinal ? "ordinal" : item.windowClass.text);
+            << "class "
+            << (item.windowClass.isOrdinal ? "ordinal " + std::to_string(item.windowClass.ordinal)
+                                           : item.windowClass.text);
         EXPECT_FALSE(item.title.isOrdinal);
         EXPECT_EQ(item.title.text, expected.title);
         EXPECT_EQ(item.x, expected.x);

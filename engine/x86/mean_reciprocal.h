@@ -19,3 +19,19 @@ constexpr int32_t MultiplyHigh16(int16_t a, int16_t b) {
 constexpr int32_t RoundedMeanByReciprocal(int32_t sum, int32_t count) {
     return MultiplyHigh16(int16_t((sum + count / 2) * 4), MeanReciprocal(count));
 }
+
+// The numerator is shifted left by 2 in a 16-bit lane before PMULHW.
+static_assert((kMaxWindowRows * 255 + kMaxWindowRows / 2) * 4 <= INT16_MAX,
+              "the largest window sum fits its lane");
+
+constexpr bool MeanByReciprocalIsExact() {
+    for (int32_t count = 1; count <= kMaxWindowRows; ++count) {
+        for (int32_t sum = 0; sum <= kMaxWindowRows * 255; ++sum) {
+            if (RoundedMeanByReciprocal(sum, count) != (sum + count / 2) / count) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(MeanByReciprocalIsExact(), "the multiply equals the rounded division for every window");

@@ -1,6 +1,7 @@
-// The MMX pass beside the portable one: the cases where their bands differ, geometry and
-// copied parts, and a randomized comparison against the rule with both bounds left out.
+// The MMX pass beside the portable one: the cases where their bands differ, the threshold
+// bytes it uses, and a randomized comparison against the rule with both bounds left out.
 #include "frame_pass.h"
+#include "run_pass.h"
 #include "pixel_layout.h"
 #include "reference_filter.h"
 #include "test_frame.h"
@@ -11,24 +12,6 @@
 #include <sstream>
 
 namespace {
-
-// thresholds in pixel byte order: blue, green, red.
-TestFrame RunPass(FramePass pass, const TestFrame &src, const int (&thresholds)[3]) {
-    TestFrame dst(src.width, src.height, src.stride);
-    // A pattern the pass must overwrite everywhere by its copy.
-    for (uint32_t &p : dst.pixels) {
-        p = 0xDEADBEEF;
-    }
-    pass(int16_t(thresholds[2]), int16_t(thresholds[1]), int16_t(thresholds[0]), src.pixels.data(),
-         dst.pixels.data(), src.width, src.height, src.stride);
-    return dst;
-}
-
-struct NamedPass {
-    const char *name;
-    FramePass pass;
-};
-const NamedPass kPasses[] = {{"portable", FilterFramePortable}, {"mmx", FilterFrameMmx}};
 
 std::vector<uint8_t> Column(const TestFrame &frame, int channel) {
     std::vector<uint8_t> values;
@@ -113,59 +96,6 @@ TEST(MmxPass, EdgeCasesSideBySide) {
             }
         }
     }
-}
-
-TEST(MmxPass, FramesBelowFourRowsAndZeroWidthAreExactCopies) {
-    std::mt19937 rng(5);
-    const int wide[3] = {255, 255, 255};
-    for (int32_t height = 0; height <= 6; ++height) {
-        for (int32_t width : {0, 1, 4, 5}) {
-            TestFrame src(width, height, width + 2);
-            FillSpiky(src, rng);
-            if (height >= 4 && width > 0) {
-                continue;
-            }
-            for (const NamedPass &p : kPasses) {
-                EXPECT_EQ(RunPass(p.pass, src, wide).pixels, src.pixels)
-                    << p.name << " " << width << "x" << height;
-            }
-        }
-    }
-}
-
-TEST(MmxPass, BordersAlphaAndPaddingAreCopiedAndSourceUntouched) {
-    std::mt19937 rng(17);
-    for (int32_t width : {1, 6, 7}) {
-        TestFrame src(width, 16, width + 3);
-        FillSpiky(src, rng);
-        const TestFrame before = src;
-        for (const NamedPass &p : kPasses) {
-            const int thresholds[3] = {255, 40, 7};
-            const TestFrame dst = RunPass(p.pass, src, thresholds);
-            EXPECT_EQ(src.pixels, before.pixels) << p.name;
-            EXPECT_NE(dst.pixels, src.pixels) << p.name << ": spiky content should change";
-            for (int32_t y = 0; y < src.height; ++y) {
-                for (int32_t x = 0; x < src.stride; ++x) {
-                    const bool filtered = x < src.width && y > 0 && y < src.height - 1;
-                    if (filtered) {
-                        EXPECT_EQ(dst.At(x, y) >> 24, src.At(x, y) >> 24)
-                            << p.name << " alpha " << x << "," << y;
-                    } else {
-                        EXPECT_EQ(dst.At(x, y), src.At(x, y)) << p.name << " " << x << "," << y;
-                    }
-                }
-            }
-        }
-    }
-}
-
-TEST(MmxPass, FlatFrameIsUnchanged) {
-    TestFrame src(9, 8, 10);
-    for (uint32_t &p : src.pixels) {
-        p = MakePixel(0, 255, 99, 3);
-    }
-    const int thresholds[3] = {127, 127, 127};
-    EXPECT_EQ(RunPass(FilterFrameMmx, src, thresholds).pixels, src.pixels);
 }
 
 TEST(MmxPass, UsesOnlyTheLowByteOfEachThreshold) {

@@ -1,5 +1,6 @@
 // The portable pass against the rule: worked example, spike cases, thresholds, window
-// edges, geometry, and a randomized comparison with a plain row-by-row evaluation.
+// edges, and a randomized comparison with a plain row-by-row evaluation. What both passes
+// share is tested over both in frame_passes_test.cpp.
 #include "frame_pass.h"
 #include "reference_filter.h"
 #include "spike_test.h"
@@ -109,47 +110,6 @@ TEST(PortablePass, WindowStopsAboveLastRow) {
     const TestFrame dst = RunPortable(GreyColumn({10, 90, 20, 200}), 255, 255, 255);
     EXPECT_EQ(dst.Sample(0, 1, 1), (10 + 90 + 20 + 1) / 3);
     EXPECT_EQ(dst.Sample(0, 2, 1), (10 + 90 + 20 + 1) / 3);
-}
-
-TEST(PortablePass, SmallFramesAndZeroWidthAreExactCopies) {
-    std::mt19937 rng(3);
-    for (int32_t height = 0; height <= 5; ++height) {
-        TestFrame src(4, height, 6);
-        FillSpiky(src, rng);
-        TestFrame zeroWidth = src;
-        zeroWidth.width = 0;
-        if (height < 4) {
-            EXPECT_EQ(RunPortable(src, 255, 255, 255).pixels, src.pixels) << "height " << height;
-        }
-        EXPECT_EQ(RunPortable(zeroWidth, 255, 255, 255).pixels, src.pixels) << "height " << height;
-    }
-}
-
-TEST(PortablePass, BordersAlphaAndPaddingAreCopiedAndSourceUntouched) {
-    std::mt19937 rng(11);
-    TestFrame src(5, 20, 8);
-    FillSpiky(src, rng);
-    const TestFrame before = src;
-    const TestFrame dst = RunPortable(src, 255, 255, 255);
-    EXPECT_EQ(src.pixels, before.pixels);
-    for (int32_t y = 0; y < src.height; ++y) {
-        for (int32_t x = 0; x < src.stride; ++x) {
-            const bool filtered = x < src.width && y > 0 && y < src.height - 1;
-            if (filtered) {
-                EXPECT_EQ(dst.At(x, y) >> 24, src.At(x, y) >> 24) << x << "," << y;
-            } else {
-                EXPECT_EQ(dst.At(x, y), src.At(x, y)) << x << "," << y;
-            }
-        }
-    }
-}
-
-TEST(PortablePass, FlatFrameIsUnchanged) {
-    TestFrame src(7, 9, 7);
-    for (uint32_t &p : src.pixels) {
-        p = MakePixel(12, 200, 99, 3);
-    }
-    EXPECT_EQ(RunPortable(src, 127, 127, 127).pixels, src.pixels);
 }
 
 TEST(PortablePass, MatchesPlainRowByRowRuleOnRandomFrames) {

@@ -46,10 +46,9 @@ void DeclareOptions(CLI::App &app, InjectStreaksCommand &c, AmplitudeRange &ampl
     UseToolGrammar(app, kUsage);
     app.footer(kFooter);
     AddFrameSizeOption(app, "--size", c.size, "frame size in pixels (required)")->required();
-    app.add_option("--input", c.inputPath, "read frames from FILE (default, or -: standard input)")
+    app.add_option("--input", c.inputPath, "read frames from FILE (none or -: standard input)")
         ->type_name("FILE");
-    app.add_option("--output", c.outputPath,
-                   "write frames to FILE (default, or -: standard output)")
+    app.add_option("--output", c.outputPath, "write frames to FILE (none or -: standard output)")
         ->type_name("FILE");
     app.add_option("--seed", c.noise.seed, "seed of the noise (default 1)")
         ->type_name("N")

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ git
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  googletest libbenchmark-dev libpng-dev
+  googletest libbenchmark-dev libpng-dev libcli11-dev
   wine wine32:i386 fonts-wine xvfb xauth x11-apps
   ffmpeg imagemagick zip
 )

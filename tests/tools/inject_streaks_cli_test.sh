@@ -25,8 +25,23 @@ test "$status" -eq 1
 grep -q 'inside frame 2' "$work/err"
 test "$(stat -c %s "$work/short-out.bgra")" -eq $((frame_bytes * 2))
 
+# The same options in the --name=value form give the same noise.
+"$tool" --size=32x20 --seed=3 --streaks=30 --input="$work/in.bgra" --output="$work/equals.bgra"
+cmp "$work/out.bgra" "$work/equals.bgra"
+
+# A bad value: one line naming the option and the value, a hint, status 2, no output file.
 status=0
-"$tool" --size 32 </dev/null >/dev/null 2>&1 || status=$?
+"$tool" --size 32x20 --streaks 300 --output "$work/refused.bgra" </dev/null >"$work/out" \
+    2>"$work/err" || status=$?
 test "$status" -eq 2
-"$tool" --help | grep -q -- '--amplitude'
+test "$(head -n 1 "$work/err")" = 'inject_streaks: --streaks: "300" is not a number from 0 to 100'
+test "$(tail -n 1 "$work/err")" = 'Try inject_streaks --help.'
+test ! -s "$work/out" && test ! -e "$work/refused.bgra"
+
+# Help: the usage on standard output, status 0, and nothing else done, whatever else is given.
+"$tool" --size 32x20 --streaks 300 --output "$work/help.bgra" --help </dev/null >"$work/out" \
+    2>"$work/err"
+grep -q '^usage: inject_streaks --size WxH' "$work/out"
+grep -q -- '--amplitude LO:HI' "$work/out"
+test ! -s "$work/err" && test ! -e "$work/help.bgra"
 echo "inject_streaks: command line checks passed"

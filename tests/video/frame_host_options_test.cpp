@@ -84,8 +84,28 @@ TEST(FrameHostOptions, SettingsWorkWithoutFrames) {
 TEST(FrameHostOptions, HelpWinsOverEverythingElse) {
     FrameHostCommand c;
     std::string error;
-    ASSERT_TRUE(Parse({"--frames", "2", "--help"}, &c, &error)) << error;
+    ASSERT_TRUE(Parse({"--frames", "2", "--red", "300", "--help"}, &c, &error)) << error;
     EXPECT_TRUE(c.showHelp);
+    EXPECT_FALSE(c.red.given);
+}
+
+TEST(FrameHostOptions, ALaterThresholdReplacesAnEarlierOne) {
+    FrameHostCommand c;
+    std::string error;
+    ASSERT_TRUE(Parse({"--blue", "3", "--save-settings", "s.txt", "--blue=4"}, &c, &error))
+        << error;
+    EXPECT_EQ(c.blue.value, 4);
+}
+
+TEST(FrameHostOptions, UsageListsEveryOptionAndTheExitStatuses) {
+    const std::string usage = FrameHostUsage();
+    for (const char *part :
+         {"usage: frame_host --size WxH", "--size WxH", "--input FILE", "--output FILE",
+          "--frames N", "--pad N", "--progress", "--expected-frames N", "--time-pass",
+          "--settings FILE", "--red N", "--green N", "--blue N", "--setup", "--save-settings FILE",
+          "--module PATH", "-h,--help", "VideoTorvaneSettings=1", "Exit status: 0 done"}) {
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    }
 }
 
 struct RejectedCase {
@@ -102,26 +122,38 @@ TEST_P(FrameHostOptionsRejected, WithAReason) {
     EXPECT_EQ(error, GetParam().message);
 }
 
+#define NOT_A(option, value, what) option ": \"" value "\" is not " what
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrameHostOptionsRejected,
-    ::testing::Values(RejectedCase{{"--size", "8x8", "--progress=yes"},
-                                   "--progress takes no value"},
-                      RejectedCase{{"--size", "8x8", "--input="}, "--input needs a value"},
-                      RejectedCase{{"--size", "8x8x8"},
-                                   "--size needs WxH with each side from 1 to 16384, not "
-                                   "\"8x8x8\""},
-                      RejectedCase{{"--size", "+8x8"},
-                                   "--size needs WxH with each side from 1 to 16384, not "
-                                   "\"+8x8\""},
-                      RejectedCase{{"--size", "8x8", "--pad", "-1"},
-                                   "--pad needs a whole number from 0 to 16384, not \"-1\""},
-                      RejectedCase{{"--size", "8x8", "--frames", "1e3"},
-                                   "--frames needs a whole number, not \"1e3\""},
-                      RejectedCase{{"--size", "8x8", "--green", " 5"},
-                                   "--green needs a whole number from 0 to 255, not \" 5\""},
-                      RejectedCase{{"--red", "5"},
-                                   "nothing to do: give --size WxH to filter frames, or "
-                                   "--setup or --save-settings to work on settings"},
-                      RejectedCase{{"-s", "8x8"}, "unknown option -s"}));
+    ::testing::ValuesIn(std::vector<RejectedCase>{
+        {{"--size", "8x8", "--progress=yes"}, "--progress takes no value"},
+        {{"--size", "8x8", "--input="}, "--input needs a value"},
+        {{"--size", "8x8", "--module"}, "--module needs a value"},
+        {{"--size", "8x8x8"}, NOT_A("--size", "8x8x8", "WxH with each side from 1 to 16384")},
+        {{"--size", "+8x8"}, NOT_A("--size", "+8x8", "WxH with each side from 1 to 16384")},
+        {{"--size", "8x8", "--pad", "-1"}, NOT_A("--pad", "-1", "a whole number from 0 to 16384")},
+        {{"--size", "8x8", "--pad", "16385"},
+         NOT_A("--pad", "16385", "a whole number from 0 to 16384")},
+        {{"--size", "8x8", "--frames", "1e3"},
+         NOT_A("--frames", "1e3", "a whole number from 0 to 4611686018427387903")},
+        {{"--size", "8x8", "--expected-frames", "-5"},
+         NOT_A("--expected-frames", "-5", "a whole number from 0 to 4611686018427387903")},
+        {{"--size", "8x8", "--green", " 5"},
+         NOT_A("--green", " 5", "a whole number from 0 to 255")},
+        {{"--size", "8x8", "--red=256"}, NOT_A("--red", "256", "a whole number from 0 to 255")},
+        {{"--size", "8x8", "--blue", "300", "--blue", "3"},
+         NOT_A("--blue", "300", "a whole number from 0 to 255")},
+        {{"--size", "16384x16384", "--pad", "16384"},
+         "a frame of 16384x16384 with 16384 pixels of row padding needs more than 2 GiB"},
+        {{"--red", "5"},
+         "nothing to do: give --size WxH to filter frames, or --setup or --save-settings to work "
+         "on settings"},
+        {{"--time-pass", "--setup"}, "--time-pass requires --size"},
+        {{"-s", "8x8"}, "unknown option -s"},
+        {{"--size", "8x8", "clip.avi"}, "unexpected argument \"clip.avi\""},
+    }));
+
+#undef NOT_A
 
 } // namespace

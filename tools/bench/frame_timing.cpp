@@ -4,11 +4,13 @@
 #include "bench_cases.h"
 #include "bench_content.h"
 #include "bench_summary.h"
+#include "option_values.h"
+#include "tool_command_line.h"
+
+#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -17,17 +19,14 @@ struct TimingOptions {
     double secondsPerRun = 0.3;
 };
 
-bool ParseOptions(int argc, char **argv, TimingOptions &options) {
-    for (int i = 1; i < argc; ++i) {
-        if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0) {
-            options.runs = std::atoi(argv[++i]);
-        } else if (i + 1 < argc && std::strcmp(argv[i], "--seconds") == 0) {
-            options.secondsPerRun = std::atof(argv[++i]);
-        } else {
-            return false;
-        }
-    }
-    return options.runs > 0 && options.secondsPerRun > 0;
+void DeclareOptions(CLI::App &app, TimingOptions &options) {
+    UseToolGrammar(app, "usage: frame_timing [--runs N] [--seconds S]");
+    app.add_option("--runs", options.runs, "runs per figure, the best one counts (default 7)")
+        ->type_name("N")
+        ->transform(WholeNumber(1, 1000));
+    app.add_option("--seconds", options.secondsPerRun, "length of each run (default 0.3)")
+        ->type_name("S")
+        ->check(Number(0.001, 60));
 }
 
 // Frames per run until the run has lasted its time; the best run's time per frame.
@@ -57,9 +56,20 @@ double BestSecondsPerFrame(Operation operation, const uint32_t *source, uint32_t
 
 int main(int argc, char **argv) {
     TimingOptions options;
-    if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: frame_timing [--runs N] [--seconds S]\n");
-        return 2;
+    CLI::App app{
+        "Times the frame passes and a plain copy; each figure is the best of several runs.",
+        "frame_timing"};
+    DeclareOptions(app, options);
+    std::string error;
+    switch (ParseToolCommandLine(app, argc, argv, error)) {
+    case CommandLineOutcome::ShowHelp:
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    case CommandLineOutcome::UsageError:
+        PrintUsageError("frame_timing", error);
+        return kUsageErrorStatus;
+    case CommandLineOutcome::Run:
+        break;
     }
     std::printf("best of %d runs of %.2f s each, thresholds red %d green %d blue %d\n",
                 options.runs, options.secondsPerRun, kRedThreshold, kGreenThreshold,

@@ -1,6 +1,6 @@
 #pragma once
-// The option walk shared by our command-line tools: "--name" flags and "--name VALUE"
-// options, with one message style for every way a command line can be wrong.
+// The hand-made option walk that noise_demo still uses; every other tool parses with CLI11
+// (tool_command_line.h). It goes when noise_demo goes.
 #include <functional>
 #include <string>
 #include <vector>

@@ -6,6 +6,7 @@
 #include "frame_stream.h"
 #include "settings_file.h"
 #include "stream_report.h"
+#include "tool_command_line.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -14,6 +15,8 @@
 
 #include <cstdio>
 #include <string>
+
+static_assert(kExitUsage == kUsageErrorStatus, "a bad command line exits alike in every tool");
 
 namespace {
 
@@ -183,12 +186,11 @@ int main(int argc, char **argv) {
     FrameHostCommand command;
     std::string error;
     if (!ParseFrameHostCommand(argc, argv, &command, &error)) {
-        Fail(error);
-        std::fprintf(stderr, "Try frame_host --help.\n");
+        PrintUsageError("frame_host", error);
         return kExitUsage;
     }
     if (command.showHelp) {
-        std::fputs(kFrameHostUsage, stdout);
+        std::fputs(FrameHostUsage().c_str(), stdout);
         return kExitSuccess;
     }
     const std::string modulePath =

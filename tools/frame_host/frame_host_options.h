@@ -29,8 +29,10 @@ struct FrameHostCommand {
     bool setup = false;
 };
 
-// Fills *command from argv[1..argc-1]; on a bad command line returns false with *error set.
+// Fills *command from argv[1..argc-1] (the grammar of tool_command_line.h); on a bad
+// command line returns false with *error set.
 bool ParseFrameHostCommand(int argc, const char *const *argv, FrameHostCommand *command,
                            std::string *error);
 
-extern const char kFrameHostUsage[];
+// The help text: usage, every option, the settings file format and the exit statuses.
+std::string FrameHostUsage();

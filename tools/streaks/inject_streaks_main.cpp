@@ -1,6 +1,7 @@
 // inject_streaks: raw BGRA frames in, the same frames with one-row line noise out.
 #include "inject_streaks_options.h"
 #include "streak_stream.h"
+#include "tool_command_line.h"
 
 #include <cstdio>
 #include <string>
@@ -17,11 +18,11 @@ int main(int argc, char **argv) {
     InjectStreaksCommand command;
     std::string error;
     if (!ParseInjectStreaksCommand(argc, argv, command, error)) {
-        std::fprintf(stderr, "inject_streaks: %s\n%s", error.c_str(), kInjectStreaksUsage);
-        return 2;
+        PrintUsageError("inject_streaks", error);
+        return kUsageErrorStatus;
     }
     if (command.showHelp) {
-        std::fputs(kInjectStreaksUsage, stdout);
+        std::fputs(InjectStreaksUsage().c_str(), stdout);
         return 0;
     }
 

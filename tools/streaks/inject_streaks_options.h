@@ -13,8 +13,10 @@ struct InjectStreaksCommand {
     bool showHelp = false;
 };
 
-// Fills `command` from argv[1..argc-1]; on a bad command line returns false with `error` set.
+// Fills `command` from argv[1..argc-1] (the grammar of tool_command_line.h); on a bad
+// command line returns false with `error` set.
 bool ParseInjectStreaksCommand(int argc, const char *const *argv, InjectStreaksCommand &command,
                                std::string &error);
 
-extern const char kInjectStreaksUsage[];
+// The help text: usage and every option.
+std::string InjectStreaksUsage();

@@ -9,6 +9,7 @@ packages=(
   googletest libbenchmark-dev libpng-dev
   wine wine32:i386 fonts-wine xvfb xauth x11-apps
   ffmpeg imagemagick zip
+  frei0r-plugins-dev gstreamer1.0-plugins-bad gstreamer1.0-tools melt
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -84,7 +84,7 @@ ffmpeg)
     if [ $((width % 16)) -eq 0 ]; then
         filters=$frei0r
     else
-        filters="pad=w=ceil(iw/16)*16,$frei0r,crop=$width:$height:0:0"
+        filters="format=bgra,pad=w=ceil(iw/16)*16,$frei0r,crop=w=$width:x=0"
     fi
     timeout 120 ffmpeg -nostdin -hide_banner -loglevel error "${raw_in[@]}" -i "$work/in.bgra" \
         -vf "$filters" -f rawvideo -pix_fmt bgra "$work/out.bgra"

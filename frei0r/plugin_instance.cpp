@@ -40,7 +40,7 @@ void PluginInstance::SetParameter(int index, const void *value) {
         break;
     case kMode: {
         Mode mode = settings_.mode;
-        if (ParseMode(*static_cast<const char *const *>(value), mode)) {
+        if (ParseModeParameter(value, mode)) {
             SetMode(mode);
         }
         break;

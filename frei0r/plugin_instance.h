@@ -19,7 +19,8 @@ public:
     // nullptr for a side of 0 or above kMaxSide.
     static std::unique_ptr<PluginInstance> Create(unsigned width, unsigned height);
 
-    // `value` as frei0r passes it: a double* for the thresholds, a char** for the mode.
+    // `value` as frei0r passes it: a double* for the thresholds, a char** for the mode
+    // (or the char* itself, as GStreamer does on a running element).
     // Unknown indices, null pointers, NaN and unknown modes leave everything as it was.
     void SetParameter(int index, const void *value);
     // Writes a double for the thresholds, a char* to the instance's own copy for the mode.

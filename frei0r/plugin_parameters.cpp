@@ -66,6 +66,14 @@ bool ParseMode(const char *text, Mode &mode) {
     return false;
 }
 
+bool ParseModeParameter(const void *param, Mode &mode) {
+    if (param == nullptr) {
+        return false;
+    }
+    return ParseMode(static_cast<const char *>(param), mode) ||
+           ParseMode(*static_cast<const char *const *>(param), mode);
+}
+
 PackedThresholds BgraThresholds(const Settings &settings) {
     PackedThresholds thresholds;
     thresholds.byByte[0] = settings.blue;

@@ -35,6 +35,13 @@ double ValueFromThreshold(int threshold);
 // "open" or "closed", in any letter case; false (mode unchanged) for null or anything else.
 bool ParseMode(const char *text, Mode &mode);
 
+// The mode parameter as hosts pass it. frei0r passes a string as a char**, and GStreamer
+// 1.22 does so when it makes an instance, but passes the char* itself when the property
+// changes on a running element. So the text at `param` is tried first: a pointer's bytes
+// spell "open" or "closed" only for addresses no process maps, and the comparison stops at
+// the first byte that differs, so it reads no further than either kind of value holds.
+bool ParseModeParameter(const void *param, Mode &mode);
+
 // The engine's thresholds in BGRA byte order, alpha untouched.
 PackedThresholds BgraThresholds(const Settings &settings);
 

@@ -86,6 +86,19 @@ TEST_F(Frei0rPluginTest, ModeTakesOpenOrClosedAndKeepsItsValueOtherwise) {
     }
 }
 
+// GStreamer 1.22 passes the char* itself, not a pointer to it, when the property changes
+// on a running element.
+TEST_F(Frei0rPluginTest, ModeAlsoTakesTheStringItselfInsteadOfAPointerToIt) {
+    for (const char *mode : {"closed", "open", "CLOSED"}) {
+        PluginInstance instance(plugin, 8, 8);
+        instance.SetString(kMode, std::strcmp(mode, "open") == 0 ? "closed" : "open");
+        std::string text = mode;
+        plugin.setParamValue(instance.get(), text.data(), kMode);
+        EXPECT_EQ(instance.GetString(kMode), std::string(mode) == "open" ? "open" : "closed")
+            << mode;
+    }
+}
+
 TEST_F(Frei0rPluginTest, IgnoresUnknownIndicesAndNullPointers) {
     PluginInstance instance(plugin, 8, 8);
     double value = 0.75;

@@ -51,7 +51,7 @@ trap 'rm -rf -- "$work"' EXIT
 # Hosts look for plug-ins and keep caches under HOME; this run's are its own.
 export HOME=$work XDG_CACHE_HOME=$work/cache FREI0R_PATH=$plugin_dir
 
-frames=5
+frames=12
 # Thresholds far apart per channel, and the band that is not the default, so that a
 # mix-up of byte order, a lost parameter or the wrong mode shows.
 red=20 green=28 blue=36 mode=closed
@@ -115,9 +115,10 @@ colorspace=709
 PROFILE
     timeout 60 ffmpeg -nostdin -hide_banner -loglevel error "${raw_in[@]}" -i "$work/in.bgra" \
         -c:v ffv1 -pix_fmt bgra "$work/in.mkv"
+    # real_time=-3: three render threads, each with an instance of its own, dropping no frame.
     timeout 120 melt -quiet -profile "$work/profile" "$work/in.mkv" \
         -filter frei0r.torvane red="$r" green="$g" blue="$b" mode=$mode \
-        -consumer "avformat:$work/out.mkv" vcodec=ffv1 pix_fmt=bgra an=1 </dev/null
+        -consumer "avformat:$work/out.mkv" vcodec=ffv1 pix_fmt=bgra an=1 real_time=-3 </dev/null
     timeout 60 ffmpeg -nostdin -hide_banner -loglevel error -i "$work/out.mkv" \
         -f rawvideo -pix_fmt bgra "$work/out.bgra"
     ;;

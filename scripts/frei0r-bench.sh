@@ -60,20 +60,25 @@ set -e
 [ "${stages[*]}" = "0 0" ] || die "making the clip failed (stages exited ${stages[*]})"
 
 export FREI0R_PATH=$build/frei0r-1
-names=("no filter" "removegrain=17" "frei0r torvane (defaults)")
-filters=("" "removegrain=17" "frei0r=filter_name=torvane")
+# Name, the engine's level (TORVANE_CPU; empty: the highest this processor runs) and the
+# filter chain of each pipeline.
+names=("no filter" "removegrain=17" "frei0r torvane" "frei0r torvane, TORVANE_CPU=sse2"
+    "frei0r torvane, TORVANE_CPU=plain")
+levels=("" "" "" sse2 plain)
+filters=("" "removegrain=17" "frei0r=filter_name=torvane" "frei0r=filter_name=torvane"
+    "frei0r=filter_name=torvane")
 best=()
 for _ in "${names[@]}"; do best+=(""); done
 
-# Seconds of one ffmpeg run over the clip with the given filter chain ("" for none).
+# Seconds of one ffmpeg run over the clip: engine level, filter chain ("" for none).
 run_once() {
     local vf=()
-    [ -z "$1" ] || vf=(-vf "$1")
+    [ -z "$2" ] || vf=(-vf "$2")
     local start end
     start=$(date +%s.%N)
-    ffmpeg -nostdin -hide_banner -loglevel error -f rawvideo -pix_fmt bgra -video_size "$size" \
-        -framerate 25 -i "$clip" "${vf[@]}" -f null - ||
-        die "ffmpeg failed with filters '$1'"
+    TORVANE_CPU=$1 ffmpeg -nostdin -hide_banner -loglevel error -f rawvideo -pix_fmt bgra \
+        -video_size "$size" -framerate 25 -i "$clip" "${vf[@]}" -f null - ||
+        die "ffmpeg failed with filters '$2'"
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
 }
@@ -81,7 +86,7 @@ run_once() {
 echo "== timing (${repeats}x each, taking turns)" >&2
 for ((r = 1; r <= repeats; r++)); do
     for i in "${!names[@]}"; do
-        seconds=$(run_once "${filters[$i]}")
+        seconds=$(run_once "${levels[$i]}" "${filters[$i]}")
         echo "   run $r ${names[$i]}: $seconds s" >&2
         if [ -z "${best[$i]}" ] || awk -v s="$seconds" -v b="${best[$i]}" 'BEGIN { exit !(s < b) }'; then
             best[$i]=$seconds

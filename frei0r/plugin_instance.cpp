@@ -1,7 +1,5 @@
 #include "plugin_instance.h"
 
-#include "frei0r_api.h"
-
 #include <cstring>
 #include <exception>
 
@@ -82,7 +80,7 @@ void PluginInstance::Update(const uint32_t *in, uint32_t *out) noexcept {
     try {
         filtered = Filter(in, out);
     } catch (const std::exception &) {
-        filtered = false;
+        // No memory or no threads for the engine: the frame passes as it came.
     }
     if (!filtered && in != out) {
         std::memmove(out, in, size_t(width_) * size_t(height_) * 4);

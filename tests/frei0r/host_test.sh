@@ -90,12 +90,21 @@ ffmpeg)
         -vf "$filters" -f rawvideo -pix_fmt bgra "$work/out.bgra"
     ;;
 gstreamer)
-    # A registry of this run's own, so that GStreamer scans FREI0R_PATH afresh.
+    # A registry of this run's own, so that GStreamer scans FREI0R_PATH afresh. Two
+    # branches, each on a streaming thread of its own with an instance of its own: the
+    # test's settings, and no properties at all (the plug-in's defaults, as GStreamer
+    # read them from it).
     export GST_REGISTRY=$work/gst-registry.bin
+    timeout 60 "$reference" --size "$size" --thresholds 24:24:32 --mode open \
+        <"$work/in.bgra" >"$work/expected-defaults.bgra"
     timeout 120 gst-launch-1.0 -q filesrc location="$work/in.bgra" \
         ! rawvideoparse width="$width" height="$height" format=bgra framerate=25/1 \
-        ! frei0r-filter-torvane red="$r" green="$g" blue="$b" mode=$mode \
-        ! filesink location="$work/out.bgra"
+        ! tee name=split \
+        split. ! queue ! frei0r-filter-torvane red="$r" green="$g" blue="$b" mode=$mode \
+        ! filesink location="$work/out.bgra" \
+        split. ! queue ! frei0r-filter-torvane ! filesink location="$work/out-defaults.bgra"
+    cmp "$work/expected-defaults.bgra" "$work/out-defaults.bgra" ||
+        die "gstreamer at $size with the plug-in's defaults differs from the engine"
     ;;
 mlt)
     # A profile of the frames' own size, square pixels and rate: MLT scales frames to

@@ -28,10 +28,13 @@ struct Avx2 {
 
     static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
     static Vec AndNot(Vec a, Vec b) { return _mm256_andnot_si256(a, b); } // ~a & b
+    static Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
     static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }
     static bool AllSet(Vec v) { return _mm256_movemask_epi8(v) == -1; }
     static bool AllZero(Vec v) { return _mm256_testz_si256(v, v) != 0; }
+
+    static bool NoneInBoth(Vec a, Vec b) { return _mm256_testz_si256(a, b) != 0; }
 
     static Vec Add8(Vec a, Vec b) { return _mm256_add_epi8(a, b); }
     static Vec Sub8(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }

@@ -25,10 +25,13 @@ struct Sse2 {
 
     static Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
     static Vec AndNot(Vec a, Vec b) { return _mm_andnot_si128(a, b); } // ~a & b
+    static Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
     static Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
     static Vec Select(Vec mask, Vec a, Vec b) { return Or(And(mask, a), AndNot(mask, b)); }
     static bool AllSet(Vec v) { return _mm_movemask_epi8(v) == 0xFFFF; }
     static bool AllZero(Vec v) { return _mm_movemask_epi8(v) == 0; }
+
+    static bool NoneInBoth(Vec a, Vec b) { return AllSet(CmpEq8(And(a, b), Zero())); }
 
     static Vec Add8(Vec a, Vec b) { return _mm_add_epi8(a, b); }
     static Vec Sub8(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
@@ -62,8 +65,7 @@ struct Sse2 {
         return _mm_xor_si128(packed, _mm_set1_epi16(short(0x8000)));
     }
 
-    // table[counts] per byte for counts 0 to 9 (no byte shuffle in SSE2: one compare per
-    // count).
+    // table[counts] per byte for counts 0 to 9: without a byte shuffle, one compare per count.
     static void LookUp16(Vec counts, const uint8_t (&lowTable)[16], const uint8_t (&highTable)[16],
                          Vec &low, Vec &high) {
         low = Zero();

@@ -45,9 +45,12 @@ template <class V> typename V::Vec IsZero16(typename V::Vec a) {
 
 // ---- 8-bit samples ----
 
+// Sums in 16-bit lanes: of the bytes at odd positions, and of each lane's whole word, which
+// holds the even sum plus 256 times the odd sum modulo 2^16; the even sum (at most
+// 9 * 255) follows from the two.
 template <class V> struct ByteTally {
     typename V::Vec counted; // closed band: samples inside; open band: samples outside
-    typename V::Vec sumsEven, sumsOdd; // 16-bit lanes: the bytes at even and odd positions
+    typename V::Vec sumsWords, sumsOdd;
 };
 
 template <class V, int Band>
@@ -66,25 +69,48 @@ void TallyByteRow(ByteTally<V> &tally, const uint8_t *sample, typename V::Vec lo
         tally.counted = V::Sub8(tally.counted, outside);
         counted = V::AndNot(outside, s);
     }
-    tally.sumsEven = V::Add16(tally.sumsEven, V::And(counted, V::Set1x16(0x00FF)));
+    tally.sumsWords = V::Add16(tally.sumsWords, counted);
     tally.sumsOdd = V::Add16(tally.sumsOdd, V::template Srli16<8>(counted));
+    __asm__("" : "+x"(tally.sumsWords), "+x"(tally.sumsOdd), "+x"(tally.counted));
 }
 
 template <class V, int Band, int Rows>
 void TallyByteWindowOf(ByteTally<V> &tally, const uint8_t *top, ptrdiff_t stride, int rows,
                        typename V::Vec lower, typename V::Vec width) {
     const int n = Rows > 0 ? Rows : rows;
-#pragma GCC unroll 9
-    for (int row = 0; row < n; ++row) {
-        TallyByteRow<V, Band>(tally, top + ptrdiff_t(row) * stride, lower, width);
+    for (int row = 0; row < n; ++row, top += stride) {
+        TallyByteRow<V, Band>(tally, top, lower, width);
     }
 }
 
-// The rounded means (sum + count / 2) / count of one vector's lanes, 0 where count is 0.
+// The rounded means (sum + count / 2) / count in 16-bit lanes, each the module's division:
+// the high half of (sum + count / 2) * 4 times ceil(2^14 / count).
 template <class V>
-typename V::Vec ByteMeans(const ByteTally<V> &tally, typename V::Vec counts) {
+typename V::Vec MeanWords(typename V::Vec sums, typename V::Vec halfCounts,
+                          typename V::Vec reciprocals) {
+    return V::MulHi16(V::template Slli16<2>(V::Add16(sums, halfCounts)), reciprocals);
+}
+
+// The window's count for every sample: one count for all lanes.
+struct UsualCount {
+    int16_t halfCount, reciprocal;
+};
+
+// The rounded means of one vector's bytes, 0 where count is 0. Where every lane to write
+// has the usual count (the whole window inside the band, the common case), the counts'
+// reciprocals need no lookup.
+template <class V>
+typename V::Vec ByteMeans(const ByteTally<V> &tally, typename V::Vec counts, typename V::Vec write,
+                          typename V::Vec usualCounts, UsualCount usual) {
     using Vec = typename V::Vec;
+    const Vec sumsEven = V::Sub16(tally.sumsWords, V::template Slli16<8>(tally.sumsOdd));
     const Vec lowBytes = V::Set1x16(0x00FF);
+    if (V::AllZero(V::AndNot(V::CmpEq8(counts, usualCounts), write))) {
+        const Vec halfCounts = V::Set1x16(uint16_t(usual.halfCount));
+        const Vec reciprocals = V::Set1x16(uint16_t(usual.reciprocal));
+        return V::Or(MeanWords<V>(sumsEven, halfCounts, reciprocals),
+                     V::template Slli16<8>(MeanWords<V>(tally.sumsOdd, halfCounts, reciprocals)));
+    }
     const Vec countsEven = V::And(counts, lowBytes);
     const Vec countsOdd = V::template Srli16<8>(counts);
     Vec reciprocalLow, reciprocalHigh;
@@ -93,11 +119,9 @@ typename V::Vec ByteMeans(const ByteTally<V> &tally, typename V::Vec counts) {
         V::Or(V::And(reciprocalLow, lowBytes), V::template Slli16<8>(reciprocalHigh));
     const Vec reciprocalOdd =
         V::Or(V::template Srli16<8>(reciprocalLow), V::AndNot(lowBytes, reciprocalHigh));
-    // The module's division: the high half of (sum + count / 2) * 4 times ceil(2^14 / count).
-    const Vec meansEven = V::MulHi16(
-        V::template Slli16<2>(V::Add16(tally.sumsEven, V::template Srli16<1>(countsEven))), reciprocalEven);
-    const Vec meansOdd = V::MulHi16(
-        V::template Slli16<2>(V::Add16(tally.sumsOdd, V::template Srli16<1>(countsOdd))), reciprocalOdd);
+    const Vec meansEven =
+        MeanWords<V>(sumsEven, V::template Srli16<1>(countsEven), reciprocalEven);
+    const Vec meansOdd = MeanWords<V>(tally.sumsOdd, V::template Srli16<1>(countsOdd), reciprocalOdd);
     return V::Or(meansEven, V::template Slli16<8>(meansOdd));
 }
 
@@ -106,23 +130,31 @@ void ByteRowSimd(const ByteRows &rows, const BytePattern &pattern, int count, ui
     using Vec = typename V::Vec;
     const Vec thresholds = V::Broadcast4(pattern.threshold);
     const Vec writable = V::Broadcast4(pattern.writable);
-    const Vec untouched = V::AndNot(writable, V::Set1x8(0xFF));
     const Vec one = V::Set1x8(1);
     const Vec windowRows = V::Set1x8(uint8_t(rows.windowRows));
+    // Held apart from `rows`, which the stores to `out` might otherwise overwrite.
+    const uint8_t *const farAboveRow = rows.farAbove, *const nearAboveRow = rows.nearAbove;
+    const uint8_t *const centreRow = rows.centre, *const nearBelowRow = rows.nearBelow;
+    const uint8_t *const farBelowRow = rows.farBelow, *const windowTop = rows.windowTop;
+    const ptrdiff_t stride = rows.stride;
+    const int windowRowCount = rows.windowRows;
+    const UsualCount usual{int16_t(windowRowCount / 2), MeanReciprocal(windowRowCount)};
     int i = 0;
     for (; i + V::kBytes <= count; i += V::kBytes) {
-        const Vec nearAbove = V::Load(rows.nearAbove + i);
-        const Vec centre = V::Load(rows.centre + i);
-        const Vec nearBelow = V::Load(rows.nearBelow + i);
-        // Candidates: above both near neighbours (peak) or below both (dip).
-        const Vec notPeak = IsZero8<V>(V::SubsU8(centre, V::MaxU8(nearAbove, nearBelow)));
-        const Vec notDip = IsZero8<V>(V::SubsU8(V::MinU8(nearAbove, nearBelow), centre));
-        if (V::AllSet(V::Or(V::And(notPeak, notDip), untouched))) {
+        const Vec nearAbove = V::Load(nearAboveRow + i);
+        const Vec centre = V::Load(centreRow + i);
+        const Vec nearBelow = V::Load(nearBelowRow + i);
+        // A sample equal to a near neighbour is no spike: the quick way past flat parts.
+        if (V::NoneInBoth(V::MinU8(V::Xor(centre, nearAbove), V::Xor(centre, nearBelow)),
+                          writable)) {
             V::Store(out + i, centre);
             continue;
         }
-        const Vec farAbove = V::Load(rows.farAbove + i);
-        const Vec farBelow = V::Load(rows.farBelow + i);
+        // Candidates: above both near neighbours (peak) or below both (dip).
+        const Vec notPeak = IsZero8<V>(V::SubsU8(centre, V::MaxU8(nearAbove, nearBelow)));
+        const Vec notDip = IsZero8<V>(V::SubsU8(V::MinU8(nearAbove, nearBelow), centre));
+        const Vec farAbove = V::Load(farAboveRow + i);
+        const Vec farBelow = V::Load(farBelowRow + i);
         // A peak fires unless the column falls on beyond it on both sides; a dip unless it
         // climbs on on both.
         const Vec peakFires = V::Or(IsZero8<V>(V::SubsU8(nearAbove, farAbove)),
@@ -142,17 +174,17 @@ void ByteRowSimd(const ByteRows &rows, const BytePattern &pattern, int count, ui
             width = V::SubsU8(width, one);
         }
         ByteTally<V> tally{V::Zero(), V::Zero(), V::Zero()};
-        if (rows.windowRows == kMaxWindowRows) {
-            TallyByteWindowOf<V, Band, kMaxWindowRows>(tally, rows.windowTop + i, rows.stride, 0,
-                                                       lower, width);
+        if (windowRowCount == kMaxWindowRows) {
+            TallyByteWindowOf<V, Band, kMaxWindowRows>(tally, windowTop + i, stride, 0, lower,
+                                                       width);
         } else {
-            TallyByteWindowOf<V, Band, 0>(tally, rows.windowTop + i, rows.stride,
-                                          rows.windowRows, lower, width);
+            TallyByteWindowOf<V, Band, 0>(tally, windowTop + i, stride, windowRowCount, lower,
+                                          width);
         }
         const Vec counts =
             Band == kClosedBand ? tally.counted : V::Sub8(windowRows, tally.counted);
         const Vec write = V::AndNot(IsZero8<V>(counts), fired);
-        V::Store(out + i, V::Select(write, ByteMeans<V>(tally, counts), centre));
+        V::Store(out + i, V::Select(write, ByteMeans<V>(tally, counts, write, windowRows, usual), centre));
     }
     PlainByteSamples(Band, rows, pattern, i, count, out);
 }

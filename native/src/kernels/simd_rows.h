@@ -141,12 +141,17 @@ void ByteRowSimd(const ByteRows &rows, const BytePattern &pattern, int count, ui
     const UsualCount usual{int16_t(windowRowCount / 2), MeanReciprocal(windowRowCount)};
     int i = 0;
     for (; i + V::kBytes <= count; i += V::kBytes) {
+        // A sample equal to a near neighbour is no spike: the quick way past flat parts,
+        // first by the row above alone.
         const Vec nearAbove = V::Load(nearAboveRow + i);
         const Vec centre = V::Load(centreRow + i);
+        const Vec changedFromAbove = V::Xor(centre, nearAbove);
+        if (V::NoneInBoth(changedFromAbove, writable)) {
+            V::Store(out + i, centre);
+            continue;
+        }
         const Vec nearBelow = V::Load(nearBelowRow + i);
-        // A sample equal to a near neighbour is no spike: the quick way past flat parts.
-        if (V::NoneInBoth(V::MinU8(V::Xor(centre, nearAbove), V::Xor(centre, nearBelow)),
-                          writable)) {
+        if (V::NoneInBoth(V::MinU8(changedFromAbove, V::Xor(centre, nearBelow)), writable)) {
             V::Store(out + i, centre);
             continue;
         }

@@ -71,9 +71,8 @@ void FillSamples(CheckCase &c, SplitMix &random) {
         int runValue = 0;
         for (int x = 0; x < c.samplesPerRow; ++x) {
             const int position = x % 4;
-            const int threshold =
-                c.format.packed ? Clamp(c.packed.byByte[position], 0, 255)
-                                : Clamp(c.planeThreshold, 0, maxValue);
+            const int threshold = c.format.packed ? Clamp(c.packed.byByte[position], 0, 255)
+                                                  : Clamp(c.planeThreshold, 0, maxValue);
             int value;
             if (run > 0) {
                 --run;
@@ -85,8 +84,13 @@ void FillSamples(CheckCase &c, SplitMix &random) {
             } else if (random.Between(0, 99) < uniformShare) {
                 value = random.Between(0, maxValue);
             } else if (random.Between(0, 99) < levelShare) {
-                const int offsets[] = {0, threshold, -threshold, threshold + 1, -threshold - 1,
-                                       threshold - 1, 1 - threshold};
+                const int offsets[] = {0,
+                                       threshold,
+                                       -threshold,
+                                       threshold + 1,
+                                       -threshold - 1,
+                                       threshold - 1,
+                                       1 - threshold};
                 value = Clamp(base + offsets[random.Between(0, 6)], 0, maxValue);
             } else {
                 value = Clamp(base + slope * y + random.Between(-3, 3), 0, maxValue);
@@ -125,8 +129,7 @@ CheckCase MakeCase(uint64_t seed, int index) {
         for (int &threshold : c.packed.byByte) {
             threshold = DrawThreshold(random, 255);
         }
-        c.packed.untouchedByte =
-            random.Between(0, 9) == 0 ? -1 : BytePosition(c.format.order, 'A');
+        c.packed.untouchedByte = random.Between(0, 9) == 0 ? -1 : BytePosition(c.format.order, 'A');
     }
     c.planeThreshold = DrawThreshold(random, maxValue);
     FillSamples(c, random);

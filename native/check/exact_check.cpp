@@ -30,12 +30,13 @@ Filtered RunNative(const CheckCase &c, CpuLevel level, int threads) {
     NativeFilter filter(options);
     bool accepted;
     if (c.format.packed) {
-        const PackedFrame frame{source.firstRow(), source.stride(), destination.firstRow(),
-                                destination.stride(), c.width, c.height};
+        const PackedFrame frame{source.firstRow(),    source.stride(), destination.firstRow(),
+                                destination.stride(), c.width,         c.height};
         accepted = filter.FilterPacked(frame, c.packed);
     } else {
-        const PlaneFrame frame{source.firstRow(), source.stride(), destination.firstRow(),
-                               destination.stride(), c.width, c.height, c.format.bitDepth};
+        const PlaneFrame frame{source.firstRow(),    source.stride(), destination.firstRow(),
+                               destination.stride(), c.width,         c.height,
+                               c.format.bitDepth};
         accepted = filter.FilterPlane(frame, c.planeThreshold);
     }
     return {accepted, destination.OnlyRowsWritten(), destination.Read()};

@@ -22,7 +22,7 @@ constexpr Content kBenchContents[] = {Content::Flat, Content::MildNoise, Content
 struct Contender {
     std::string name;
     CpuLevel level;
-    int threads;  // 0: not a native kernel
+    int threads; // 0: not a native kernel
     bool isCopy;
     std::unique_ptr<NativeFilter> filter;
     double best = 0;
@@ -35,9 +35,12 @@ struct Contender {
                            size.width, size.height, size.width);
         } else {
             const ptrdiff_t stride = ptrdiff_t(size.width) * 4;
-            const PackedFrame frame{reinterpret_cast<const uint8_t *>(source), stride,
-                                    reinterpret_cast<uint8_t *>(destination), stride,
-                                    size.width, size.height};
+            const PackedFrame frame{reinterpret_cast<const uint8_t *>(source),
+                                    stride,
+                                    reinterpret_cast<uint8_t *>(destination),
+                                    stride,
+                                    size.width,
+                                    size.height};
             PackedThresholds thresholds;
             thresholds.byByte[0] = kBlueThreshold;
             thresholds.byByte[1] = kGreenThreshold;
@@ -60,9 +63,9 @@ std::vector<Contender> MakeContenders(int threads) {
             FilterOptions options;
             options.threads = count;
             options.maxLevel = level;
-            contenders.push_back({std::string(CpuLevelName(level)) + " " + std::to_string(count) +
-                                      "t",
-                                  level, count, false, std::make_unique<NativeFilter>(options)});
+            contenders.push_back(
+                {std::string(CpuLevelName(level)) + " " + std::to_string(count) + "t", level, count,
+                 false, std::make_unique<NativeFilter>(options)});
             if (threads == 1) {
                 break;
             }
@@ -71,8 +74,8 @@ std::vector<Contender> MakeContenders(int threads) {
     return contenders;
 }
 
-double SecondsPerFrame(const Contender &contender, const uint32_t *source,
-                       uint32_t *destination, FrameSize size, double seconds) {
+double SecondsPerFrame(const Contender &contender, const uint32_t *source, uint32_t *destination,
+                       FrameSize size, double seconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     long frames = 0;
@@ -149,8 +152,8 @@ void AddTargets(std::vector<Target> &targets, FrameSize size, Content content, i
             add("avx2 1t time over copy", avx2->best / copy, 1.5, false);
         }
         if (avx2Many != nullptr && avx2Many != avx2) {
-            add("avx2 " + std::to_string(threads) + "t time over copy", avx2Many->best / copy,
-                1.0, false);
+            add("avx2 " + std::to_string(threads) + "t time over copy", avx2Many->best / copy, 1.0,
+                false);
         }
     }
 }

@@ -8,7 +8,7 @@
 namespace torvane::check {
 
 class LaidOutFrame {
-public:
+  public:
     // height rows of samplesPerRow samples of sampleBytes each, pad bytes after each row.
     LaidOutFrame(int samplesPerRow, int height, int sampleBytes, ptrdiff_t pad, bool bottomUp);
 
@@ -20,7 +20,7 @@ public:
     // Whether every byte outside the rows' samples still holds the pattern.
     bool OnlyRowsWritten() const;
 
-private:
+  private:
     static constexpr ptrdiff_t kGuard = 64;
     bool IsRowByte(size_t index) const;
     static unsigned char Pattern(size_t index) { return uint8_t(0xA5 ^ (index * 7)); }

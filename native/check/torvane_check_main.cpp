@@ -42,7 +42,8 @@ bool Apply(Options &options, const std::string &name, const char *value) {
             if (!ParseWholeNumber(value, 1, 100, whole)) {
                 return false;
             }
-        } else if (!(point == 0 || ParseWholeNumber(text.substr(0, point).c_str(), 0, 100, whole)) ||
+        } else if (!(point == 0 ||
+                     ParseWholeNumber(text.substr(0, point).c_str(), 0, 100, whole)) ||
                    text.size() != point + 2 ||
                    !ParseWholeNumber(text.substr(point + 1).c_str(), 0, 9, tenths)) {
             return false;

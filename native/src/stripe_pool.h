@@ -10,7 +10,7 @@
 namespace torvane {
 
 class StripePool {
-public:
+  public:
     // threads: all that work on a frame, the calling thread included (at least 1).
     explicit StripePool(int threads);
     ~StripePool();
@@ -23,7 +23,7 @@ public:
     // One call at a time.
     void Run(int stripes, const std::function<void(int)> &task);
 
-private:
+  private:
     void WorkerLoop();
 
     std::mutex mutex_;

@@ -61,14 +61,14 @@ struct PlaneFrame {
 
 struct FilterOptions {
     Mode mode = Mode::Open;
-    int threads = 0;                   // 0: one per processor core
+    int threads = 0;                    // 0: one per processor core
     CpuLevel maxLevel = CpuLevel::Avx2; // runs at the lower of this and DetectedCpuLevel()
 };
 
 // One filter instance: its kernels and its worker threads. Instances are independent, so
 // several may run at once on different threads; each instance filters one frame at a time.
 class NativeFilter {
-public:
+  public:
     explicit NativeFilter(const FilterOptions &options = FilterOptions());
     ~NativeFilter();
     NativeFilter(const NativeFilter &) = delete;
@@ -85,7 +85,7 @@ public:
     CpuLevel level() const;
     int threads() const; // worker count, the calling thread included
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -13,9 +13,7 @@ struct Avx2 {
     using Vec = __m256i;
     static constexpr int kBytes = 32;
 
-    static Vec Load(const void *p) {
-        return _mm256_loadu_si256(static_cast<const __m256i *>(p));
-    }
+    static Vec Load(const void *p) { return _mm256_loadu_si256(static_cast<const __m256i *>(p)); }
     static void Store(void *p, Vec v) { _mm256_storeu_si256(static_cast<__m256i *>(p), v); }
     static Vec Zero() { return _mm256_setzero_si256(); }
     static Vec Set1x8(uint8_t v) { return _mm256_set1_epi8(char(v)); }

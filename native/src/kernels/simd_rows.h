@@ -17,6 +17,10 @@
 #include "mean_reciprocal.h"
 #include "row_kernels.h"
 
+// The helpers below go into their kernel's loop whole: a call would pass the tallies
+// through memory.
+#define TORVANE_KERNEL_INLINE inline __attribute__((always_inline))
+
 namespace torvane::kernels {
 namespace {
 
@@ -26,20 +30,22 @@ constexpr uint8_t ReciprocalByte(int count, int shift) {
     return count > kMaxWindowRows ? uint8_t(0) : uint8_t(MeanReciprocal(count) >> shift);
 }
 #define TORVANE_RECIPROCAL_ROW(shift)                                                              \
-    {ReciprocalByte(0, shift),  ReciprocalByte(1, shift),  ReciprocalByte(2, shift),               \
-     ReciprocalByte(3, shift),  ReciprocalByte(4, shift),  ReciprocalByte(5, shift),               \
-     ReciprocalByte(6, shift),  ReciprocalByte(7, shift),  ReciprocalByte(8, shift),               \
-     ReciprocalByte(9, shift),  ReciprocalByte(10, shift), ReciprocalByte(11, shift),              \
-     ReciprocalByte(12, shift), ReciprocalByte(13, shift), ReciprocalByte(14, shift),              \
-     ReciprocalByte(15, shift)}
+    {                                                                                              \
+        ReciprocalByte(0, shift), ReciprocalByte(1, shift), ReciprocalByte(2, shift),              \
+            ReciprocalByte(3, shift), ReciprocalByte(4, shift), ReciprocalByte(5, shift),          \
+            ReciprocalByte(6, shift), ReciprocalByte(7, shift), ReciprocalByte(8, shift),          \
+            ReciprocalByte(9, shift), ReciprocalByte(10, shift), ReciprocalByte(11, shift),        \
+            ReciprocalByte(12, shift), ReciprocalByte(13, shift), ReciprocalByte(14, shift),       \
+            ReciprocalByte(15, shift)                                                              \
+    }
 alignas(16) constexpr uint8_t kReciprocalLow[16] = TORVANE_RECIPROCAL_ROW(0);
 alignas(16) constexpr uint8_t kReciprocalHigh[16] = TORVANE_RECIPROCAL_ROW(8);
 #undef TORVANE_RECIPROCAL_ROW
 
-template <class V> typename V::Vec IsZero8(typename V::Vec a) {
+template <class V> TORVANE_KERNEL_INLINE typename V::Vec IsZero8(typename V::Vec a) {
     return V::CmpEq8(a, V::Zero());
 }
-template <class V> typename V::Vec IsZero16(typename V::Vec a) {
+template <class V> TORVANE_KERNEL_INLINE typename V::Vec IsZero16(typename V::Vec a) {
     return V::CmpEq16(a, V::Zero());
 }
 
@@ -54,8 +60,8 @@ template <class V> struct ByteTally {
 };
 
 template <class V, int Band>
-void TallyByteRow(ByteTally<V> &tally, const uint8_t *sample, typename V::Vec lower,
-                  typename V::Vec width) {
+TORVANE_KERNEL_INLINE void TallyByteRow(ByteTally<V> &tally, const uint8_t *sample,
+                                        typename V::Vec lower, typename V::Vec width) {
     using Vec = typename V::Vec;
     const Vec s = V::Load(sample);
     Vec counted;
@@ -71,12 +77,15 @@ void TallyByteRow(ByteTally<V> &tally, const uint8_t *sample, typename V::Vec lo
     }
     tally.sumsWords = V::Add16(tally.sumsWords, counted);
     tally.sumsOdd = V::Add16(tally.sumsOdd, V::template Srli16<8>(counted));
+    // Keeps the row's adds in order: regrouped, they need more registers than there are
+    // and the window's tallies spill to the stack.
     __asm__("" : "+x"(tally.sumsWords), "+x"(tally.sumsOdd), "+x"(tally.counted));
 }
 
 template <class V, int Band, int Rows>
-void TallyByteWindowOf(ByteTally<V> &tally, const uint8_t *top, ptrdiff_t stride, int rows,
-                       typename V::Vec lower, typename V::Vec width) {
+TORVANE_KERNEL_INLINE void TallyByteWindowOf(ByteTally<V> &tally, const uint8_t *top,
+                                             ptrdiff_t stride, int rows, typename V::Vec lower,
+                                             typename V::Vec width) {
     const int n = Rows > 0 ? Rows : rows;
     for (int row = 0; row < n; ++row, top += stride) {
         TallyByteRow<V, Band>(tally, top, lower, width);
@@ -86,8 +95,8 @@ void TallyByteWindowOf(ByteTally<V> &tally, const uint8_t *top, ptrdiff_t stride
 // The rounded means (sum + count / 2) / count in 16-bit lanes, each the module's division:
 // the high half of (sum + count / 2) * 4 times ceil(2^14 / count).
 template <class V>
-typename V::Vec MeanWords(typename V::Vec sums, typename V::Vec halfCounts,
-                          typename V::Vec reciprocals) {
+TORVANE_KERNEL_INLINE typename V::Vec MeanWords(typename V::Vec sums, typename V::Vec halfCounts,
+                                                typename V::Vec reciprocals) {
     return V::MulHi16(V::template Slli16<2>(V::Add16(sums, halfCounts)), reciprocals);
 }
 
@@ -100,8 +109,9 @@ struct UsualCount {
 // has the usual count (the whole window inside the band, the common case), the counts'
 // reciprocals need no lookup.
 template <class V>
-typename V::Vec ByteMeans(const ByteTally<V> &tally, typename V::Vec counts, typename V::Vec write,
-                          typename V::Vec usualCounts, UsualCount usual) {
+TORVANE_KERNEL_INLINE typename V::Vec ByteMeans(const ByteTally<V> &tally, typename V::Vec counts,
+                                                typename V::Vec write, typename V::Vec usualCounts,
+                                                UsualCount usual) {
     using Vec = typename V::Vec;
     const Vec sumsEven = V::Sub16(tally.sumsWords, V::template Slli16<8>(tally.sumsOdd));
     const Vec lowBytes = V::Set1x16(0x00FF);
@@ -119,9 +129,9 @@ typename V::Vec ByteMeans(const ByteTally<V> &tally, typename V::Vec counts, typ
         V::Or(V::And(reciprocalLow, lowBytes), V::template Slli16<8>(reciprocalHigh));
     const Vec reciprocalOdd =
         V::Or(V::template Srli16<8>(reciprocalLow), V::AndNot(lowBytes, reciprocalHigh));
-    const Vec meansEven =
-        MeanWords<V>(sumsEven, V::template Srli16<1>(countsEven), reciprocalEven);
-    const Vec meansOdd = MeanWords<V>(tally.sumsOdd, V::template Srli16<1>(countsOdd), reciprocalOdd);
+    const Vec meansEven = MeanWords<V>(sumsEven, V::template Srli16<1>(countsEven), reciprocalEven);
+    const Vec meansOdd =
+        MeanWords<V>(tally.sumsOdd, V::template Srli16<1>(countsOdd), reciprocalOdd);
     return V::Or(meansEven, V::template Slli16<8>(meansOdd));
 }
 
@@ -166,8 +176,8 @@ void ByteRowSimd(const ByteRows &rows, const BytePattern &pattern, int count, ui
                                     IsZero8<V>(V::SubsU8(nearBelow, farBelow)));
         const Vec dipFires = V::Or(IsZero8<V>(V::SubsU8(farAbove, nearAbove)),
                                    IsZero8<V>(V::SubsU8(farBelow, nearBelow)));
-        const Vec fired = V::And(
-            V::Or(V::AndNot(notPeak, peakFires), V::AndNot(notDip, dipFires)), writable);
+        const Vec fired =
+            V::And(V::Or(V::AndNot(notPeak, peakFires), V::AndNot(notDip, dipFires)), writable);
         if (V::AllZero(fired)) {
             V::Store(out + i, centre);
             continue;
@@ -186,10 +196,10 @@ void ByteRowSimd(const ByteRows &rows, const BytePattern &pattern, int count, ui
             TallyByteWindowOf<V, Band, 0>(tally, windowTop + i, stride, windowRowCount, lower,
                                           width);
         }
-        const Vec counts =
-            Band == kClosedBand ? tally.counted : V::Sub8(windowRows, tally.counted);
+        const Vec counts = Band == kClosedBand ? tally.counted : V::Sub8(windowRows, tally.counted);
         const Vec write = V::AndNot(IsZero8<V>(counts), fired);
-        V::Store(out + i, V::Select(write, ByteMeans<V>(tally, counts, write, windowRows, usual), centre));
+        V::Store(out + i,
+                 V::Select(write, ByteMeans<V>(tally, counts, write, windowRows, usual), centre));
     }
     PlainByteSamples(Band, rows, pattern, i, count, out);
 }
@@ -197,13 +207,13 @@ void ByteRowSimd(const ByteRows &rows, const BytePattern &pattern, int count, ui
 // ---- 16-bit samples ----
 
 template <class V> struct WordTally {
-    typename V::Vec counted;       // 16-bit lanes, as for bytes
+    typename V::Vec counted;           // 16-bit lanes, as for bytes
     typename V::Vec sumsLow, sumsHigh; // 32-bit lanes: the low and high halves' samples
 };
 
 template <class V, int Band>
-void TallyWordRow(WordTally<V> &tally, const uint16_t *sample, typename V::Vec lower,
-                  typename V::Vec width) {
+TORVANE_KERNEL_INLINE void TallyWordRow(WordTally<V> &tally, const uint16_t *sample,
+                                        typename V::Vec lower, typename V::Vec width) {
     using Vec = typename V::Vec;
     const Vec s = V::Load(sample);
     Vec counted;
@@ -224,7 +234,8 @@ void TallyWordRow(WordTally<V> &tally, const uint16_t *sample, typename V::Vec l
 // 9 * 65535 + 5 < 2^24, so exact, and a quotient that is not whole lies at least 1/9 from
 // the next whole number, far more than the rounding of the division, so truncation gives
 // the integer quotient. A count of 0 divides by 1; those lanes are not written.
-template <class V> typename V::Vec WordQuotients(typename V::Vec sums, typename V::Vec counts) {
+template <class V>
+TORVANE_KERNEL_INLINE typename V::Vec WordQuotients(typename V::Vec sums, typename V::Vec counts) {
     using Vec = typename V::Vec;
     const Vec numerators = V::Add32(sums, V::template Srli32<1>(counts));
     const Vec divisors = V::Sub32(counts, V::CmpEq32(counts, V::Zero()));
@@ -275,15 +286,15 @@ void WordRowSimd(const WordRows &rows, WordBand band, int count, uint16_t *out) 
         }
         WordTally<V> tally{V::Zero(), V::Zero(), V::Zero()};
         for (int row = 0; row < rows.windowRows; ++row) {
-            const auto *sample = reinterpret_cast<const uint16_t *>(
-                windowTop + ptrdiff_t(row) * rows.stride);
+            const auto *sample =
+                reinterpret_cast<const uint16_t *>(windowTop + ptrdiff_t(row) * rows.stride);
             TallyWordRow<V, Band>(tally, sample + i, lower, width);
         }
         const Vec counts =
             Band == kClosedBand ? tally.counted : V::Sub16(windowRows, tally.counted);
-        const Vec means = V::PackU32ToU16(
-            WordQuotients<V>(tally.sumsLow, V::UnpackLo16(counts, V::Zero())),
-            WordQuotients<V>(tally.sumsHigh, V::UnpackHi16(counts, V::Zero())));
+        const Vec means =
+            V::PackU32ToU16(WordQuotients<V>(tally.sumsLow, V::UnpackLo16(counts, V::Zero())),
+                            WordQuotients<V>(tally.sumsHigh, V::UnpackHi16(counts, V::Zero())));
         const Vec write = V::AndNot(IsZero16<V>(counts), fired);
         V::Store(out + i, V::Select(write, means, centre));
     }

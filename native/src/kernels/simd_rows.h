@@ -4,10 +4,10 @@
 // here has internal linkage, so each file's copy keeps its own instruction set.
 //
 // Adjacent samples of one row go through together: the spike test for the whole vector
-// (a vector with no candidate lane is a plain copy), then, if any lane fires, one walk down
-// its window with compares and adds in 8-bit (counts) and 16-bit or 32-bit (sums) lanes,
-// and the means. The window rows are the same for every sample of the row. The samples
-// after the last whole vector go through the plain reference.
+// (a vector whose samples all equal a near neighbour, or where none fires, is a plain
+// copy), then one walk down its window with compares and adds in 8-bit (counts) and 16- or
+// 32-bit (sums) lanes, and the means. The window rows are the same for every sample of the row. The
+// samples after the last whole vector go through the plain reference.
 //
 // Unsigned compares without unsigned compare instructions: a <= b is subs(a, b) == 0.
 // A sample s lies in the closed band [lower, upper] when s - lower <= upper - lower
@@ -26,21 +26,18 @@ namespace {
 
 // ceil(2^14 / count) for counts 0 to 15 (0 for 0 and above the window's 9 rows), split
 // into low and high bytes for table lookups.
-constexpr uint8_t ReciprocalByte(int count, int shift) {
-    return count > kMaxWindowRows ? uint8_t(0) : uint8_t(MeanReciprocal(count) >> shift);
-}
-#define TORVANE_RECIPROCAL_ROW(shift)                                                              \
-    {                                                                                              \
-        ReciprocalByte(0, shift), ReciprocalByte(1, shift), ReciprocalByte(2, shift),              \
-            ReciprocalByte(3, shift), ReciprocalByte(4, shift), ReciprocalByte(5, shift),          \
-            ReciprocalByte(6, shift), ReciprocalByte(7, shift), ReciprocalByte(8, shift),          \
-            ReciprocalByte(9, shift), ReciprocalByte(10, shift), ReciprocalByte(11, shift),        \
-            ReciprocalByte(12, shift), ReciprocalByte(13, shift), ReciprocalByte(14, shift),       \
-            ReciprocalByte(15, shift)                                                              \
+struct ReciprocalBytes {
+    uint8_t bytes[16];
+};
+constexpr ReciprocalBytes MakeReciprocalBytes(int shift) {
+    ReciprocalBytes table{};
+    for (int count = 1; count <= kMaxWindowRows; ++count) {
+        table.bytes[count] = uint8_t(MeanReciprocal(count) >> shift);
     }
-alignas(16) constexpr uint8_t kReciprocalLow[16] = TORVANE_RECIPROCAL_ROW(0);
-alignas(16) constexpr uint8_t kReciprocalHigh[16] = TORVANE_RECIPROCAL_ROW(8);
-#undef TORVANE_RECIPROCAL_ROW
+    return table;
+}
+alignas(16) constexpr ReciprocalBytes kReciprocalLow = MakeReciprocalBytes(0);
+alignas(16) constexpr ReciprocalBytes kReciprocalHigh = MakeReciprocalBytes(8);
 
 template <class V> TORVANE_KERNEL_INLINE typename V::Vec IsZero8(typename V::Vec a) {
     return V::CmpEq8(a, V::Zero());
@@ -124,7 +121,7 @@ TORVANE_KERNEL_INLINE typename V::Vec ByteMeans(const ByteTally<V> &tally, typen
     const Vec countsEven = V::And(counts, lowBytes);
     const Vec countsOdd = V::template Srli16<8>(counts);
     Vec reciprocalLow, reciprocalHigh;
-    V::LookUp16(counts, kReciprocalLow, kReciprocalHigh, reciprocalLow, reciprocalHigh);
+    V::LookUp16(counts, kReciprocalLow.bytes, kReciprocalHigh.bytes, reciprocalLow, reciprocalHigh);
     const Vec reciprocalEven =
         V::Or(V::And(reciprocalLow, lowBytes), V::template Slli16<8>(reciprocalHigh));
     const Vec reciprocalOdd =
@@ -148,7 +145,11 @@ void ByteRowSimd(const ByteRows &rows, const BytePattern &pattern, int count, ui
     const uint8_t *const farBelowRow = rows.farBelow, *const windowTop = rows.windowTop;
     const ptrdiff_t stride = rows.stride;
     const int windowRowCount = rows.windowRows;
-    const UsualCount usual{int16_t(windowRowCount / 2), MeanReciprocal(windowRowCount)};
+    // From the tables, not MeanReciprocal() at run time: an inline function shared with
+    // other files must not be compiled here with this file's instruction set.
+    const UsualCount usual{
+        int16_t(windowRowCount / 2),
+        int16_t(kReciprocalLow.bytes[windowRowCount] | kReciprocalHigh.bytes[windowRowCount] << 8)};
     int i = 0;
     for (; i + V::kBytes <= count; i += V::kBytes) {
         // A sample equal to a near neighbour is no spike: the quick way past flat parts,

@@ -29,8 +29,8 @@ struct Avx2 {
     static Vec Xor(Vec a, Vec b) { return _mm256_xor_si256(a, b); }
     static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }
-    static bool AllSet(Vec v) { return _mm256_movemask_epi8(v) == -1; }
-    static bool AllZero(Vec v) { return _mm256_testz_si256(v, v) != 0; }
+    static bool AllSet(Vec mask) { return _mm256_movemask_epi8(mask) == -1; } // bytes 0 or 0xFF
+    static bool AllZero(Vec v) { return _mm256_testz_si256(v, v) != 0; }      // any bits
 
     static bool NoneInBoth(Vec a, Vec b) { return _mm256_testz_si256(a, b) != 0; }
 

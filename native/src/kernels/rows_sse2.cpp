@@ -28,8 +28,8 @@ struct Sse2 {
     static Vec Xor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
     static Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
     static Vec Select(Vec mask, Vec a, Vec b) { return Or(And(mask, a), AndNot(mask, b)); }
-    static bool AllSet(Vec v) { return _mm_movemask_epi8(v) == 0xFFFF; }
-    static bool AllZero(Vec v) { return _mm_movemask_epi8(v) == 0; }
+    static bool AllSet(Vec mask) { return _mm_movemask_epi8(mask) == 0xFFFF; } // bytes 0 or 0xFF
+    static bool AllZero(Vec v) { return AllSet(CmpEq8(v, Zero())); }           // any bits
 
     static bool NoneInBoth(Vec a, Vec b) { return AllSet(CmpEq8(And(a, b), Zero())); }
 

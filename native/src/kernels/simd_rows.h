@@ -102,22 +102,25 @@ struct UsualCount {
     int16_t halfCount, reciprocal;
 };
 
-// The rounded means of one vector's bytes, 0 where count is 0. Where every lane to write
-// has the usual count (the whole window inside the band, the common case), the counts'
-// reciprocals need no lookup.
+// The rounded means of one vector's bytes where every lane has the window's count: no
+// lookup of reciprocals.
 template <class V>
-TORVANE_KERNEL_INLINE typename V::Vec ByteMeans(const ByteTally<V> &tally, typename V::Vec counts,
-                                                typename V::Vec write, typename V::Vec usualCounts,
-                                                UsualCount usual) {
+TORVANE_KERNEL_INLINE typename V::Vec ByteMeansOfWholeWindow(const ByteTally<V> &tally,
+                                                             UsualCount usual) {
+    using Vec = typename V::Vec;
+    const Vec sumsEven = V::Sub16(tally.sumsWords, V::template Slli16<8>(tally.sumsOdd));
+    const Vec halfCounts = V::Set1x16(uint16_t(usual.halfCount));
+    const Vec reciprocals = V::Set1x16(uint16_t(usual.reciprocal));
+    return V::Or(MeanWords<V>(sumsEven, halfCounts, reciprocals),
+                 V::template Slli16<8>(MeanWords<V>(tally.sumsOdd, halfCounts, reciprocals)));
+}
+
+// The rounded means of one vector's bytes, each by its own count; 0 where count is 0.
+template <class V>
+TORVANE_KERNEL_INLINE typename V::Vec ByteMeans(const ByteTally<V> &tally, typename V::Vec counts) {
     using Vec = typename V::Vec;
     const Vec sumsEven = V::Sub16(tally.sumsWords, V::template Slli16<8>(tally.sumsOdd));
     const Vec lowBytes = V::Set1x16(0x00FF);
-    if (V::AllZero(V::AndNot(V::CmpEq8(counts, usualCounts), write))) {
-        const Vec halfCounts = V::Set1x16(uint16_t(usual.halfCount));
-        const Vec reciprocals = V::Set1x16(uint16_t(usual.reciprocal));
-        return V::Or(MeanWords<V>(sumsEven, halfCounts, reciprocals),
-                     V::template Slli16<8>(MeanWords<V>(tally.sumsOdd, halfCounts, reciprocals)));
-    }
     const Vec countsEven = V::And(counts, lowBytes);
     const Vec countsOdd = V::template Srli16<8>(counts);
     Vec reciprocalLow, reciprocalHigh;
@@ -173,10 +176,10 @@ void ByteRowSimd(const ByteRows &rows, const BytePattern &pattern, int count, ui
         const Vec farBelow = V::Load(farBelowRow + i);
         // A peak fires unless the column falls on beyond it on both sides; a dip unless it
         // climbs on on both.
-        const Vec peakFires = V::Or(IsZero8<V>(V::SubsU8(nearAbove, farAbove)),
-                                    IsZero8<V>(V::SubsU8(nearBelow, farBelow)));
-        const Vec dipFires = V::Or(IsZero8<V>(V::SubsU8(farAbove, nearAbove)),
-                                   IsZero8<V>(V::SubsU8(farBelow, nearBelow)));
+        const Vec peakFires =
+            IsZero8<V>(V::MinU8(V::SubsU8(nearAbove, farAbove), V::SubsU8(nearBelow, farBelow)));
+        const Vec dipFires =
+            IsZero8<V>(V::MinU8(V::SubsU8(farAbove, nearAbove), V::SubsU8(farBelow, nearBelow)));
         const Vec fired =
             V::And(V::Or(V::AndNot(notPeak, peakFires), V::AndNot(notDip, dipFires)), writable);
         if (V::AllZero(fired)) {
@@ -197,10 +200,17 @@ void ByteRowSimd(const ByteRows &rows, const BytePattern &pattern, int count, ui
             TallyByteWindowOf<V, Band, 0>(tally, windowTop + i, stride, windowRowCount, lower,
                                           width);
         }
+        // The common case: every fired lane counts its whole window.
+        const bool wholeWindows =
+            Band == kClosedBand ? V::AllZero(V::AndNot(V::CmpEq8(tally.counted, windowRows), fired))
+                                : V::AllZero(V::And(tally.counted, fired));
+        if (wholeWindows) {
+            V::Store(out + i, V::Select(fired, ByteMeansOfWholeWindow<V>(tally, usual), centre));
+            continue;
+        }
         const Vec counts = Band == kClosedBand ? tally.counted : V::Sub8(windowRows, tally.counted);
         const Vec write = V::AndNot(IsZero8<V>(counts), fired);
-        V::Store(out + i,
-                 V::Select(write, ByteMeans<V>(tally, counts, write, windowRows, usual), centre));
+        V::Store(out + i, V::Select(write, ByteMeans<V>(tally, counts), centre));
     }
     PlainByteSamples(Band, rows, pattern, i, count, out);
 }

@@ -2,11 +2,11 @@
 
 #include "bench_cases.h"
 #include "bench_content.h"
-#include "bench_summary.h"
+#include "bench_timing.h"
 #include "frame_pass.h"
+#include "plane_bench.h"
 #include "torvane/native_filter.h"
 
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -72,20 +72,6 @@ std::vector<Contender> MakeContenders(int threads) {
         }
     }
     return contenders;
-}
-
-double SecondsPerFrame(const Contender &contender, const uint32_t *source, uint32_t *destination,
-                       FrameSize size, double seconds) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    long frames = 0;
-    double elapsed = 0;
-    do {
-        contender.Run(source, destination, size);
-        ++frames;
-        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    } while (elapsed < seconds);
-    return elapsed / double(frames);
 }
 
 const Contender *Find(const std::vector<Contender> &contenders, CpuLevel level, int threads) {
@@ -180,8 +166,8 @@ bool RunKernelBench(const BenchRun &run, std::FILE *out) {
             }
             for (int r = 0; r < run.runs; ++r) {
                 for (Contender &c : contenders) {
-                    const double t =
-                        SecondsPerFrame(c, source.data(), destination.data(), size, run.seconds);
+                    const double t = SecondsPerCall(
+                        [&] { c.Run(source.data(), destination.data(), size); }, run.seconds);
                     c.best = r == 0 || t < c.best ? t : c.best;
                 }
             }
@@ -194,9 +180,10 @@ bool RunKernelBench(const BenchRun &run, std::FILE *out) {
                       "the module's MMX pass; x 1t: speed over the same level on one thread\n");
     for (const Target &t : targets) {
         const bool met = t.atLeast ? t.measured >= t.goal : t.measured <= t.goal;
-        std::fprintf(out, "target %-50s %6.2fx (%s %.1fx) %s\n", t.what.c_str(), t.measured,
+        std::fprintf(out, "target %-52s %6.2fx (%s %.1fx) %s\n", t.what.c_str(), t.measured,
                      t.atLeast ? "at least" : "at most", t.goal, met ? "met" : "MISSED");
     }
+    BenchPlanes(run, out);
     return true;
 }
 

@@ -100,6 +100,11 @@ void FillSamples(CheckCase &c, SplitMix &random) {
     }
 }
 
+const char *BottomUp(const CheckCase &c) {
+    return c.sourceBottomUp ? (c.destinationBottomUp ? ", both bottom-up" : ", source bottom-up")
+                            : (c.destinationBottomUp ? ", destination bottom-up" : "");
+}
+
 } // namespace
 
 int BytePosition(const char *order, char channel) {
@@ -124,6 +129,7 @@ CheckCase MakeCase(uint64_t seed, int index) {
         c.destinationPad &= ~ptrdiff_t(1);
     }
     c.sourceBottomUp = random.Between(0, 7) == 0;
+    c.destinationBottomUp = random.Between(0, 7) == 0;
     const int maxValue = (1 << c.format.bitDepth) - 1;
     if (c.format.packed) {
         for (int &threshold : c.packed.byByte) {
@@ -143,15 +149,14 @@ std::string Describe(const CheckCase &c) {
         std::snprintf(text, sizeof text,
                       "%s %dx%d, row pads %td/%td bytes%s, %s band, thresholds by byte "
                       "%d,%d,%d,%d, untouched byte %d",
-                      c.format.order, c.width, c.height, c.sourcePad, c.destinationPad,
-                      c.sourceBottomUp ? ", source bottom-up" : "", mode, c.packed.byByte[0],
-                      c.packed.byByte[1], c.packed.byByte[2], c.packed.byByte[3],
-                      c.packed.untouchedByte);
+                      c.format.order, c.width, c.height, c.sourcePad, c.destinationPad, BottomUp(c),
+                      mode, c.packed.byByte[0], c.packed.byByte[1], c.packed.byByte[2],
+                      c.packed.byByte[3], c.packed.untouchedByte);
     } else {
         std::snprintf(text, sizeof text,
                       "%d-bit plane %dx%d, row pads %td/%td bytes%s, %s band, threshold %d",
                       c.format.bitDepth, c.width, c.height, c.sourcePad, c.destinationPad,
-                      c.sourceBottomUp ? ", source bottom-up" : "", mode, c.planeThreshold);
+                      BottomUp(c), mode, c.planeThreshold);
     }
     return text;
 }

@@ -21,11 +21,11 @@ struct CheckCase {
     int index;
     Format format;
     Mode mode;
-    int width, height;                   // pixels or plane samples
-    ptrdiff_t sourcePad, destinationPad; // bytes after each row
-    bool sourceBottomUp;                 // negative source stride
-    PackedThresholds packed;             // packed formats
-    int planeThreshold;                  // planes
+    int width, height;                        // pixels or plane samples
+    ptrdiff_t sourcePad, destinationPad;      // bytes after each row
+    bool sourceBottomUp, destinationBottomUp; // negative strides
+    PackedThresholds packed;                  // packed formats
+    int planeThreshold;                       // planes
     int samplesPerRow;
     int sampleBytes;
     std::vector<uint16_t> samples; // height rows of samplesPerRow values

@@ -21,7 +21,8 @@ struct Filtered {
 
 Filtered RunNative(const CheckCase &c, CpuLevel level, int threads) {
     LaidOutFrame source(c.samplesPerRow, c.height, c.sampleBytes, c.sourcePad, c.sourceBottomUp);
-    LaidOutFrame destination(c.samplesPerRow, c.height, c.sampleBytes, c.destinationPad, false);
+    LaidOutFrame destination(c.samplesPerRow, c.height, c.sampleBytes, c.destinationPad,
+                             c.destinationBottomUp);
     source.Write(c.samples);
     FilterOptions options;
     options.mode = c.mode;

@@ -9,6 +9,8 @@ packages=(
   googletest libbenchmark-dev libpng-dev libcli11-dev
   wine wine32:i386 fonts-wine xvfb xauth x11-apps
   ffmpeg imagemagick zip
+  frei0r-plugins-dev gstreamer1.0-plugins-bad gstreamer1.0-tools melt
+  python3-gi gir1.2-gstreamer-1.0
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
 # Builds the dialog viewer if needed, opens the setup dialog under Wine on its own Xvfb
 # display and saves a screenshot of the dialog as docs/setup-dialog.png.
-#   scripts/screenshot-dialog.sh [output.png]
-# The build folder is build/win32-screenshot unless VT_SCREENSHOT_BUILD_DIR says otherwise.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+usage() {
+    cat <<'EOF'
+usage: screenshot-dialog.sh [OUT.png]
+
+Builds the dialog viewer show_setup_dialog.exe (CMake preset win32), opens the setup
+dialog under Wine in a throwaway prefix on its own Xvfb display, and saves a picture of
+the dialog as OUT.png (default docs/setup-dialog.png).
+
+  -h, --help   show this text
+EOF
+}
+case ${1:-} in
+-h | --help) usage; exit 0 ;;
+-*) [ "$1" = --capture ] || { echo "screenshot: unknown option $1 (try --help)" >&2; exit 1; } ;;
+esac
 
 # Inside the Wine run: start the viewer, wait (bounded) for the dialog's rectangle,
 # grab the screen and crop it to the dialog, then let the viewer close the dialog.
@@ -31,7 +45,9 @@ if [ "${1:-}" = "--capture" ]; then
     read -r _ left top right bottom <<<"$rect"
     sleep 1.5 # let the X server map and draw the window
     echo "screenshot: dialog at $left,$top to $right,$bottom" >&2
-    import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$output"
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f x11grab -draw_mouse 0 \
+        -video_size "$((right - left))x$((bottom - top))" -grab_x "$left" -grab_y "$top" \
+        -i "$DISPLAY" -frames:v 1 -update 1 -c:v png -f image2 "file:$output"
     if ! timeout 30 tail --pid="$viewer_pid" -f /dev/null; then
         kill "$viewer_pid" 2>/dev/null || true
         echo "screenshot: the viewer did not exit" >&2
@@ -42,13 +58,10 @@ if [ "${1:-}" = "--capture" ]; then
 fi
 
 output=$(realpath -m "${1:-$root/docs/setup-dialog.png}")
-build=${VT_SCREENSHOT_BUILD_DIR:-$root/build/win32-screenshot}
+build=$root/build/win32
 cd "$root"
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" >/dev/null
-fi
-cmake --build "$build" --target show_setup_dialog
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target show_setup_dialog
 mkdir -p "$(dirname "$output")"
 "$root/scripts/with-wine.sh" "$root/scripts/screenshot-dialog.sh" --capture \
     "$build/tests/settings/show_setup_dialog.exe" "$output"

@@ -134,7 +134,7 @@ partial=$(mktemp --suffix=.partial "$out_dir_abs/.$out_name.XXXXXX")
     -i "file:${clips[0]}" -i "file:${clips[1]}" -filter_complex "$graph" -map '[picture]' \
     -frames:v 1 -update 1 -c:v png -f image2 "file:$partial") ||
     die "ffmpeg failed; $output was not written"
-[ -s "$partial" ] || die "no frame $frame in both clips; $output was not written"
+[ -s "$partial" ] || die "frame $frame is not in both clips; $output was not written"
 
 chmod "$(printf '%o' $((0666 & ~$(umask))))" -- "$partial"
 mv -f -- "$partial" "$output"

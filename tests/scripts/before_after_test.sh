@@ -73,7 +73,7 @@ while IFS='|' read -r expected args; do
     [ "$(cat "$work/kept.png")" = old ] || fail "a refused run replaced the picture ($args)"
     ! ls -A "$work" | grep -q '\.partial$' || fail "a partial file was left behind ($args)"
 done <<'CASES'
-no frame 5 in both clips|--frame 5 @before.mkv @after.mkv
+frame 5 is not in both clips|--frame 5 @before.mkv @after.mkv
 differ in frame size|@before.mkv @small.mkv
 wider than a quarter|--detail 41x10+0+0 @before.mkv @after.mkv
 does not lie inside|--detail 20x10+150+0 @before.mkv @after.mkv

@@ -37,10 +37,11 @@ Options:
   --lossless           encode FFV1 into OUT, which must end in .mkv
   --no-filter          pass the frames through unchanged (a plain copy in place of the
                        module), to measure what the rest of the pipeline costs
-  --host EXE           the frame_host program (default: build/win32/tools/frame_host/
-                       frame_host.exe in this repository; the module beside it is used)
+  --host EXE           the frame_host program; the module beside it is used (default:
+                       build/win32/tools/frame_host/frame_host.exe in this repository,
+                       built first with the CMake preset win32)
   --quiet              no progress line
-  --help               show this text
+  -h, --help           show this text
 
 Without WINEPREFIX set, the script runs itself inside a throwaway Wine prefix
 (scripts/with-wine.sh); with it set, it uses that prefix.
@@ -58,7 +59,7 @@ settings=""
 lossless=0
 filter=1
 quiet=0
-host="$root/build/win32/tools/frame_host/frame_host.exe"
+host=""
 positional=()
 while [ $# -gt 0 ]; do
     case $1 in
@@ -82,7 +83,7 @@ while [ $# -gt 0 ]; do
     --lossless) lossless=1; shift ;;
     --no-filter) filter=0; shift ;;
     --quiet) quiet=1; shift ;;
-    --help) usage; exit 0 ;;
+    -h | --help) usage; exit 0 ;;
     --) shift; positional+=("$@"); break ;;
     -*) die "unknown option $1 (try --help)" ;;
     *) positional+=("$1"); shift ;;
@@ -102,18 +103,25 @@ out_dir=$(dirname -- "$output")
 if [ -e "$output" ] && [ "$input" -ef "$output" ]; then
     die "output and input are the same file"
 fi
-if [ "$filter" -eq 1 ]; then
-    command -v wine >/dev/null || die "wine is not installed (scripts/ensure-setup.sh installs it)"
-    [ -f "$host" ] || die "no frame host at $host: build it (cmake --build build/win32) or give --host"
-fi
 if [ -n "$settings" ]; then
     [ -f "$settings" ] && [ -r "$settings" ] || die "cannot read settings file $settings"
+fi
+if [ "$filter" -eq 1 ]; then
+    command -v wine >/dev/null || die "wine is not installed (scripts/ensure-setup.sh installs it)"
+    if [ -z "$host" ]; then
+        # Our own build, brought up to date (a no-op when it is).
+        host="$root/build/win32/tools/frame_host/frame_host.exe"
+        (cd "$root" && cmake --preset win32 >/dev/null &&
+            cmake --build --preset win32 --target frame_host >&2) ||
+            die "building frame_host (CMake preset win32) failed"
+    fi
+    [ -f "$host" ] || die "no frame host at $host"
 fi
 
 # Standalone: a throwaway Wine prefix of our own (never ~/.wine), once the command line
 # has been checked.
 if [ "$filter" -eq 1 ] && [ -z "${WINEPREFIX:-}" ]; then
-    exec "$root/scripts/with-wine.sh" "$root/scripts/clean-video.sh" "${arguments[@]}"
+    exec "$root/scripts/with-wine.sh" "$root/scripts/clean-video.sh" --host "$host" "${arguments[@]}"
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
 

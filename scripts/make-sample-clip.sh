@@ -3,12 +3,28 @@
 # levels pulled in as on a worn capture, with one-row dropout streaks and line noise
 # (inject_streaks), a test tone, NTSC frame rate and pixel aspect, stored losslessly
 # (FFV1 in Matroska) so the noise stays as injected.
-#
-#   scripts/make-sample-clip.sh [--size WxH] [--seconds N] [--seed N]
-#                               [--inject-streaks PROGRAM] [--] OUT.mkv
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+usage() {
+    cat <<'EOF'
+usage: make-sample-clip.sh [options] [--] OUT.mkv
+
+Writes a sample clip with one-row dropout streaks and line noise: ffmpeg's testsrc2
+pattern with its levels pulled in to 32..223, noise from inject_streaks, a 440 Hz tone,
+NTSC frame rate and pixel aspect, FFV1 in Matroska.
+
+Options:
+  --size WxH                the frame size (default 720x480)
+  --seconds N               the length (default 3)
+  --seed N                  the noise's seed (default 7)
+  --inject-streaks PROGRAM  the line-noise injector (default:
+                            build/native/tools/streaks/inject_streaks in this
+                            repository, built first with the CMake preset native)
+  -h, --help                show this text
+EOF
+}
 
 die() {
     echo "make-sample-clip: $*" >&2
@@ -18,7 +34,7 @@ die() {
 size=720x480
 seconds=3
 seed=7
-inject="$root/build/native/tools/streaks/inject_streaks"
+inject=""
 positional=()
 while [ $# -gt 0 ]; do
     case $1 in
@@ -26,20 +42,27 @@ while [ $# -gt 0 ]; do
     --seconds) [ $# -ge 2 ] || die "--seconds needs a number"; seconds=$2; shift 2 ;;
     --seed) [ $# -ge 2 ] || die "--seed needs a number"; seed=$2; shift 2 ;;
     --inject-streaks) [ $# -ge 2 ] || die "--inject-streaks needs a program"; inject=$2; shift 2 ;;
-    --help) sed -n '2,7p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) usage; exit 0 ;;
     --) shift; positional+=("$@"); break ;;
-    -*) die "unknown option $1" ;;
+    -*) die "unknown option $1 (try --help)" ;;
     *) positional+=("$1"); shift ;;
     esac
 done
-[ ${#positional[@]} -eq 1 ] || die "give the output file (.mkv)"
+[ ${#positional[@]} -eq 1 ] || die "give the output file (.mkv) (try --help)"
 output=${positional[0]}
 [[ $size =~ ^[1-9][0-9]{0,4}x[1-9][0-9]{0,4}$ ]] || die "--size needs WxH, not \"$size\""
 [[ $seconds =~ ^[1-9][0-9]{0,3}$ ]] || die "--seconds needs a whole number from 1, not \"$seconds\""
 [[ $seed =~ ^[0-9]{1,18}$ ]] || die "--seed needs a whole number, not \"$seed\""
-[ -x "$inject" ] || die "no inject_streaks at $inject: build it (native build) or give --inject-streaks"
 out_dir=$(dirname -- "$output")
 [ -d "$out_dir" ] || die "no folder $out_dir"
+if [ -z "$inject" ]; then
+    # Our own build, brought up to date (a no-op when it is).
+    inject="$root/build/native/tools/streaks/inject_streaks"
+    (cd "$root" && cmake --preset native >/dev/null &&
+        cmake --build --preset native --target inject_streaks >&2) ||
+        die "building inject_streaks (CMake preset native) failed"
+fi
+[ -x "$inject" ] || die "no inject_streaks at $inject"
 out_dir_abs=$(realpath -- "$out_dir")
 out_name=$(basename -- "$output")
 

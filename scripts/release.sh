@@ -2,7 +2,6 @@
 # The release archive for the editor's users: a Release build of VideoTorvane.prm, checked
 # to be the 32-bit filter module with its one export, and the user guide (Markdown, and
 # plain text with Windows line ends), with the setup dialog's picture when there is one.
-#   out/VideoTorvane-1.0.zip
 # The files carry the last commit's time, so the same sources give the same archive.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -10,19 +9,34 @@ cd "$root"
 
 version=1.0
 name="VideoTorvane-$version"
-build=build/release-win32
+build=build/win32
 
+usage() {
+    cat <<EOF
+usage: release.sh
+
+Builds VideoTorvane.prm (CMake preset win32), checks that it is a 32-bit Windows DLL
+exporting xFilter alone, and writes out/$name.zip: the module, the user guide
+(Markdown, and plain text with Windows line ends) and the setup dialog's picture.
+
+  -h, --help   show this text
+EOF
+}
 die() {
     echo "release: $*" >&2
     exit 1
 }
+case ${1:-} in
+-h | --help) usage; exit 0 ;;
+"") ;;
+*) die "unknown option $1 (try --help)" ;;
+esac
 
 "$root/scripts/ensure-setup.sh"
 
-echo "release: building the module (32-bit Windows, Release)"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" >/dev/null
-cmake --build "$build" --target VideoTorvane
+echo "release: building the module (preset win32: 32-bit Windows, Release)"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target VideoTorvane
 module="$build/module/VideoTorvane.prm"
 [ -f "$module" ] || die "the build made no $module"
 

@@ -1,21 +1,38 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine if needed, then builds and runs every test:
-# the native build with AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# 32-bit Windows build under Wine (own throwaway prefix and Xvfb display).
+# Sets up a fresh Debian 12 machine if needed, then builds and runs every test: the
+# native build with AddressSanitizer + UndefinedBehaviorSanitizer, and the 32-bit Windows
+# build under Wine (own throwaway prefix and Xvfb display).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+usage() {
+    cat <<'USAGE'
+usage: test.sh
+
+Sets up the machine if needed (scripts/ensure-setup.sh), then builds and tests the CMake
+presets native-asan (sanitizers) and win32 (tests under Wine, in a throwaway prefix):
+build/native-asan and build/win32. CTEST_PARALLEL_LEVEL sets how many tests run at once
+(default: one per processor), CMAKE_BUILD_PARALLEL_LEVEL the build's jobs.
+
+  -h, --help   show this text
+USAGE
+}
+case ${1:-} in
+-h | --help) usage; exit 0 ;;
+"") ;;
+*) echo "test.sh: unknown option $1 (try --help)" >&2; exit 1 ;;
+esac
 cd "$root"
 
 "$root/scripts/ensure-setup.sh"
 
-jobs=$(nproc)
-echo "== native build (sanitizers)"
-cmake -S . -B build/native -G Ninja -DVT_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/native -j "$jobs"
-ctest --test-dir build/native -j "$jobs" --output-on-failure --timeout 300
+jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+echo "== native build with sanitizers (preset native-asan)"
+cmake --preset native-asan >/dev/null
+cmake --build --preset native-asan
+ctest --preset native-asan -j "$jobs"
 
-echo "== 32-bit Windows build, tests under Wine"
-cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" >/dev/null
-cmake --build build/win32 -j "$jobs"
-"$root/scripts/with-wine.sh" ctest --test-dir build/win32 -j "$jobs" --output-on-failure --timeout 300
+echo "== 32-bit Windows build, tests under Wine (preset win32)"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+"$root/scripts/with-wine.sh" ctest --preset win32 -j "$jobs"

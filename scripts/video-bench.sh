@@ -6,11 +6,25 @@
 #   - the same pipes with a plain copy (cat) in the host's place;
 #   - the whole video script with FFV1 output, with the module and with --no-filter.
 # Each figure is the best of several runs. Prints a Markdown table.
-#   scripts/video-bench.sh [--runs N]
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+
+usage() {
+    cat <<'EOF'
+usage: video-bench.sh [--runs N]
+
+Builds frame_host with the module (CMake preset win32) and inject_streaks (preset
+native), makes fixed 300-frame samples at 720x480 and 1920x1080, and times inside one
+throwaway Wine prefix: the module's pass inside frame_host, frame_host through pipes, a
+plain copy through the same pipes, and clean-video.sh with and without the module.
+Prints a Markdown table of frames per second on standard output.
+
+  --runs N     best of N runs (default 5; the whole-script figures: best of 3 at most)
+  -h, --help   show this text
+EOF
+}
 
 die() {
     echo "video-bench: $*" >&2
@@ -25,27 +39,25 @@ while [ $# -gt 0 ]; do
         runs=$2
         shift 2
         ;;
-    --help) sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) die "unknown option $1" ;;
+    -h | --help) usage; exit 0 ;;
+    *) die "unknown option $1 (try --help)" ;;
     esac
 done
 
 if [ -z "${WINEPREFIX:-}" ]; then
     "$root/scripts/ensure-setup.sh" >&2
     echo "== building (Release): frame_host and the module, inject_streaks" >&2
-    cmake -S . -B build/video-bench-win32 -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" >/dev/null
-    cmake --build build/video-bench-win32 --target frame_host >/dev/null
-    cmake -S . -B build/video-bench-native -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_SANITIZE=OFF \
-        >/dev/null
-    cmake --build build/video-bench-native --target inject_streaks >/dev/null
+    cmake --preset win32 >/dev/null
+    cmake --build --preset win32 --target frame_host >/dev/null
+    cmake --preset native >/dev/null
+    cmake --build --preset native --target inject_streaks >/dev/null
     # One throwaway Wine prefix for every measurement.
     exec "$root/scripts/with-wine.sh" "$root/scripts/video-bench.sh" --runs "$runs"
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
 
-host="$root/build/video-bench-win32/tools/frame_host/frame_host.exe"
-inject="$root/build/video-bench-native/tools/streaks/inject_streaks"
+host="$root/build/win32/tools/frame_host/frame_host.exe"
+inject="$root/build/native/tools/streaks/inject_streaks"
 [ -f "$host" ] && [ -x "$inject" ] || die "run without WINEPREFIX set, so that it builds first"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/video-bench.XXXXXX")

@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
 # Runs one command inside a throwaway 32-bit Wine prefix with its own Xvfb display,
 # then ends the wineserver and Xvfb it started and removes the prefix.
-#   scripts/with-wine.sh ctest --test-dir build/win32
 set -euo pipefail
+
+usage() {
+    cat <<'EOF'
+usage: with-wine.sh COMMAND [ARGUMENT...]
+
+Runs COMMAND with WINEPREFIX set to a new 32-bit Wine prefix (never ~/.wine) and DISPLAY
+to a new Xvfb display, WINEDEBUG=-all; afterwards ends that prefix's wineserver and the
+display and removes the prefix. Exits with COMMAND's status. For example:
+  scripts/with-wine.sh ctest --preset win32
+
+  -h, --help   show this text (only as the first argument; later ones go to COMMAND)
+EOF
+}
+case ${1:-} in
+-h | --help) usage; exit 0 ;;
+"") usage >&2; exit 1 ;;
+esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/videotorvane-wine.XXXXXX")
 xvfb_pid=""

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # Frames per second of ffmpeg on a 1080p BGRA clip with one-row line noise, side by side
 # in one run: through the frei0r plug-in, through ffmpeg's own removegrain=17, and with no
-# filter. Raw BGRA in from a file, "-f null -" out. Builds the plug-in in a Release folder
-# of its own (build/frei0r-bench); the clip lives in a temporary folder, removed at the end.
-#
-#   scripts/frei0r-bench.sh [--frames N] [--size WxH] [--repeats N] [--output FILE]
-#
-# Each pipeline runs --repeats times (default 3), the pipelines taking turns; the table
-# keeps each pipeline's best run. --output also writes the table to FILE (Markdown).
+# filter.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+usage() {
+    cat <<'USAGE'
+usage: frei0r-bench.sh [--frames N] [--size WxH] [--repeats N] [--output FILE]
+
+Frames per second of ffmpeg on a BGRA clip with one-row line noise (default 300 frames
+of 1920x1080), side by side in one run: through the frei0r plug-in, through ffmpeg's own
+removegrain=17, and with no filter; raw BGRA in from a file, "-f null -" out. Builds the
+plug-in and the noise injector with the CMake preset native; the clip lives in a
+temporary folder, removed at the end. Each pipeline runs --repeats times (default 3), the
+pipelines taking turns; the table keeps each pipeline's best run. --output also writes
+the table to FILE (Markdown).
+
+  -h, --help   show this text
+USAGE
+}
 
 die() {
     echo "frei0r-bench: $*" >&2
@@ -26,7 +36,7 @@ while [ $# -gt 0 ]; do
     --size) [ $# -ge 2 ] || die "--size needs WxH"; size=$2; shift 2 ;;
     --repeats) [ $# -ge 2 ] || die "--repeats needs a number"; repeats=$2; shift 2 ;;
     --output) [ $# -ge 2 ] || die "--output needs a file"; output=$2; shift 2 ;;
-    --help | -h) sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --help | -h) usage; exit 0 ;;
     *) die "unknown argument $1 (see --help)" ;;
     esac
 done
@@ -40,11 +50,10 @@ height=${BASH_REMATCH[2]}
 [ $((width % 16)) -eq 0 ] || die "--size needs a width that is a multiple of 16"
 command -v ffmpeg >/dev/null || die "ffmpeg is not installed (scripts/setup.sh installs it)"
 
-build=$root/build/frei0r-bench
-echo "== building the plug-in (Release, $build)" >&2
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_SANITIZE=OFF \
-    -DVT_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j 6 --target torvane_frei0r inject_streaks >/dev/null
+build=$root/build/native
+echo "== building the plug-in (preset native, Release, $build)" >&2
+cmake --preset native >/dev/null
+cmake --build --preset native --target torvane_frei0r inject_streaks >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT

@@ -1,14 +1,14 @@
 // engine_reference: raw BGRA frames on standard input filtered by the native engine itself,
 // to standard output. The host tests compare what a frei0r host gives with this.
 //   engine_reference --size WxH --thresholds R:G:B --mode open|closed < in.bgra > out.bgra
-#include "command_line.h"
-#include "frame_size.h"
+#include "frame_size_option.h"
+#include "option_values.h"
 #include "raw_frame_stream.h"
+#include "tool_command_line.h"
 
 #include <torvane/native_filter.h>
 
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -17,20 +17,19 @@ namespace {
 
 const char kUsage[] =
     "usage: engine_reference --size WxH --thresholds R:G:B --mode open|closed"
-    " < in.bgra > out.bgra\n";
+    " < in.bgra > out.bgra";
 
 // "R:G:B", each 0 to 255, into BGRA byte order.
-bool ParseThresholds(const char *text, torvane::PackedThresholds &thresholds) {
-    const std::string value = text;
+bool ParseThresholds(const std::string &value, torvane::PackedThresholds &thresholds) {
     const size_t first = value.find(':');
     const size_t second = first == std::string::npos ? first : value.find(':', first + 1);
     if (second == std::string::npos) {
         return false;
     }
-    long long red = 0, green = 0, blue = 0;
-    if (!ParseWholeNumber(value.substr(0, first).c_str(), 0, 255, red) ||
-        !ParseWholeNumber(value.substr(first + 1, second - first - 1).c_str(), 0, 255, green) ||
-        !ParseWholeNumber(value.substr(second + 1).c_str(), 0, 255, blue)) {
+    uint64_t red = 0, green = 0, blue = 0;
+    if (!ReadWholeNumber(value.substr(0, first), 0, 255, red) ||
+        !ReadWholeNumber(value.substr(first + 1, second - first - 1), 0, 255, green) ||
+        !ReadWholeNumber(value.substr(second + 1), 0, 255, blue)) {
         return false;
     }
     thresholds.byByte[0] = int(blue);
@@ -41,9 +40,9 @@ bool ParseThresholds(const char *text, torvane::PackedThresholds &thresholds) {
     return true;
 }
 
-bool ParseMode(const char *text, torvane::Mode &mode) {
+bool ParseMode(const std::string &text, torvane::Mode &mode) {
     for (torvane::Mode candidate : {torvane::Mode::Open, torvane::Mode::Closed}) {
-        if (std::strcmp(text, torvane::ModeName(candidate)) == 0) {
+        if (text == torvane::ModeName(candidate)) {
             mode = candidate;
             return true;
         }
@@ -57,29 +56,25 @@ int main(int argc, char **argv) {
     FrameSize size;
     torvane::PackedThresholds thresholds;
     torvane::FilterOptions options;
-    bool haveSize = false, haveThresholds = false, haveMode = false;
+    CLI::App app;
+    UseToolGrammar(app, kUsage);
+    AddFrameSizeOption(app, "--size", size, "frame size in pixels")->required();
+    AddParsedOption<torvane::PackedThresholds>(app, "--thresholds", thresholds, ParseThresholds,
+                                               "R:G:B, each 0 to 255", "thresholds")
+        ->required();
+    AddParsedOption<torvane::Mode>(app, "--mode", options.mode, ParseMode, "open or closed",
+                                   "the band")
+        ->required();
     std::string error;
-    const OptionNames names{{}, {"--size", "--thresholds", "--mode"}};
-    const bool parsed = WalkOptions(
-        argc, argv, names,
-        [&](const std::string &name, const char *value) {
-            if (name == "--size") {
-                haveSize = ParseFrameSize(value, size);
-                return haveSize;
-            }
-            if (name == "--thresholds") {
-                haveThresholds = ParseThresholds(value, thresholds);
-                return haveThresholds;
-            }
-            haveMode = ParseMode(value, options.mode);
-            return haveMode;
-        },
-        error);
-    if (!parsed || !haveSize || !haveThresholds || !haveMode) {
-        std::fprintf(stderr, "engine_reference: %s\n%s",
-                     parsed ? "--size, --thresholds and --mode are needed" : error.c_str(),
-                     kUsage);
-        return 2;
+    switch (ParseToolCommandLine(app, argc, argv, error)) {
+    case CommandLineOutcome::ShowHelp:
+        std::printf("%s", app.help().c_str());
+        return 0;
+    case CommandLineOutcome::UsageError:
+        PrintUsageError("engine_reference", error);
+        return kUsageErrorStatus;
+    case CommandLineOutcome::Run:
+        break;
     }
 
     torvane::NativeFilter filter(options);

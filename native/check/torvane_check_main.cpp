@@ -54,16 +54,9 @@ int main(int argc, char **argv) {
     Options options;
     CLI::App app;
     DeclareOptions(app, options);
-    std::string error;
-    switch (ParseToolCommandLine(app, argc, argv, error)) {
-    case CommandLineOutcome::ShowHelp:
-        std::printf("%s", app.help().c_str());
-        return 0;
-    case CommandLineOutcome::UsageError:
-        PrintUsageError("torvane_check", error);
-        return kUsageErrorStatus;
-    case CommandLineOutcome::Run:
-        break;
+    int exitStatus = 0;
+    if (!ParseOrExit(app, argc, argv, "torvane_check", &exitStatus)) {
+        return exitStatus;
     }
     if (options.bench) {
         return torvane::check::RunKernelBench(options.benchRun, stdout) ? 0 : 1;

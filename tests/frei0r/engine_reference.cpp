@@ -65,16 +65,9 @@ int main(int argc, char **argv) {
     AddParsedOption<torvane::Mode>(app, "--mode", options.mode, ParseMode, "open or closed",
                                    "the band")
         ->required();
-    std::string error;
-    switch (ParseToolCommandLine(app, argc, argv, error)) {
-    case CommandLineOutcome::ShowHelp:
-        std::printf("%s", app.help().c_str());
-        return 0;
-    case CommandLineOutcome::UsageError:
-        PrintUsageError("engine_reference", error);
-        return kUsageErrorStatus;
-    case CommandLineOutcome::Run:
-        break;
+    int exitStatus = 0;
+    if (!ParseOrExit(app, argc, argv, "engine_reference", &exitStatus)) {
+        return exitStatus;
     }
 
     torvane::NativeFilter filter(options);

@@ -60,16 +60,9 @@ int main(int argc, char **argv) {
         "Times the frame passes and a plain copy; each figure is the best of several runs.",
         "frame_timing"};
     DeclareOptions(app, options);
-    std::string error;
-    switch (ParseToolCommandLine(app, argc, argv, error)) {
-    case CommandLineOutcome::ShowHelp:
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    case CommandLineOutcome::UsageError:
-        PrintUsageError("frame_timing", error);
-        return kUsageErrorStatus;
-    case CommandLineOutcome::Run:
-        break;
+    int exitStatus = 0;
+    if (!ParseOrExit(app, argc, argv, "frame_timing", &exitStatus)) {
+        return exitStatus;
     }
     std::printf("best of %d runs of %.2f s each, thresholds red %d green %d blue %d\n",
                 options.runs, options.secondsPerRun, kRedThreshold, kGreenThreshold,

@@ -98,3 +98,21 @@ CommandLineOutcome ParseToolCommandLine(CLI::App &app, int argc, const char *con
 void PrintUsageError(const char *tool, const std::string &error) {
     std::fprintf(stderr, "%s: %s\nTry %s --help.\n", tool, error.c_str(), tool);
 }
+
+bool ParseOrExit(CLI::App &app, int argc, const char *const *argv, const char *tool,
+                 int *exitStatus) {
+    std::string error;
+    switch (ParseToolCommandLine(app, argc, argv, error)) {
+    case CommandLineOutcome::ShowHelp:
+        std::fputs(app.help().c_str(), stdout);
+        *exitStatus = 0;
+        return false;
+    case CommandLineOutcome::UsageError:
+        PrintUsageError(tool, error);
+        *exitStatus = kUsageErrorStatus;
+        return false;
+    case CommandLineOutcome::Run:
+        break;
+    }
+    return true;
+}

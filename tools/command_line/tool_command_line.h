@@ -27,3 +27,9 @@ CommandLineOutcome ParseToolCommandLine(CLI::App &app, int argc, const char *con
 
 // "TOOL: ERROR" and "Try TOOL --help." on standard error.
 void PrintUsageError(const char *tool, const std::string &error);
+
+// For a tool whose options all go straight into variables: parses the command line, prints
+// the usage (standard output) or the usage error (standard error), and says whether the tool
+// is to go on. When it is not, *exitStatus is the tool's exit status (0 or kUsageErrorStatus).
+bool ParseOrExit(CLI::App &app, int argc, const char *const *argv, const char *tool,
+                 int *exitStatus);

@@ -1,0 +1,100 @@
+#pragma once
+// The native engine (folder native/): the one-row spike filter for x86-64 and other
+// processors, on packed 32-bit pixels in any byte order and on planes of 8- to 16-bit
+// samples. Plain C++, SSE2 and AVX2 kernels, chosen once from the processor; frames cut into
+// horizontal stripes on a thread pool that lives as long as the filter. Every level and
+// every thread count gives the same bytes as the 32-bit module's passes:
+//
+//   Mode::Open   - the module's MMX pass, what the module gives on every processor: only
+//                  window samples strictly inside the band count, and a sample with none
+//                  keeps its value.
+//   Mode::Closed - the module's portable pass: the band's bounds count too.
+//
+// For each sample of rows 1 to height - 2 whose column has a one-row spike there, the
+// replacement is the rounded mean of the samples of its column from five rows above to three
+// below (clipped to the frame, never its last row) that lie within the threshold of it.
+// Frames of fewer than four rows are copied. Every input is read from the source, which must
+// not overlap the destination.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace torvane {
+
+enum class Mode { Open, Closed };
+
+// Kernel levels, lowest first; a higher level runs only where the processor has it.
+enum class CpuLevel { Plain, Sse2, Avx2 };
+
+// 32-bit pixels, four bytes each in memory order; strides in bytes, either sign, at least
+// 4 * width in size. Source and destination strides may differ; only each row's 4 * width
+// bytes are written.
+struct PackedFrame {
+    const uint8_t *source;
+    ptrdiff_t sourceStride;
+    uint8_t *destination;
+    ptrdiff_t destinationStride;
+    int width;
+    int height;
+};
+
+// A threshold for each byte position of a pixel, 0 to 255 (values outside are clamped);
+// the byte at untouchedByte (0 to 3, or -1 for none) is copied and never changed.
+// The defaults are BGRA's: blue 32, green 24, red 24, alpha untouched.
+struct PackedThresholds {
+    int byByte[4] = {32, 24, 24, 0};
+    int untouchedByte = 3;
+};
+
+// One plane of samples: uint8_t for bitDepth 8, native-endian uint16_t for 9 to 16, every
+// value below 2^bitDepth. Strides in bytes, either sign, at least width samples in size
+// (and even for uint16_t samples, whose pointers must be 2-byte aligned).
+struct PlaneFrame {
+    const void *source;
+    ptrdiff_t sourceStride;
+    void *destination;
+    ptrdiff_t destinationStride;
+    int width;
+    int height;
+    int bitDepth;
+};
+
+struct FilterOptions {
+    Mode mode = Mode::Open;
+    int threads = 0;                   // 0: one per processor core
+    CpuLevel maxLevel = CpuLevel::Avx2; // runs at the lower of this and DetectedCpuLevel()
+};
+
+// One filter instance: its kernels and its worker threads. Instances are independent, so
+// several may run at once on different threads; each instance filters one frame at a time.
+class NativeFilter {
+public:
+    explicit NativeFilter(const FilterOptions &options = FilterOptions());
+    ~NativeFilter();
+    NativeFilter(const NativeFilter &) = delete;
+    NativeFilter &operator=(const NativeFilter &) = delete;
+
+    // Both return false, writing nothing, for a frame they cannot take: a null pointer
+    // with a non-empty frame, a negative size, a stride too small, overlapping source and
+    // destination, a bit depth outside 8 to 16, or misaligned 16-bit samples.
+    bool FilterPacked(const PackedFrame &frame, const PackedThresholds &thresholds);
+    // threshold in the plane's own units, 0 to 2^bitDepth - 1 (values outside are clamped).
+    bool FilterPlane(const PlaneFrame &frame, int threshold);
+
+    Mode mode() const;
+    CpuLevel level() const;
+    int threads() const; // worker count, the calling thread included
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The highest level this processor (and its operating system) runs, lowered by the
+// environment variable TORVANE_CPU=plain|sse2|avx2 when that is set to a known name.
+CpuLevel DetectedCpuLevel();
+
+const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
+const char *ModeName(Mode mode);          // "open", "closed"
+
+} // namespace torvane

@@ -1,0 +1,145 @@
+#include "torvane/native_filter.h"
+
+#include "cpu/cpu_level.h"
+#include "kernels/kernel_select.h"
+#include "row_walk.h"
+#include "stripe_pool.h"
+
+#include <thread>
+
+namespace torvane {
+namespace {
+
+constexpr int kMaxThreads = 256;
+
+int ThreadCount(int asked) {
+    if (asked <= 0) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        asked = cores == 0 ? 1 : int(cores);
+    }
+    return asked > kMaxThreads ? kMaxThreads : asked;
+}
+
+int Clamp(int value, int lo, int hi) {
+    return value < lo ? lo : value > hi ? hi : value;
+}
+
+kernels::BytePattern PackedPattern(const PackedThresholds &thresholds) {
+    kernels::BytePattern pattern{};
+    for (int position = 0; position < 4; ++position) {
+        pattern.threshold[position] = uint8_t(Clamp(thresholds.byByte[position], 0, 255));
+        pattern.writable[position] = position == thresholds.untouchedByte ? 0x00 : 0xFF;
+    }
+    return pattern;
+}
+
+kernels::BytePattern PlanePattern(int threshold) {
+    const uint8_t value = uint8_t(Clamp(threshold, 0, 255));
+    return {{value, value, value, value}, {0xFF, 0xFF, 0xFF, 0xFF}};
+}
+
+} // namespace
+
+struct NativeFilter::Impl {
+    Mode mode;
+    CpuLevel level;
+    kernels::KernelSet kernels;
+    StripePool pool;
+
+    Impl(const FilterOptions &options)
+        : mode(options.mode), level(cpu::LowerLevel(DetectedCpuLevel(), options.maxLevel)),
+          kernels(kernels::SelectKernels(level)), pool(ThreadCount(options.threads)) {}
+
+    int Band() const { return mode == Mode::Closed ? kernels::kClosedBand : kernels::kOpenBand; }
+
+    // Stripes of whole rows, as many as there are threads (fewer for short frames).
+    template <class Sample, class RowKernel>
+    void Walk(const SampleFrame &frame, const RowKernel &kernel) {
+        const int stripes = frame.height < pool.threads() ? frame.height : pool.threads();
+        pool.Run(stripes, [&](int stripe) {
+            const int first = int(int64_t(frame.height) * stripe / stripes);
+            const int end = int(int64_t(frame.height) * (stripe + 1) / stripes);
+            WalkRows<Sample>(frame, first, end, kernel);
+        });
+    }
+
+    void FilterBytes(const SampleFrame &frame, const kernels::BytePattern &pattern) {
+        const kernels::ByteRowKernel kernel = kernels.byteRow[Band()];
+        Walk<uint8_t>(frame, [&](const kernels::ByteRows &rows, int count, uint8_t *out) {
+            kernel(rows, pattern, count, out);
+        });
+    }
+
+    void FilterWords(const SampleFrame &frame, kernels::WordBand band) {
+        const kernels::WordRowKernel kernel = kernels.wordRow[Band()];
+        Walk<uint16_t>(frame, [&](const kernels::WordRows &rows, int count, uint16_t *out) {
+            kernel(rows, band, count, out);
+        });
+    }
+};
+
+NativeFilter::NativeFilter(const FilterOptions &options) : impl_(new Impl(options)) {}
+
+NativeFilter::~NativeFilter() = default;
+
+bool NativeFilter::FilterPacked(const PackedFrame &frame, const PackedThresholds &thresholds) {
+    if (frame.width < 0 || frame.width > (1 << 28) || thresholds.untouchedByte < -1 ||
+        thresholds.untouchedByte > 3) {
+        return false;
+    }
+    const SampleFrame samples{frame.source,      frame.sourceStride, frame.destination,
+                              frame.destinationStride, frame.width * 4,  frame.height,
+                              1};
+    if (!IsUsableFrame(samples)) {
+        return false;
+    }
+    if (!IsEmptyFrame(samples)) {
+        impl_->FilterBytes(samples, PackedPattern(thresholds));
+    }
+    return true;
+}
+
+bool NativeFilter::FilterPlane(const PlaneFrame &frame, int threshold) {
+    if (frame.bitDepth < 8 || frame.bitDepth > 16) {
+        return false;
+    }
+    const int sampleBytes = frame.bitDepth == 8 ? 1 : 2;
+    const SampleFrame samples{static_cast<const unsigned char *>(frame.source),
+                              frame.sourceStride,
+                              static_cast<unsigned char *>(frame.destination),
+                              frame.destinationStride,
+                              frame.width,
+                              frame.height,
+                              sampleBytes};
+    if (!IsUsableFrame(samples)) {
+        return false;
+    }
+    if (IsEmptyFrame(samples)) {
+        return true;
+    }
+    if (sampleBytes == 1) {
+        impl_->FilterBytes(samples, PlanePattern(threshold));
+    } else {
+        const int maxValue = (1 << frame.bitDepth) - 1;
+        impl_->FilterWords(samples, {uint16_t(Clamp(threshold, 0, maxValue)), uint16_t(maxValue)});
+    }
+    return true;
+}
+
+Mode NativeFilter::mode() const {
+    return impl_->mode;
+}
+
+CpuLevel NativeFilter::level() const {
+    return impl_->level;
+}
+
+int NativeFilter::threads() const {
+    return impl_->pool.threads();
+}
+
+const char *ModeName(Mode mode) {
+    return mode == Mode::Closed ? "closed" : "open";
+}
+
+} // namespace torvane

@@ -1,0 +1,27 @@
+#pragma once
+// A frame as rows of samples, whatever their kind: packed pixels are rows of 4 * width
+// bytes, planes rows of width samples of 1 or 2 bytes.
+#include <cstddef>
+
+namespace torvane {
+
+struct SampleFrame {
+    const unsigned char *source;
+    ptrdiff_t sourceStride;
+    unsigned char *destination;
+    ptrdiff_t destinationStride;
+    int samplesPerRow;
+    int height;
+    int sampleBytes;
+};
+
+// Whether the filter can take the frame: sizes not negative; for a non-empty frame, both
+// pointers set and aligned to the sample size, strides that fit a row and keep samples
+// aligned, and source and destination apart.
+bool IsUsableFrame(const SampleFrame &frame);
+
+inline bool IsEmptyFrame(const SampleFrame &frame) {
+    return frame.samplesPerRow == 0 || frame.height == 0;
+}
+
+} // namespace torvane

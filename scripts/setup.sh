@@ -9,6 +9,7 @@ packages=(
   googletest libbenchmark-dev libpng-dev
   wine wine32:i386 fonts-wine xvfb xauth x11-apps
   ffmpeg imagemagick zip
+  pkg-config libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libcli11-dev
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,0 +1,26 @@
+#pragma once
+// An output container: its streams, its header written before any frame is decoded, and
+// packets interleaved into it.
+#include "av_handles.h"
+
+#include <string>
+
+class OutputFile {
+public:
+    // Throws ToolError (kExitUnwritableOutput) for a muxer FFmpeg lacks.
+    OutputFile(const std::string &path, const std::string &muxer);
+
+    AVFormatContext *context() const { return context_.get(); }
+    const AVOutputFormat &format() const { return *context_->oformat; }
+    AVStream *AddStream();
+
+    // Opens the file and writes the header; throws ToolError (kExitUnwritableOutput).
+    void Open();
+    // Writes a packet whose time stamps are in sourceTimeBase to the output stream.
+    void Write(AVPacket *packet, AVRational sourceTimeBase, int outputStream);
+    void Finish();
+
+private:
+    std::string path_;
+    OutputContext context_;
+};

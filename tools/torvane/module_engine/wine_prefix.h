@@ -1,0 +1,13 @@
+#pragma once
+// The Wine prefix the module engine runs in: TORVANE_WINEPREFIX when set, else
+// torvane/wine-prefix in the user's cache folder; made once, on first use, and shared by
+// later runs (a lock keeps two first runs from making it at once).
+#include <string>
+#include <vector>
+
+// Returns the prefix's path, making the prefix when it does not exist yet. Throws
+// ToolError (kExitModuleEngine) when it cannot be made.
+std::string EnsureWinePrefix();
+
+// The environment entries every Wine process of ours gets.
+std::vector<std::string> WineEnvironment(const std::string &prefix);

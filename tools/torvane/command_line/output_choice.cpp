@@ -8,19 +8,25 @@ struct OutputRow {
     const char *extensions[3];
     const char *muxer;
     const char *encoder;
-    bool carriesRotation;
+    bool carriesRotation, carriesColourTags, carriesRange, carriesFieldOrder;
     const char *why;
 };
 
 // Lossless FFV1 wherever the container takes it: what an archive keeps, and the only way
 // the filter's promise (every sample not replaced stays as decoded) reaches the file.
-// Matroska, NUT and AVI drop the display matrix in this FFmpeg; QuickTime keeps it.
+// Matroska keeps every property but rotation in this FFmpeg; QuickTime keeps rotation but
+// not FFV1's colour range; NUT and AVI keep neither colour tags nor field order.
 constexpr OutputRow kOutputs[] = {
-    {{"mkv", nullptr, nullptr}, "matroska", "ffv1", false, "FFV1 (lossless), for archiving"},
-    {{"mov", nullptr, nullptr}, "mov", "ffv1", true, "FFV1 (lossless); keeps rotation"},
-    {{"nut", nullptr, nullptr}, "nut", "ffv1", false, "FFV1 (lossless)"},
-    {{"avi", nullptr, nullptr}, "avi", "ffv1", false, "FFV1 (lossless); no subtitles"},
-    {{"mp4", "m4v", nullptr}, "mp4", "libx264", true, "H.264 (lossy, --crf 16), for viewing"},
+    {{"mkv", nullptr, nullptr}, "matroska", "ffv1", false, true, true, true,
+     "FFV1 (lossless): keeps all but rotation; for archiving"},
+    {{"mov", nullptr, nullptr}, "mov", "ffv1", true, true, false, true,
+     "FFV1 (lossless): keeps rotation, not the colour range"},
+    {{"nut", nullptr, nullptr}, "nut", "ffv1", false, false, false, false,
+     "FFV1 (lossless): no rotation, colour tags or field order"},
+    {{"avi", nullptr, nullptr}, "avi", "ffv1", false, false, false, false,
+     "FFV1 (lossless): as .nut, and no subtitles or chapters"},
+    {{"mp4", "m4v", nullptr}, "mp4", "libx264", true, true, false, false,
+     "H.264 (lossy, --crf 16), for viewing"},
 };
 
 std::string LowerExtension(const std::string &path) {
@@ -43,7 +49,9 @@ bool ChooseOutput(const std::string &path, OutputChoice *choice) {
     for (const OutputRow &row : kOutputs) {
         for (const char *known : row.extensions) {
             if (known != nullptr && extension == known) {
-                *choice = {extension, row.muxer, row.encoder, row.carriesRotation};
+                *choice = {extension,        row.muxer,           row.encoder,
+                           row.carriesRotation, row.carriesColourTags, row.carriesRange,
+                           row.carriesFieldOrder};
                 return true;
             }
         }
@@ -61,7 +69,7 @@ std::string OutputTableText() {
                 names += known;
             }
         }
-        names.resize(names.size() < 12 ? 12 : names.size(), ' ');
+        names.resize(names.size() < 11 ? 11 : names.size(), ' ');
         text += "  " + names + " " + row.why + "\n";
     }
     return text;

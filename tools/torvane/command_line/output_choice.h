@@ -6,7 +6,12 @@ struct OutputChoice {
     std::string extension;  // lower case, without the dot
     std::string muxer;      // FFmpeg's short name of the container
     std::string encoder;    // FFmpeg's name of the video encoder
-    bool carriesRotation;   // whether the muxer writes the display matrix
+    // What the container stores of the video's properties (in this FFmpeg); what it does
+    // not, a codec may still carry in its own bitstream.
+    bool carriesRotation;   // the display matrix
+    bool carriesColourTags; // matrix, primaries, transfer
+    bool carriesRange;      // limited or full range
+    bool carriesFieldOrder;
 };
 
 // False for an extension not in the table.

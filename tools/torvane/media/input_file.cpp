@@ -48,9 +48,9 @@ InputFile::InputFile(const std::string &path) {
         throw ToolError(kExitUnsupportedFormat, std::string("cannot open the ") + codec->name +
                                                     " decoder: " + AvErrorText(result));
     }
+    // The probe decodes the first frames for the pixel format: with none, nothing decodes.
     if (decoder_->pix_fmt == AV_PIX_FMT_NONE || decoder_->width <= 0 || decoder_->height <= 0) {
-        throw ToolError(kExitUnsupportedFormat,
-                        "the video of " + path + " has no known size or pixel format");
+        throw ToolError(kExitNoFrames, "the video of " + path + " has no frames that decode");
     }
 }
 

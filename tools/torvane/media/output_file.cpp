@@ -4,6 +4,37 @@
 #include "stop_signals.h"
 #include "tool_error.h"
 
+#include <cstring>
+
+bool ContainerHolds(const AVOutputFormat &container, const AVCodecParameters &parameters,
+                    AVRational timeBase) {
+    if (parameters.codec_id == AV_CODEC_ID_NONE) {
+        return false;
+    }
+    AVFormatContext *trial = nullptr;
+    if (avformat_alloc_output_context2(&trial, &container, nullptr, nullptr) < 0) {
+        return false;
+    }
+    bool holds = false;
+    AVStream *stream = avformat_new_stream(trial, nullptr);
+    if (stream != nullptr && avcodec_parameters_copy(stream->codecpar, &parameters) >= 0 &&
+        avio_open_dyn_buf(&trial->pb) >= 0) {
+        stream->codecpar->codec_tag = 0;
+        stream->time_base = timeBase;
+        // The muxer's complaint is ours to word.
+        const int level = av_log_get_level();
+        av_log_set_level(AV_LOG_QUIET);
+        holds = avformat_write_header(trial, nullptr) >= 0;
+        av_log_set_level(level);
+        uint8_t *bytes = nullptr;
+        avio_close_dyn_buf(trial->pb, &bytes);
+        av_free(bytes);
+        trial->pb = nullptr;
+    }
+    avformat_free_context(trial);
+    return holds;
+}
+
 OutputFile::OutputFile(const std::string &path, const std::string &muxer) : path_(path) {
     AVFormatContext *context = nullptr;
     const int result =
@@ -35,7 +66,13 @@ void OutputFile::Open() {
                             "cannot write " + path_ + ": " + AvErrorText(result));
         }
     }
-    result = avformat_write_header(c, nullptr);
+    AVDictionary *options = nullptr;
+    if (std::strcmp(c->oformat->name, "mov") == 0 || std::strcmp(c->oformat->name, "mp4") == 0) {
+        // The colour atom even when some of its tags are unknown.
+        av_dict_set(&options, "movflags", "+write_colr", 0);
+    }
+    result = avformat_write_header(c, &options);
+    av_dict_free(&options);
     if (result < 0) {
         ThrowIfStopped();
         throw ToolError(kExitUnwritableOutput, std::string("the ") + c->oformat->name +

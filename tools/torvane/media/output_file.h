@@ -5,6 +5,11 @@
 
 #include <string>
 
+// Whether a container takes a stream of these parameters: a header with it alone is written
+// to memory, since the muxers' own tables of codecs are incomplete (QuickTime and FFV1).
+bool ContainerHolds(const AVOutputFormat &container, const AVCodecParameters &parameters,
+                    AVRational timeBase);
+
 class OutputFile {
 public:
     // Throws ToolError (kExitUnwritableOutput) for a muxer FFmpeg lacks.

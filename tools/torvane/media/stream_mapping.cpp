@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace {
@@ -46,6 +47,34 @@ bool Rotates(const AVStream &stream) {
     const int32_t *m = reinterpret_cast<const int32_t *>(matrix);
     const int32_t identity[9] = {1 << 16, 0, 0, 0, 1 << 16, 0, 0, 0, 1 << 30};
     return memcmp(m, identity, sizeof identity) != 0;
+}
+
+// H.264 and HEVC carry colour tags and range in their own bitstream.
+bool CodecCarriesColour(AVCodecID codec) {
+    return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC;
+}
+
+void NameLostProperties(const AVCodecContext &encoder, const OutputChoice &choice) {
+    const std::string container = "the ." + choice.extension + " container";
+    const bool inCodec = CodecCarriesColour(encoder.codec_id);
+    if (!choice.carriesColourTags && !inCodec &&
+        (encoder.colorspace != AVCOL_SPC_UNSPECIFIED ||
+         encoder.color_primaries != AVCOL_PRI_UNSPECIFIED ||
+         encoder.color_trc != AVCOL_TRC_UNSPECIFIED)) {
+        Note(container + " cannot carry the colour tags (matrix " +
+             av_color_space_name(encoder.colorspace) + ", primaries " +
+             av_color_primaries_name(encoder.color_primaries) + ", transfer " +
+             av_color_transfer_name(encoder.color_trc) + "): they are lost (use .mkv)");
+    }
+    if (!choice.carriesRange && !inCodec && encoder.color_range != AVCOL_RANGE_UNSPECIFIED) {
+        Note(container + " cannot carry the colour range (" +
+             av_color_range_name(encoder.color_range) + ") of " + encoder.codec->name +
+             " video: it is lost (use .mkv)");
+    }
+    if (!choice.carriesFieldOrder && encoder.field_order != AV_FIELD_UNKNOWN &&
+        encoder.field_order != AV_FIELD_PROGRESSIVE) {
+        Note(container + " cannot carry the field order: it is lost (use .mkv or .mov)");
+    }
 }
 
 void AddVideo(const AVStream &inputVideo, const AVCodecContext &encoder,
@@ -110,11 +139,10 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
             map.videoOutput = output->context()->nb_streams;
             map.outputOf[i] = map.videoOutput;
             AddVideo(from, encoder, choice, output);
+            NameLostProperties(encoder, choice);
             continue;
         }
-        const AVCodecID codec = from.codecpar->codec_id;
-        if (codec == AV_CODEC_ID_NONE ||
-            avformat_query_codec(&output->format(), codec, FF_COMPLIANCE_NORMAL) == 0) {
+        if (!ContainerHolds(output->format(), *from.codecpar, from.time_base)) {
             Note("the ." + choice.extension + " container cannot carry " + StreamName(from) +
                  ": it is left out");
             continue;

@@ -2,7 +2,10 @@
 
 #include "exit_codes.h"
 #include "messages.h"
+#include "output_file.h"
 #include "tool_error.h"
+
+#include <vector>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -55,11 +58,12 @@ void CheckSize(const AVCodec &codec, AVPixelFormat format, int width, int height
     }
 }
 
-void SetCodecOptions(AVCodecContext *context, const AVCodec &codec, std::optional<int> crf) {
+void SetCodecOptions(AVCodecContext *context, const AVCodec &codec, std::optional<int> crf,
+                     int slices) {
     if (codec.id == AV_CODEC_ID_FFV1) {
         // Version 3 with slices: slice threads, and a CRC per slice to find damage later.
         av_opt_set_int(context->priv_data, "slicecrc", 1, 0);
-        av_opt_set_int(context, "slices", 24, AV_OPT_SEARCH_CHILDREN);
+        context->slices = slices;
         context->level = 3;
         context->gop_size = 1;
     }
@@ -105,11 +109,6 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
     if (codec == nullptr || codec->type != AVMEDIA_TYPE_VIDEO) {
         throw ToolError(kExitUnwritableOutput, "no video encoder named " + encoderName);
     }
-    if (avformat_query_codec(&container, codec->id, FF_COMPLIANCE_NORMAL) == 0) {
-        throw ToolError(kExitUnwritableOutput, std::string("the ") + container.name +
-                                                   " container cannot hold " + codec->name +
-                                                   " video: choose another --codec or extension");
-    }
     const AVPixelFormat stored = StoredFormat(*codec, source.format);
     if (stored == AV_PIX_FMT_NONE) {
         throw ToolError(kExitUnwritableOutput, std::string(codec->name) + " cannot store " +
@@ -123,33 +122,60 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
                            source.range);
     }
 
-    context_.reset(avcodec_alloc_context3(codec));
-    if (!context_) {
-        throw ToolError(kExitFailed, "out of memory");
+    // FFV1 takes only some slice counts for a size: the most it takes, for the most threads.
+    const std::vector<int> sliceCounts =
+        codec->id == AV_CODEC_ID_FFV1 ? std::vector<int>{24, 16, 12, 9, 6, 4, 1}
+                                      : std::vector<int>{0};
+    int result = 0;
+    for (int slices : sliceCounts) {
+        context_.reset(avcodec_alloc_context3(codec));
+        if (!context_) {
+            throw ToolError(kExitFailed, "out of memory");
+        }
+        AVCodecContext *c = context_.get();
+        c->width = source.width;
+        c->height = source.height;
+        c->pix_fmt = stored;
+        c->time_base = source.timeBase;
+        c->framerate = source.frameRate;
+        c->sample_aspect_ratio = source.sampleAspect;
+        c->color_range = source.range;
+        c->colorspace = source.matrix;
+        c->color_primaries = source.primaries;
+        c->color_trc = source.transfer;
+        c->chroma_sample_location = source.chromaLocation;
+        c->field_order = source.fieldOrder;
+        c->thread_count = threads;
+        if (container.flags & AVFMT_GLOBALHEADER) {
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        SetCodecOptions(c, *codec, crf, slices);
+        // Its complaint about one slice count is no failure while another may do.
+        const int level = av_log_get_level();
+        if (slices > 1) {
+            av_log_set_level(AV_LOG_QUIET);
+        }
+        result = avcodec_open2(c, codec, nullptr);
+        av_log_set_level(level);
+        if (result >= 0) {
+            break;
+        }
     }
-    AVCodecContext *c = context_.get();
-    c->width = source.width;
-    c->height = source.height;
-    c->pix_fmt = stored;
-    c->time_base = source.timeBase;
-    c->framerate = source.frameRate;
-    c->sample_aspect_ratio = source.sampleAspect;
-    c->color_range = source.range;
-    c->colorspace = source.matrix;
-    c->color_primaries = source.primaries;
-    c->color_trc = source.transfer;
-    c->chroma_sample_location = source.chromaLocation;
-    c->field_order = source.fieldOrder;
-    c->thread_count = threads;
-    if (container.flags & AVFMT_GLOBALHEADER) {
-        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    SetCodecOptions(c, *codec, crf);
-    const int result = avcodec_open2(c, codec, nullptr);
     if (result < 0) {
         throw ToolError(kExitUnwritableOutput, std::string("cannot open the ") + codec->name +
                                                    " encoder for this video: " +
                                                    AvErrorText(result));
+    }
+    AVCodecContext *c = context_.get();
+    AVCodecParameters *parameters = avcodec_parameters_alloc();
+    const bool holds = parameters != nullptr &&
+                       avcodec_parameters_from_context(parameters, c) >= 0 &&
+                       ContainerHolds(container, *parameters, c->time_base);
+    avcodec_parameters_free(&parameters);
+    if (!holds) {
+        throw ToolError(kExitUnwritableOutput, std::string("the ") + container.name +
+                                                   " container cannot hold " + codec->name +
+                                                   " video: choose another --codec or extension");
     }
 }
 

@@ -79,6 +79,11 @@ ChildProcess::ChildProcess(const std::vector<std::string> &arguments,
         if (pipes) {
             dup2(toChild[0], STDIN_FILENO);
             dup2(fromChild[1], STDOUT_FILENO);
+        } else {
+            const int nowhere = open("/dev/null", O_RDWR);
+            dup2(nowhere, STDIN_FILENO);
+            dup2(nowhere, STDOUT_FILENO);
+            dup2(nowhere, STDERR_FILENO);
         }
         // Signals as a fresh program has them: our handlers do not survive exec anyway,
         // but ignored SIGPIPE would.

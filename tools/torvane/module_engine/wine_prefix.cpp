@@ -7,6 +7,7 @@
 #include "tool_error.h"
 
 #include <cerrno>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -48,8 +49,22 @@ void MakeFolders(const std::string &path) {
     }
 }
 
+// Written once wineboot has finished and the Wine server has saved the registry.
+std::string ReadyMark(const std::string &prefix) {
+    return prefix + "/torvane-ready";
+}
+
 bool PrefixReady(const std::string &prefix) {
-    return access((prefix + "/system.reg").c_str(), F_OK) == 0;
+    return access(ReadyMark(prefix).c_str(), F_OK) == 0;
+}
+
+// Runs a Wine tool in the prefix to its end; its exit status, or nothing on a time-out.
+std::optional<int> RunWineTool(const std::vector<std::string> &arguments,
+                               const std::string &prefix) {
+    ChildProcess tool(arguments, WineEnvironment(prefix), false);
+    const std::optional<int> status = tool.Wait(kPrefixTimeoutMs);
+    ThrowIfStopped();
+    return status;
 }
 
 // Holds an exclusive lock on a file beside the prefix while it is made.
@@ -75,15 +90,22 @@ private:
 
 } // namespace
 
+std::string WineTemporaryFolder(const std::string &prefix) {
+    return prefix + "-tmp";
+}
+
 std::vector<std::string> WineEnvironment(const std::string &prefix) {
     // No Mono or Gecko: their installers would ask on a display, and no window is needed.
+    // Wine keeps its server's socket folder in TMPDIR, and leaves it there: beside the
+    // prefix it is one folder reused by every run, not litter in the temporary folder.
     return {"WINEPREFIX=" + prefix, "WINEARCH=win32", "WINEDEBUG=-all",
-            "WINEDLLOVERRIDES=mscoree,mshtml="};
+            "WINEDLLOVERRIDES=mscoree,mshtml=", "TMPDIR=" + WineTemporaryFolder(prefix)};
 }
 
 std::string EnsureWinePrefix() {
     const std::string prefix = PrefixPath();
     if (PrefixReady(prefix)) {
+        MakeFolders(WineTemporaryFolder(prefix));
         return prefix;
     }
     const size_t slash = prefix.find_last_of('/');
@@ -94,15 +116,23 @@ std::string EnsureWinePrefix() {
     if (PrefixReady(prefix)) {
         return prefix; // another run made it while we waited
     }
+    MakeFolders(WineTemporaryFolder(prefix));
     Note("making the Wine prefix " + prefix + " (once; later runs reuse it)");
-    ChildProcess wineboot({"wineboot", "-i"}, WineEnvironment(prefix), false);
-    const std::optional<int> status = wineboot.Wait(kPrefixTimeoutMs);
-    ThrowIfStopped();
-    if (!status || *status != 0 || !PrefixReady(prefix)) {
+    std::optional<int> status = RunWineTool({"wineboot", "-i"}, prefix);
+    // The registry reaches the disk when the prefix's server ends, a few seconds later.
+    if (status && *status == 0) {
+        status = RunWineTool({"wineserver", "-w"}, prefix);
+    }
+    if (!status || *status != 0) {
         throw ToolError(kExitModuleEngine,
                         "making the Wine prefix " + prefix + " failed" +
-                            (status ? " (wineboot status " + std::to_string(*status) + ")"
-                                    : " (wineboot took more than 3 minutes)"));
+                            (status ? " (status " + std::to_string(*status) + ")"
+                                    : " (it took more than 3 minutes)"));
     }
+    const int mark = open(ReadyMark(prefix).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (mark < 0) {
+        throw ToolError(kExitModuleEngine, "cannot write into the Wine prefix " + prefix);
+    }
+    close(mark);
     return prefix;
 }

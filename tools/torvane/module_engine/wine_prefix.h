@@ -9,5 +9,9 @@
 // ToolError (kExitModuleEngine) when it cannot be made.
 std::string EnsureWinePrefix();
 
+// Wine's temporary folder for the prefix: beside it, so that it holds the one socket folder
+// Wine leaves after its server has ended.
+std::string WineTemporaryFolder(const std::string &prefix);
+
 // The environment entries every Wine process of ours gets.
 std::vector<std::string> WineEnvironment(const std::string &prefix);

@@ -15,7 +15,7 @@ group=${1:?usage: torvane_cases.sh GROUP}
 work=$(mktemp -d "${TMPDIR:-/tmp}/torvane-cases.XXXXXX")
 cleanup() {
     if [ -d "$work/prefix" ]; then
-        WINEPREFIX="$work/prefix" timeout 20 wineserver -k >/dev/null 2>&1 || true
+        WINEPREFIX="$work/prefix" TMPDIR="$work/prefix-tmp" timeout 20 wineserver -k >/dev/null 2>&1 || true
     fi
     rm -rf "$work"
 }
@@ -454,10 +454,15 @@ odd-path         | Bänd 'x' "y".mkv      |
 fields           | woven.mkv             | --fields auto
 EOF
     row=module-sigterm
-    make_clip "$work/long.mkv" -f lavfi -i "testsrc2=s=720x480:r=25:d=20,format=bgra" -c:v ffv1 || return
+    make_clip "$work/long.mkv" -f lavfi -i "testsrc2=s=720x480:r=25:d=40,format=bgra" -c:v ffv1 || return
     "$TORVANE" --quiet --engine module --host "$FRAME_HOST" "$work/long.mkv" "$work/long-out.mkv" </dev/null &
     local pid=$!
-    sleep 3
+    # Once frames flow: the temporary output exists before Wine starts, so wait a little more.
+    for _ in $(seq 100); do
+        [ -n "$(find "$work" -maxdepth 1 -name '.long-out.mkv.torvane-*' -print -quit)" ] && break
+        sleep 0.05
+    done
+    sleep 1
     local sent ended got
     sent=$(date +%s%N)
     kill -TERM "$pid"

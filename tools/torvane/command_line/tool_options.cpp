@@ -118,6 +118,8 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     app.add_option("--host", parsed.hostPath, "frame_host.exe for --engine module")
         ->type_name("EXE");
     app.add_flag("--quiet", parsed.quiet, "no progress bar and no notes, only errors");
+    app.add_flag("--time", parsed.reportTime,
+                 "at the end, report the wall time and the share of it spent filtering");
 
     try {
         app.parse(argc, argv);

@@ -30,6 +30,7 @@ struct ToolOptions {
     std::string statsPath;
     std::string hostPath; // frame_host.exe; empty: found as FindFrameHost says
     bool quiet = false;
+    bool reportTime = false; // at the end, the wall time and the filter's share of it
 };
 
 // Parses argv into *options. Returns -1 to go on, or the status to exit with at once

@@ -21,6 +21,8 @@
 #include "tool_error.h"
 #include "video_encoder.h"
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -126,6 +128,7 @@ private:
     Frame decoded_;
     int64_t framesIn_ = 0, framesOut_ = 0;
     int64_t invalidPackets_ = 0;
+    std::chrono::steady_clock::duration filterTime_{};
 };
 
 void Run::Prepare() {
@@ -178,13 +181,16 @@ void Run::Prepare() {
 }
 
 void Run::Go() {
+    const auto start = std::chrono::steady_clock::now();
     Prepare();
     DecodeAll();
     if (framesIn_ == 0) {
         throw ToolError(kExitNoFrames, "the video of " + options_.input + " has no frames");
     }
     std::vector<FilteredFrame> ready;
+    const auto finishStart = std::chrono::steady_clock::now();
     engine_->Finish(&ready);
+    filterTime_ += std::chrono::steady_clock::now() - finishStart;
     Emit(&ready);
     WriteVideo(nullptr);
     output_->Finish();
@@ -199,6 +205,15 @@ void Run::Go() {
     temp_->Commit();
     if (invalidPackets_ > 0) {
         Note(std::to_string(invalidPackets_) + " damaged video packets could not be decoded");
+    }
+    if (options_.reportTime) {
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double filter = std::chrono::duration<double>(filterTime_).count();
+        std::fprintf(stderr,
+                     "torvane: %lld frames in %.3f s (%.1f fps); filtering %.3f s (%.1f %%)\n",
+                     static_cast<long long>(framesOut_), wall, double(framesOut_) / wall, filter,
+                     100.0 * filter / wall);
     }
 }
 
@@ -262,7 +277,9 @@ void Run::TakeFrame(Frame decoded) {
     Frame source = toWork_ ? toWork_->Convert(*decoded) : std::move(decoded);
     ++framesIn_;
     std::vector<FilteredFrame> ready;
+    const auto start = std::chrono::steady_clock::now();
     engine_->Push(std::move(source), &ready);
+    filterTime_ += std::chrono::steady_clock::now() - start;
     Emit(&ready);
 }
 

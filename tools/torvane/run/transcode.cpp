@@ -21,6 +21,7 @@
 #include "tool_error.h"
 #include "video_encoder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -128,6 +129,7 @@ private:
     Frame decoded_;
     int64_t framesIn_ = 0, framesOut_ = 0;
     int64_t invalidPackets_ = 0;
+    int64_t lastPts_ = AV_NOPTS_VALUE;
     std::chrono::steady_clock::duration filterTime_{};
 };
 
@@ -271,8 +273,17 @@ void Run::TakeFrame(Frame decoded) {
                         "the video changes its size or pixel format at frame " +
                             std::to_string(framesIn_) + "; torvane keeps one for the whole file");
     }
-    // The decoder's own time stamp for each frame, so variable frame rates stay as they are.
+    // The decoder's own time stamp for each frame, so variable frame rates stay as they are;
+    // only a stream without any (raw elementary video) gets them counted from its rate.
     decoded->pts = decoded->best_effort_timestamp;
+    if (decoded->pts == AV_NOPTS_VALUE) {
+        const AVStream &video = *input_->videoStream();
+        const AVRational rate = video.avg_frame_rate.num > 0 ? video.avg_frame_rate
+                                                              : AVRational{25, 1};
+        const int64_t step = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), video.time_base));
+        decoded->pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + step;
+    }
+    lastPts_ = decoded->pts;
     decoded->pict_type = AV_PICTURE_TYPE_NONE;
     Frame source = toWork_ ? toWork_->Convert(*decoded) : std::move(decoded);
     ++framesIn_;

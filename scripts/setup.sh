@@ -10,6 +10,8 @@ packages=(
   wine wine32:i386 fonts-wine xvfb xauth x11-apps
   ffmpeg imagemagick zip
   pkg-config libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libcli11-dev
+  frei0r-plugins-dev gstreamer1.0-plugins-bad gstreamer1.0-tools melt
+  python3-gi gir1.2-gstreamer-1.0
 )
 
 if [ "$(id -u)" -ne 0 ]; then

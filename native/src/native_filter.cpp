@@ -87,8 +87,12 @@ bool NativeFilter::FilterPacked(const PackedFrame &frame, const PackedThresholds
         thresholds.untouchedByte > 3) {
         return false;
     }
-    const SampleFrame samples{frame.source,      frame.sourceStride, frame.destination,
-                              frame.destinationStride, frame.width * 4,  frame.height,
+    const SampleFrame samples{frame.source,
+                              frame.sourceStride,
+                              frame.destination,
+                              frame.destinationStride,
+                              frame.width * 4,
+                              frame.height,
                               1};
     if (!IsUsableFrame(samples)) {
         return false;

@@ -1,6 +1,9 @@
 #pragma once
 // Worker threads that live as long as their filter: each frame is handed out to them in
 // stripes, the calling thread taking stripes too, and no thread is started per frame.
+// Between frames a worker first waits a few tens of microseconds awake, so that at video
+// rates the next frame finds it running, and only then sleeps.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -10,7 +13,7 @@
 namespace torvane {
 
 class StripePool {
-public:
+  public:
     // threads: all that work on a frame, the calling thread included (at least 1).
     explicit StripePool(int threads);
     ~StripePool();
@@ -23,8 +26,12 @@ public:
     // One call at a time.
     void Run(int stripes, const std::function<void(int)> &task);
 
-private:
+  private:
     void WorkerLoop();
+    bool HasOpenStripe() const { return nextStripe_ < stripes_; } // under the lock
+    // Takes and runs stripes of the job in progress while there are any; holds the lock
+    // between stripes.
+    void RunOpenStripes(std::unique_lock<std::mutex> &lock);
 
     std::mutex mutex_;
     std::condition_variable work_;     // a stripe to take, or stopping
@@ -34,6 +41,9 @@ private:
     int nextStripe_ = 0;
     int finishedStripes_ = 0;
     bool stopping_ = false;
+    // Copies of the two conditions above for waiting awake without the lock.
+    std::atomic<bool> openStripes_{false};
+    std::atomic<bool> jobFinished_{true};
     std::vector<std::thread> workers_;
 };
 

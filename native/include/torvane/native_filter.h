@@ -3,7 +3,9 @@
 // processors, on packed 32-bit pixels in any byte order and on planes of 8- to 16-bit
 // samples. Plain C++, SSE2 and AVX2 kernels, chosen once from the processor; frames cut into
 // horizontal stripes on a thread pool that lives as long as the filter. Every level and
-// every thread count gives the same bytes as the 32-bit module's passes:
+// every thread count gives the same bytes, on 8-bit samples those of the 32-bit module's
+// passes (with thresholds from 0 to 255; the module's MMX pass would take larger ones
+// modulo 256, here they are clamped):
 //
 //   Mode::Open   - the module's MMX pass, what the module gives on every processor: only
 //                  window samples strictly inside the band count, and a sample with none
@@ -61,14 +63,14 @@ struct PlaneFrame {
 
 struct FilterOptions {
     Mode mode = Mode::Open;
-    int threads = 0;                   // 0: one per processor core
+    int threads = 0;                    // 0 (or less): one per processor core
     CpuLevel maxLevel = CpuLevel::Avx2; // runs at the lower of this and DetectedCpuLevel()
 };
 
 // One filter instance: its kernels and its worker threads. Instances are independent, so
 // several may run at once on different threads; each instance filters one frame at a time.
 class NativeFilter {
-public:
+  public:
     explicit NativeFilter(const FilterOptions &options = FilterOptions());
     ~NativeFilter();
     NativeFilter(const NativeFilter &) = delete;
@@ -85,7 +87,7 @@ public:
     CpuLevel level() const;
     int threads() const; // worker count, the calling thread included
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,87 @@
+#include "plugin_parameters.h"
+
+#include "frei0r_api.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace torvane::frei0r_plugin {
+
+namespace {
+
+const ParameterInfo kParameters[kParameterCount] = {
+    {"red", F0R_PARAM_DOUBLE,
+     "Red threshold as a fraction of 255: threshold = round(value x 255), clamped to 0..1 "
+     "(default 24/255 = 0.0941). A spike is replaced by the mean of the nearby samples of "
+     "its column that lie within the threshold of it."},
+    {"green", F0R_PARAM_DOUBLE,
+     "Green threshold as a fraction of 255: threshold = round(value x 255), clamped to 0..1 "
+     "(default 24/255 = 0.0941)."},
+    {"blue", F0R_PARAM_DOUBLE,
+     "Blue threshold as a fraction of 255: threshold = round(value x 255), clamped to 0..1 "
+     "(default 32/255 = 0.1255)."},
+    {"mode", F0R_PARAM_STRING,
+     "\"open\" (default): only samples strictly inside the threshold count towards the mean; "
+     "\"closed\": samples exactly on it count too. Other values are ignored."},
+};
+
+bool EqualsIgnoringCase(const char *text, const char *lowercase) {
+    for (; *lowercase != '\0'; ++text, ++lowercase) {
+        const char c = (*text >= 'A' && *text <= 'Z') ? char(*text - 'A' + 'a') : *text;
+        if (c != *lowercase) {
+            return false;
+        }
+    }
+    return *text == '\0';
+}
+
+} // namespace
+
+const ParameterInfo *FindParameter(int index) {
+    return index >= 0 && index < kParameterCount ? &kParameters[index] : nullptr;
+}
+
+int ThresholdFromValue(double value, int previous) {
+    if (std::isnan(value)) {
+        return previous;
+    }
+    const double clamped = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    return int(std::lround(clamped * 255.0));
+}
+
+double ValueFromThreshold(int threshold) {
+    return threshold / 255.0;
+}
+
+bool ParseMode(const char *text, Mode &mode) {
+    if (text == nullptr) {
+        return false;
+    }
+    for (Mode candidate : {Mode::Open, Mode::Closed}) {
+        if (EqualsIgnoringCase(text, ModeName(candidate))) {
+            mode = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseModeParameter(const void *param, Mode &mode) {
+    if (param == nullptr) {
+        return false;
+    }
+    return ParseMode(static_cast<const char *>(param), mode) ||
+           ParseMode(*static_cast<const char *const *>(param), mode);
+}
+
+PackedThresholds BgraThresholds(const Settings &settings) {
+    PackedThresholds thresholds;
+    thresholds.byByte[0] = settings.blue;
+    thresholds.byByte[1] = settings.green;
+    thresholds.byByte[2] = settings.red;
+    thresholds.byByte[3] = 0;
+    thresholds.untouchedByte = 3;
+    return thresholds;
+}
+
+} // namespace torvane::frei0r_plugin

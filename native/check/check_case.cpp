@@ -1,0 +1,164 @@
+#include "check_case.h"
+
+#include "split_mix.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace torvane::check {
+namespace {
+
+constexpr const char *kOrders[] = {"BGRA", "RGBA", "ARGB", "ABGR"};
+
+Format DrawFormat(SplitMix &random) {
+    switch (random.Between(0, 9)) {
+    case 0:
+    case 1:
+        return {true, 8, "BGRA"};
+    case 2:
+    case 3:
+        return {true, 8, kOrders[random.Between(1, 3)]};
+    case 4:
+        return {false, 8, nullptr};
+    case 5:
+        return {false, 10, nullptr};
+    case 6:
+        return {false, 16, nullptr};
+    case 7:
+        return {false, random.Between(9, 15), nullptr};
+    default:
+        return random.Between(0, 1) ? Format{true, 8, "BGRA"} : Format{false, 8, nullptr};
+    }
+}
+
+// The thresholds that sit on the edges of the 8-bit arithmetic, or any other.
+int DrawThreshold(SplitMix &random, int maxValue) {
+    switch (random.Between(0, 9)) {
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 2:
+        return maxValue / 2;
+    case 3:
+        return maxValue / 2 + 1;
+    case 4:
+        return maxValue;
+    case 5:
+        return random.Between(0, 3) == 0 ? random.Between(-5, -1) : maxValue + random.Between(1, 9);
+    default:
+        return random.Between(0, maxValue < 64 ? maxValue : 64);
+    }
+}
+
+int Clamp(int value, int lo, int hi) {
+    return value < lo ? lo : value > hi ? hi : value;
+}
+
+// Content that makes spikes and puts window samples on and beside the band's bounds: per
+// frame a mix of uniform noise, a few levels around a base (base, base +- threshold, one
+// more and one less), runs of 0 and of the largest value, and a slope with small noise.
+void FillSamples(CheckCase &c, SplitMix &random) {
+    const int maxValue = (1 << c.format.bitDepth) - 1;
+    c.samples.resize(size_t(c.samplesPerRow) * size_t(c.height));
+    const int uniformShare = random.Between(0, 100);
+    const int levelShare = random.Between(0, 100);
+    const int runShare = random.Between(0, 30);
+    const int base = random.Between(0, maxValue);
+    const int slope = random.Between(-3, 3);
+    for (int y = 0; y < c.height; ++y) {
+        int run = 0;
+        int runValue = 0;
+        for (int x = 0; x < c.samplesPerRow; ++x) {
+            const int position = x % 4;
+            const int threshold = c.format.packed ? Clamp(c.packed.byByte[position], 0, 255)
+                                                  : Clamp(c.planeThreshold, 0, maxValue);
+            int value;
+            if (run > 0) {
+                --run;
+                value = runValue;
+            } else if (random.Between(0, 99) < runShare) {
+                run = random.Between(0, 6);
+                runValue = random.Between(0, 1) ? maxValue : 0;
+                value = runValue;
+            } else if (random.Between(0, 99) < uniformShare) {
+                value = random.Between(0, maxValue);
+            } else if (random.Between(0, 99) < levelShare) {
+                const int offsets[] = {0,
+                                       threshold,
+                                       -threshold,
+                                       threshold + 1,
+                                       -threshold - 1,
+                                       threshold - 1,
+                                       1 - threshold};
+                value = Clamp(base + offsets[random.Between(0, 6)], 0, maxValue);
+            } else {
+                value = Clamp(base + slope * y + random.Between(-3, 3), 0, maxValue);
+            }
+            c.samples[size_t(y) * size_t(c.samplesPerRow) + size_t(x)] = uint16_t(value);
+        }
+    }
+}
+
+const char *BottomUp(const CheckCase &c) {
+    return c.sourceBottomUp ? (c.destinationBottomUp ? ", both bottom-up" : ", source bottom-up")
+                            : (c.destinationBottomUp ? ", destination bottom-up" : "");
+}
+
+} // namespace
+
+int BytePosition(const char *order, char channel) {
+    return int(std::strchr(order, channel) - order);
+}
+
+CheckCase MakeCase(uint64_t seed, int index) {
+    SplitMix random = FrameGenerator(seed, uint64_t(index));
+    CheckCase c{};
+    c.seed = seed;
+    c.index = index;
+    c.format = DrawFormat(random);
+    c.mode = random.Between(0, 1) ? Mode::Closed : Mode::Open;
+    c.width = random.Between(0, 9) == 0 ? random.Between(0, 3) : random.Between(0, 70);
+    c.height = random.Between(0, 9) == 0 ? random.Between(0, 5) : random.Between(0, 40);
+    c.sampleBytes = c.format.bitDepth > 8 ? 2 : 1;
+    c.samplesPerRow = c.format.packed ? 4 * c.width : c.width;
+    c.sourcePad = random.Between(0, 3) == 0 ? 0 : ptrdiff_t(random.Between(0, 40));
+    c.destinationPad = random.Between(0, 3) == 0 ? 0 : ptrdiff_t(random.Between(0, 40));
+    if (c.sampleBytes == 2) {
+        c.sourcePad &= ~ptrdiff_t(1);
+        c.destinationPad &= ~ptrdiff_t(1);
+    }
+    c.sourceBottomUp = random.Between(0, 7) == 0;
+    c.destinationBottomUp = random.Between(0, 7) == 0;
+    const int maxValue = (1 << c.format.bitDepth) - 1;
+    if (c.format.packed) {
+        for (int &threshold : c.packed.byByte) {
+            threshold = DrawThreshold(random, 255);
+        }
+        c.packed.untouchedByte = random.Between(0, 9) == 0 ? -1 : BytePosition(c.format.order, 'A');
+    }
+    c.planeThreshold = DrawThreshold(random, maxValue);
+    FillSamples(c, random);
+    return c;
+}
+
+std::string Describe(const CheckCase &c) {
+    char text[256];
+    const char *mode = ModeName(c.mode);
+    if (c.format.packed) {
+        std::snprintf(text, sizeof text,
+                      "%s %dx%d, row pads %td/%td bytes%s, %s band, thresholds by byte "
+                      "%d,%d,%d,%d, untouched byte %d",
+                      c.format.order, c.width, c.height, c.sourcePad, c.destinationPad, BottomUp(c),
+                      mode, c.packed.byByte[0], c.packed.byByte[1], c.packed.byByte[2],
+                      c.packed.byByte[3], c.packed.untouchedByte);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "%d-bit plane %dx%d, row pads %td/%td bytes%s, %s band, threshold %d",
+                      c.format.bitDepth, c.width, c.height, c.sourcePad, c.destinationPad,
+                      BottomUp(c), mode, c.planeThreshold);
+    }
+    return text;
+}
+
+} // namespace torvane::check

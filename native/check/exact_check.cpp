@@ -1,0 +1,138 @@
+#include "exact_check.h"
+
+#include "check_case.h"
+#include "laid_out_frame.h"
+#include "module_reference.h"
+#include "split_mix.h"
+#include "torvane/native_filter.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace torvane::check {
+namespace {
+
+struct Filtered {
+    bool accepted;
+    bool onlyRowsWritten;
+    std::vector<uint16_t> samples;
+};
+
+Filtered RunNative(const CheckCase &c, CpuLevel level, int threads) {
+    LaidOutFrame source(c.samplesPerRow, c.height, c.sampleBytes, c.sourcePad, c.sourceBottomUp);
+    LaidOutFrame destination(c.samplesPerRow, c.height, c.sampleBytes, c.destinationPad,
+                             c.destinationBottomUp);
+    source.Write(c.samples);
+    FilterOptions options;
+    options.mode = c.mode;
+    options.threads = threads;
+    options.maxLevel = level;
+    NativeFilter filter(options);
+    bool accepted;
+    if (c.format.packed) {
+        const PackedFrame frame{source.firstRow(),    source.stride(), destination.firstRow(),
+                                destination.stride(), c.width,         c.height};
+        accepted = filter.FilterPacked(frame, c.packed);
+    } else {
+        const PlaneFrame frame{source.firstRow(),    source.stride(), destination.firstRow(),
+                               destination.stride(), c.width,         c.height,
+                               c.format.bitDepth};
+        accepted = filter.FilterPlane(frame, c.planeThreshold);
+    }
+    return {accepted, destination.OnlyRowsWritten(), destination.Read()};
+}
+
+std::string Where(const CheckCase &c, size_t index) {
+    const int row = int(index / size_t(c.samplesPerRow));
+    const int sample = int(index % size_t(c.samplesPerRow));
+    char text[96];
+    if (c.format.packed) {
+        std::snprintf(text, sizeof text, "row %d, pixel %d, byte %d", row, sample / 4, sample % 4);
+    } else {
+        std::snprintf(text, sizeof text, "row %d, sample %d", row, sample);
+    }
+    return text;
+}
+
+// Empty when equal; else the first difference.
+std::string FirstDifference(const CheckCase &c, const std::vector<uint16_t> &expected,
+                            const std::vector<uint16_t> &got) {
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] != got[i]) {
+            return Where(c, i) + ": expected " + std::to_string(expected[i]) + ", got " +
+                   std::to_string(got[i]) + " (source " + std::to_string(c.samples[i]) + ")";
+        }
+    }
+    return {};
+}
+
+bool Report(std::FILE *out, const CheckCase &c, const char *what, const std::string &problem) {
+    std::fprintf(out, "MISMATCH case %d (--seed %llu --case %d): %s\n  %s\n  %s\n", c.index,
+                 static_cast<unsigned long long>(c.seed), c.index, Describe(c).c_str(), what,
+                 problem.c_str());
+    return false;
+}
+
+bool CheckCaseAtAllLevels(const CheckCase &c, std::FILE *out) {
+    const Filtered plain = RunNative(c, CpuLevel::Plain, 1);
+    if (!plain.accepted) {
+        return Report(out, c, "plain kernel, 1 thread", "frame refused");
+    }
+    if (!plain.onlyRowsWritten) {
+        return Report(out, c, "plain kernel, 1 thread", "wrote outside the rows' samples");
+    }
+    if (ModuleTakes(c)) {
+        const std::string difference = FirstDifference(c, ModuleFiltered(c), plain.samples);
+        if (!difference.empty()) {
+            return Report(out, c,
+                          c.mode == Mode::Closed ? "plain kernel against the module's portable pass"
+                                                 : "plain kernel against the module's MMX pass",
+                          difference);
+        }
+    }
+    SplitMix random = FrameGenerator(c.seed ^ 0x7468726561647321ull, uint64_t(c.index));
+    const CpuLevel highest = DetectedCpuLevel();
+    for (const CpuLevel level : {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Avx2}) {
+        if (level > highest) {
+            break;
+        }
+        for (const int threads : {level == CpuLevel::Plain ? 2 : 1, random.Between(2, 16)}) {
+            const Filtered result = RunNative(c, level, threads);
+            char what[96];
+            std::snprintf(what, sizeof what, "%s kernel, %d thread(s), against the plain kernel",
+                          CpuLevelName(level), threads);
+            if (!result.accepted) {
+                return Report(out, c, what, "frame refused");
+            }
+            if (!result.onlyRowsWritten) {
+                return Report(out, c, what, "wrote outside the rows' samples");
+            }
+            const std::string difference = FirstDifference(c, plain.samples, result.samples);
+            if (!difference.empty()) {
+                return Report(out, c, what, difference);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool RunExactCheck(const CheckRun &run, std::FILE *out) {
+    const int first = run.onlyCase >= 0 ? run.onlyCase : 0;
+    const int end = run.onlyCase >= 0 ? run.onlyCase + 1 : run.cases;
+    int failed = 0;
+    for (int index = first; index < end; ++index) {
+        if (!CheckCaseAtAllLevels(MakeCase(run.seed, index), out) && ++failed >= 10) {
+            std::fprintf(out, "stopping after %d failed cases\n", failed);
+            break;
+        }
+    }
+    std::fprintf(out, "%s: %d of %d cases failed, seed %llu, levels up to %s\n",
+                 failed == 0 ? "PASS" : "FAIL", failed, end - first,
+                 static_cast<unsigned long long>(run.seed), CpuLevelName(DetectedCpuLevel()));
+    return failed == 0;
+}
+
+} // namespace torvane::check

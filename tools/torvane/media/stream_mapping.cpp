@@ -127,6 +127,14 @@ void CopyChapters(const AVFormatContext &input, const OutputChoice &choice,
     }
 }
 
+// QuickTime's timecode track, whose start the demuxer also puts on the video stream as its
+// timecode tag: the video's tag carries it (QuickTime's muxer makes the track from it again).
+bool TimecodeOfVideo(const AVStream &stream, const AVStream &video) {
+    return stream.codecpar->codec_type == AVMEDIA_TYPE_DATA &&
+           stream.codecpar->codec_tag == MKTAG('t', 'm', 'c', 'd') &&
+           av_dict_get(video.metadata, "timecode", nullptr, 0) != nullptr;
+}
+
 } // namespace
 
 StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodecContext &encoder,
@@ -140,6 +148,9 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
             map.outputOf[i] = map.videoOutput;
             AddVideo(from, encoder, choice, output);
             NameLostProperties(encoder, choice);
+            continue;
+        }
+        if (TimecodeOfVideo(from, *input.streams[videoIndex])) {
             continue;
         }
         if (!ContainerHolds(output->format(), *from.codecpar, from.time_base)) {

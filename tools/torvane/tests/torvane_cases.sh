@@ -183,6 +183,7 @@ subtitles-copied | -i @/subtitles.srt -map 0 -map 1 -c:v ffv1 -c:s srt | mkv | -
 chapters       | -i @/chapters.txt -map 0 -map_metadata 1 -map_chapters 1 -c:v ffv1 | mkv | -show_chapters -show_entries format_tags=title | mkv
 stream-tags    | -c:v ffv1 -metadata:s:v:0 language=fin -metadata:s:v:0 title=Camera -disposition:v:0 default | mkv | -select_streams v:0 -show_entries stream_tags=language,title:stream_disposition=default | mkv
 rotation       | rotated.mov                                      | mov | -select_streams v:0 -show_entries stream_side_data=rotation | mov
+timecode       | -c:v ffv1 -timecode 01:00:00:00                  | mov | -show_entries stream=codec_type,codec_tag_string:stream_tags=timecode | mov
 EOF
 }
 

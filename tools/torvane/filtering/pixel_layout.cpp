@@ -1,14 +1,19 @@
 #include "pixel_layout.h"
 
+#include "closest_format.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/common.h>
 #include <libavutil/pixdesc.h>
 }
 
 namespace {
 
 constexpr bool kBigEndianHost = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+
+// A subsampled plane's size: a partial block still has its sample.
+int CeilShift(int size, int shift) {
+    return (size + (1 << shift) - 1) >> shift;
+}
 
 bool UsableFlags(const AVPixFmtDescriptor &d) {
     const uint64_t refused = AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
@@ -76,8 +81,8 @@ bool DescribePlanar(const AVPixFmtDescriptor &d, int width, int height, FrameLay
         PlaneLayout plane;
         plane.plane = c.plane;
         plane.role = RoleOf(d, i);
-        plane.width = chroma ? AV_CEIL_RSHIFT(width, d.log2_chroma_w) : width;
-        plane.height = chroma ? AV_CEIL_RSHIFT(height, d.log2_chroma_h) : height;
+        plane.width = chroma ? CeilShift(width, d.log2_chroma_w) : width;
+        plane.height = chroma ? CeilShift(height, d.log2_chroma_h) : height;
         plane.bitDepth = c.depth;
         layout->planes.push_back(plane);
         layout->hasAlpha = layout->hasAlpha || plane.role == SampleRole::Alpha;
@@ -113,11 +118,7 @@ AVPixelFormat NearestFilterable(AVPixelFormat format) {
             candidates.push_back(candidate);
         }
     }
-    candidates.push_back(AV_PIX_FMT_NONE);
-    const AVPixFmtDescriptor *source = av_pix_fmt_desc_get(format);
-    const bool alpha = source != nullptr && (source->flags & AV_PIX_FMT_FLAG_ALPHA);
-    int loss = 0;
-    return avcodec_find_best_pix_fmt_of_list(candidates.data(), format, alpha ? 1 : 0, &loss);
+    return ClosestFormat(candidates, format);
 }
 
 const char *SampleRoleName(SampleRole role) {

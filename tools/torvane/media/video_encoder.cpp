@@ -1,5 +1,6 @@
 #include "video_encoder.h"
 
+#include "closest_format.h"
 #include "exit_codes.h"
 #include "messages.h"
 #include "output_file.h"
@@ -30,10 +31,11 @@ AVPixelFormat StoredFormat(const AVCodec &codec, AVPixelFormat format) {
     if (Offers(codec, format)) {
         return format;
     }
-    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(format);
-    const int alpha = d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA) ? 1 : 0;
-    int loss = 0;
-    return avcodec_find_best_pix_fmt_of_list(codec.pix_fmts, format, alpha, &loss);
+    std::vector<AVPixelFormat> offered;
+    for (const AVPixelFormat *f = codec.pix_fmts; *f != AV_PIX_FMT_NONE; ++f) {
+        offered.push_back(*f);
+    }
+    return ClosestFormat(offered, format);
 }
 
 const char *FormatName(AVPixelFormat format) {

@@ -55,15 +55,16 @@ noisy() {
         $(((width + 1) / 2 * 2)) $(((height + 1) / 2 * 2)) "$width" "$height" "$format"
 }
 
-# A noisy clip in FORMAT; with alpha=yes its alpha plane carries a picture of its own.
+# A noisy clip in FORMAT, by CODEC (FFV1 unless told); with alpha=yes its alpha plane
+# carries a picture of its own.
 make_format_clip() {
-    local out=$1 format=$2 alpha=$3 size=${4:-64x48}
+    local out=$1 format=$2 alpha=$3 size=${4:-64x48} codec=${5:-ffv1}
     if [ "$alpha" = yes ]; then
         make_clip "$out" -filter_complex \
             "$(noisy "$size" gbrp)[c];testsrc=s=$size:r=25:d=0.4,format=gray[a];[c][a]alphamerge,format=$format" \
-            -c:v ffv1
+            -c:v "$codec"
     else
-        make_clip "$out" -f lavfi -i "$(noisy "$size" "$format")" -c:v ffv1
+        make_clip "$out" -f lavfi -i "$(noisy "$size" "$format")" -c:v "$codec"
     fi
 }
 
@@ -88,8 +89,12 @@ group_lossless() {
     while IFS='|' read -r -u 3 name format alpha size ext options expect; do
         row=$(trim "$name")
         format=$(trim "$format") alpha=$(trim "$alpha") size=$(trim "$size") ext=$(trim "$ext")
-        local in="$work/$row.mkv" out="$work/$row-out.$ext" checked
-        make_format_clip "$in" "$format" "$alpha" "$size" || continue
+        local in="$work/$row.mkv" out="$work/$row-out.$ext" checked codec=ffv1
+        # Byte orders FFV1 cannot store travel as raw video in NUT, both ways.
+        if [[ $options == *"--codec rawvideo"* ]]; then
+            in="$work/$row.nut" codec=rawvideo
+        fi
+        make_format_clip "$in" "$format" "$alpha" "$size" "$codec" || continue
         # shellcheck disable=SC2086 # the options are words
         tv --quiet $options "$in" "$out" || { fail "torvane failed ($?)"; continue; }
         [ "$(probe -select_streams v:0 -show_entries stream=pix_fmt "$out")" = "pix_fmt=$format" ] ||
@@ -119,6 +124,9 @@ gray         | gray        | no  | 64x48 | avi | --luma 40                      
 gray16       | gray16le    | no  | 64x48 | mkv |                                         | 0=6144
 bgra-alpha   | bgra        | yes | 64x48 | mkv |                                         | 0=32 1=24 2=24 --untouched 3
 bgr0         | bgr0        | no  | 64x48 | nut | --green 0 --blue 50                     | 0=50 1=0 2=24 --untouched 3
+rgba-alpha   | rgba        | yes | 64x48 | nut | --codec rawvideo --red 40               | 0=40 1=24 2=32 --untouched 3
+argb-alpha   | argb        | yes | 64x48 | nut | --codec rawvideo --blue 10              | 1=24 2=24 3=10 --untouched 0
+0bgr         | 0bgr        | no  | 63x47 | nut | --codec rawvideo                        | 1=32 2=24 3=24 --untouched 0
 EOF
 }
 

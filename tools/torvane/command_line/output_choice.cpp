@@ -17,15 +17,45 @@ struct OutputRow {
 // Matroska keeps every property but rotation in this FFmpeg; QuickTime keeps rotation but
 // not FFV1's colour range; NUT and AVI keep neither colour tags nor field order.
 constexpr OutputRow kOutputs[] = {
-    {{"mkv", nullptr, nullptr}, "matroska", "ffv1", false, true, true, true,
+    {{"mkv", nullptr, nullptr},
+     "matroska",
+     "ffv1",
+     false,
+     true,
+     true,
+     true,
      "FFV1 (lossless): keeps all but rotation; for archiving"},
-    {{"mov", nullptr, nullptr}, "mov", "ffv1", true, true, false, true,
+    {{"mov", nullptr, nullptr},
+     "mov",
+     "ffv1",
+     true,
+     true,
+     false,
+     true,
      "FFV1 (lossless): keeps rotation, not the colour range"},
-    {{"nut", nullptr, nullptr}, "nut", "ffv1", false, false, false, false,
+    {{"nut", nullptr, nullptr},
+     "nut",
+     "ffv1",
+     false,
+     false,
+     false,
+     false,
      "FFV1 (lossless): no rotation, colour tags or field order"},
-    {{"avi", nullptr, nullptr}, "avi", "ffv1", false, false, false, false,
+    {{"avi", nullptr, nullptr},
+     "avi",
+     "ffv1",
+     false,
+     false,
+     false,
+     false,
      "FFV1 (lossless): as .nut, and no subtitles or chapters"},
-    {{"mp4", "m4v", nullptr}, "mp4", "libx264", true, true, false, false,
+    {{"mp4", "m4v", nullptr},
+     "mp4",
+     "libx264",
+     true,
+     true,
+     false,
+     false,
      "H.264 (lossy, --crf 16), for viewing"},
 };
 
@@ -49,8 +79,12 @@ bool ChooseOutput(const std::string &path, OutputChoice *choice) {
     for (const OutputRow &row : kOutputs) {
         for (const char *known : row.extensions) {
             if (known != nullptr && extension == known) {
-                *choice = {extension,        row.muxer,           row.encoder,
-                           row.carriesRotation, row.carriesColourTags, row.carriesRange,
+                *choice = {extension,
+                           row.muxer,
+                           row.encoder,
+                           row.carriesRotation,
+                           row.carriesColourTags,
+                           row.carriesRange,
                            row.carriesFieldOrder};
                 return true;
             }

@@ -3,9 +3,9 @@
 #include <string>
 
 struct OutputChoice {
-    std::string extension;  // lower case, without the dot
-    std::string muxer;      // FFmpeg's short name of the container
-    std::string encoder;    // FFmpeg's name of the video encoder
+    std::string extension; // lower case, without the dot
+    std::string muxer;     // FFmpeg's short name of the container
+    std::string encoder;   // FFmpeg's name of the video encoder
     // What the container stores of the video's properties (in this FFmpeg); what it does
     // not, a codec may still carry in its own bitstream.
     bool carriesRotation;   // the display matrix

@@ -56,8 +56,9 @@ CLI::Option *AddChoice(CLI::App &app, const char *name, Choice *target,
 
 CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *target,
                           const char *what) {
-    return app.add_option_function<int>(name, [target](const int &value) { *target = value; },
-                                        what)
+    return app
+        .add_option_function<int>(
+            name, [target](const int &value) { *target = value; }, what)
         ->check(CLI::Range(0, 255).description(""))
         ->type_name("N");
 }
@@ -81,8 +82,8 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     const std::map<std::string, torvane::Mode> modes{{"open", torvane::Mode::Open},
                                                      {"closed", torvane::Mode::Closed}};
     AddChoice(app, "--mode", &parsed.mode, modes,
-                   "open (default, as the module on every processor): only samples strictly\n"
-                   "inside the threshold count as neighbours; closed: the bound counts too")
+              "open (default, as the module on every processor): only samples strictly\n"
+              "inside the threshold count as neighbours; closed: the bound counts too")
         ->type_name("open|closed");
     app.add_option("--threads", parsed.threads, "filter threads (default 0: one per core)")
         ->check(CLI::Range(0, 256).description(""))
@@ -100,8 +101,8 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     const std::map<std::string, FieldsChoice> fields{
         {"auto", FieldsChoice::Auto}, {"on", FieldsChoice::On}, {"off", FieldsChoice::Off}};
     AddChoice(app, "--fields", &parsed.fields, fields,
-                   "on: filter each field of interlaced video on its own; auto (default): on\n"
-                   "when the stream says it is interlaced")
+              "on: filter each field of interlaced video on its own; auto (default): on\n"
+              "when the stream says it is interlaced")
         ->type_name("auto|on|off");
 
     app.add_option("--codec", parsed.codec, "video encoder to use instead of the table's")

@@ -24,13 +24,20 @@ bool IsRgb(const FrameLayout &layout) {
 
 int ThresholdFor(SampleRole role, const ThresholdOptions &o) {
     switch (role) {
-    case SampleRole::Red: return o.red.value_or(kDefaultRed);
-    case SampleRole::Green: return o.green.value_or(kDefaultGreen);
-    case SampleRole::Blue: return o.blue.value_or(kDefaultBlue);
-    case SampleRole::Luma: return o.luma.value_or(kDefaultLuma);
-    case SampleRole::Cb: return o.cb.value_or(o.chroma.value_or(kDefaultChroma));
-    case SampleRole::Cr: return o.cr.value_or(o.chroma.value_or(kDefaultChroma));
-    case SampleRole::Alpha: return 0;
+    case SampleRole::Red:
+        return o.red.value_or(kDefaultRed);
+    case SampleRole::Green:
+        return o.green.value_or(kDefaultGreen);
+    case SampleRole::Blue:
+        return o.blue.value_or(kDefaultBlue);
+    case SampleRole::Luma:
+        return o.luma.value_or(kDefaultLuma);
+    case SampleRole::Cb:
+        return o.cb.value_or(o.chroma.value_or(kDefaultChroma));
+    case SampleRole::Cr:
+        return o.cr.value_or(o.chroma.value_or(kDefaultChroma));
+    case SampleRole::Alpha:
+        return 0;
     }
     return 0;
 }

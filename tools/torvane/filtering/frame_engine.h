@@ -11,7 +11,7 @@ struct FilteredFrame {
 };
 
 class FrameEngine {
-public:
+  public:
     virtual ~FrameEngine() = default;
     // Takes a frame; appends to *ready every frame whose filtering has finished.
     virtual void Push(Frame source, std::vector<FilteredFrame> *ready) = 0;

@@ -4,7 +4,7 @@
 #include "plane_filter.h"
 
 class NativeEngine : public FrameEngine {
-public:
+  public:
     NativeEngine(const FrameLayout &layout, const ToolOptions &options, bool byField)
         : filter_(layout, options, byField) {}
     void Push(Frame source, std::vector<FilteredFrame> *ready) override {
@@ -14,6 +14,6 @@ public:
     }
     void Finish(std::vector<FilteredFrame> *) override {}
 
-private:
+  private:
     PlaneFilter filter_;
 };

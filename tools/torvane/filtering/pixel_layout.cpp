@@ -72,8 +72,8 @@ bool DescribePlanar(const AVPixFmtDescriptor &d, int width, int height, FrameLay
     for (int i = 0; i < d.nb_components; ++i) {
         const AVComponentDescriptor &c = d.comp[i];
         const int sampleBytes = c.depth > 8 ? 2 : 1;
-        if (c.depth < 8 || c.depth > 16 || c.step != sampleBytes || c.offset != 0 ||
-            c.shift != 0 || (planesSeen & (1u << c.plane))) {
+        if (c.depth < 8 || c.depth > 16 || c.step != sampleBytes || c.offset != 0 || c.shift != 0 ||
+            (planesSeen & (1u << c.plane))) {
             return false;
         }
         planesSeen |= 1u << c.plane;
@@ -123,13 +123,20 @@ AVPixelFormat NearestFilterable(AVPixelFormat format) {
 
 const char *SampleRoleName(SampleRole role) {
     switch (role) {
-    case SampleRole::Luma: return "Y";
-    case SampleRole::Cb: return "U";
-    case SampleRole::Cr: return "V";
-    case SampleRole::Red: return "R";
-    case SampleRole::Green: return "G";
-    case SampleRole::Blue: return "B";
-    case SampleRole::Alpha: return "A";
+    case SampleRole::Luma:
+        return "Y";
+    case SampleRole::Cb:
+        return "U";
+    case SampleRole::Cr:
+        return "V";
+    case SampleRole::Red:
+        return "R";
+    case SampleRole::Green:
+        return "G";
+    case SampleRole::Blue:
+        return "B";
+    case SampleRole::Alpha:
+        return "A";
     }
     return "?";
 }

@@ -11,10 +11,10 @@ extern "C" {
 enum class SampleRole { Luma, Cb, Cr, Red, Green, Blue, Alpha };
 
 struct PlaneLayout {
-    int plane;          // index into AVFrame::data
+    int plane; // index into AVFrame::data
     SampleRole role;
-    int width, height;  // in samples
-    int bitDepth;       // 8: uint8_t samples; 9 to 16: uint16_t
+    int width, height; // in samples
+    int bitDepth;      // 8: uint8_t samples; 9 to 16: uint16_t
 };
 
 struct FrameLayout {

@@ -45,8 +45,7 @@ void PlaneFilter::Filter(const AVFrame &source, AVFrame *destination) {
     }
 }
 
-void PlaneFilter::FilterPacked(const AVFrame &source, AVFrame *destination, int field,
-                               int fields) {
+void PlaneFilter::FilterPacked(const AVFrame &source, AVFrame *destination, int field, int fields) {
     torvane::PackedThresholds thresholds;
     thresholds.byByte[layout_.redByte] = ThresholdFor(SampleRole::Red, thresholds_);
     thresholds.byByte[layout_.greenByte] = ThresholdFor(SampleRole::Green, thresholds_);
@@ -68,8 +67,7 @@ void PlaneFilter::FilterPacked(const AVFrame &source, AVFrame *destination, int 
     }
 }
 
-void PlaneFilter::FilterPlanar(const AVFrame &source, AVFrame *destination, int field,
-                               int fields) {
+void PlaneFilter::FilterPlanar(const AVFrame &source, AVFrame *destination, int field, int fields) {
     for (const PlaneLayout &plane : layout_.planes) {
         const int p = plane.plane;
         const FieldRows in = RowsOfField(source.linesize[p], plane.height, field, fields);
@@ -88,7 +86,8 @@ void PlaneFilter::FilterPlanar(const AVFrame &source, AVFrame *destination, int 
         frame.width = plane.width;
         frame.height = in.height;
         frame.bitDepth = plane.bitDepth;
-        const int threshold = ScaledThreshold(ThresholdFor(plane.role, thresholds_), plane.bitDepth);
+        const int threshold =
+            ScaledThreshold(ThresholdFor(plane.role, thresholds_), plane.bitDepth);
         if (!engine_.FilterPlane(frame, threshold)) {
             throw ToolError(kExitFailed, "the native engine refused a frame");
         }

@@ -8,13 +8,13 @@
 #include "torvane/native_filter.h"
 
 class PlaneFilter {
-public:
+  public:
     PlaneFilter(const FrameLayout &layout, const ToolOptions &options, bool byField);
 
     // destination: a writable frame of the source's format and size.
     void Filter(const AVFrame &source, AVFrame *destination);
 
-private:
+  private:
     void FilterPacked(const AVFrame &source, AVFrame *destination, int field, int fields);
     void FilterPlanar(const AVFrame &source, AVFrame *destination, int field, int fields);
 

@@ -69,16 +69,14 @@ std::vector<PlaneCount> CountReplaced(const FrameLayout &layout, const AVFrame &
         const ptrdiff_t maskStride = mask != nullptr ? mask->linesize[p] : 0;
         int64_t replaced = 0;
         if (plane.bitDepth > 8) {
-            replaced = CompareRows<uint16_t>(source.data[p], source.linesize[p], filtered.data[p],
-                                             filtered.linesize[p], maskRows, maskStride,
-                                             plane.width, plane.height,
-                                             uint16_t(alpha ? unmarked : brightest),
-                                             uint16_t(unmarked));
+            replaced = CompareRows<uint16_t>(
+                source.data[p], source.linesize[p], filtered.data[p], filtered.linesize[p],
+                maskRows, maskStride, plane.width, plane.height,
+                uint16_t(alpha ? unmarked : brightest), uint16_t(unmarked));
         } else {
             replaced = CompareRows<uint8_t>(source.data[p], source.linesize[p], filtered.data[p],
-                                            filtered.linesize[p], maskRows, maskStride,
-                                            plane.width, plane.height,
-                                            uint8_t(alpha ? unmarked : brightest),
+                                            filtered.linesize[p], maskRows, maskStride, plane.width,
+                                            plane.height, uint8_t(alpha ? unmarked : brightest),
                                             uint8_t(unmarked));
         }
         if (!alpha) {

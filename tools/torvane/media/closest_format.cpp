@@ -30,12 +30,12 @@ AVPixelFormat ClosestFormat(const std::vector<AVPixelFormat> &candidates, AVPixe
         if (d == nullptr) {
             continue;
         }
-        const long score =
-            long(Weigh(av_get_pix_fmt_loss(candidate, format, alpha))) * 10000 +
-            long(std::abs(d->comp[0].depth - source->comp[0].depth)) * 100 +
-            long(std::abs(d->log2_chroma_w - source->log2_chroma_w) +
-                 std::abs(d->log2_chroma_h - source->log2_chroma_h)) * 10 +
-            long(std::abs(d->nb_components - source->nb_components));
+        const long score = long(Weigh(av_get_pix_fmt_loss(candidate, format, alpha))) * 10000 +
+                           long(std::abs(d->comp[0].depth - source->comp[0].depth)) * 100 +
+                           long(std::abs(d->log2_chroma_w - source->log2_chroma_w) +
+                                std::abs(d->log2_chroma_h - source->log2_chroma_h)) *
+                               10 +
+                           long(std::abs(d->nb_components - source->nb_components));
         if (best == AV_PIX_FMT_NONE || score < bestScore) {
             best = candidate;
             bestScore = score;

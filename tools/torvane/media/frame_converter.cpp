@@ -11,13 +11,12 @@ FrameConverter::FrameConverter(int width, int height, AVPixelFormat from, AVPixe
                                AVColorSpace matrix, AVColorRange range)
     : width_(width), height_(height), to_(to) {
     context_.reset(sws_getContext(width, height, from, width, height, to,
-                                  SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT |
-                                      SWS_BITEXACT,
+                                  SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_BITEXACT,
                                   nullptr, nullptr, nullptr));
     if (!context_) {
-        throw ToolError(kExitUnsupportedFormat,
-                        std::string("no conversion from ") + av_get_pix_fmt_name(from) + " to " +
-                            av_get_pix_fmt_name(to));
+        throw ToolError(kExitUnsupportedFormat, std::string("no conversion from ") +
+                                                    av_get_pix_fmt_name(from) + " to " +
+                                                    av_get_pix_fmt_name(to));
     }
     // YUV to RGB by the stream's own matrix and range, not BT.601's by default.
     const int table = matrix == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(matrix);

@@ -4,15 +4,15 @@
 #include "av_handles.h"
 
 class FrameConverter {
-public:
+  public:
     // Throws ToolError (kExitUnsupportedFormat) when FFmpeg has no such conversion.
-    FrameConverter(int width, int height, AVPixelFormat from, AVPixelFormat to,
-                   AVColorSpace matrix, AVColorRange range);
+    FrameConverter(int width, int height, AVPixelFormat from, AVPixelFormat to, AVColorSpace matrix,
+                   AVColorRange range);
 
     // A new frame in the target format with the source's properties (time stamp and tags).
     Frame Convert(const AVFrame &source);
 
-private:
+  private:
     int width_, height_;
     AVPixelFormat to_;
     ScaleContext context_;

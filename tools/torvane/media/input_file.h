@@ -5,7 +5,7 @@
 #include <string>
 
 class InputFile {
-public:
+  public:
     // Throws ToolError: kExitUnreadableInput, kExitNoVideo or kExitUnsupportedFormat.
     explicit InputFile(const std::string &path);
 
@@ -21,7 +21,7 @@ public:
     // The next packet of any stream; false at the end of the file.
     bool ReadPacket(AVPacket *packet);
 
-private:
+  private:
     InputContext context_;
     CodecContext decoder_;
     int videoIndex_ = -1;

@@ -37,8 +37,7 @@ bool ContainerHolds(const AVOutputFormat &container, const AVCodecParameters &pa
 
 OutputFile::OutputFile(const std::string &path, const std::string &muxer) : path_(path) {
     AVFormatContext *context = nullptr;
-    const int result =
-        avformat_alloc_output_context2(&context, nullptr, muxer.c_str(), nullptr);
+    const int result = avformat_alloc_output_context2(&context, nullptr, muxer.c_str(), nullptr);
     if (result < 0 || context == nullptr) {
         throw ToolError(kExitUnwritableOutput, "no " + muxer + " muxer in this FFmpeg");
     }
@@ -75,9 +74,9 @@ void OutputFile::Open() {
     av_dict_free(&options);
     if (result < 0) {
         ThrowIfStopped();
-        throw ToolError(kExitUnwritableOutput, std::string("the ") + c->oformat->name +
-                                                   " container refuses these streams: " +
-                                                   AvErrorText(result));
+        throw ToolError(kExitUnwritableOutput,
+                        std::string("the ") + c->oformat->name +
+                            " container refuses these streams: " + AvErrorText(result));
     }
 }
 

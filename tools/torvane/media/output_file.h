@@ -11,7 +11,7 @@ bool ContainerHolds(const AVOutputFormat &container, const AVCodecParameters &pa
                     AVRational timeBase);
 
 class OutputFile {
-public:
+  public:
     // Throws ToolError (kExitUnwritableOutput) for a muxer FFmpeg lacks.
     OutputFile(const std::string &path, const std::string &muxer);
 
@@ -25,7 +25,7 @@ public:
     void Write(AVPacket *packet, AVRational sourceTimeBase, int outputStream);
     void Finish();
 
-private:
+  private:
     std::string path_;
     OutputContext context_;
 };

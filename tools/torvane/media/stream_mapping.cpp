@@ -77,8 +77,8 @@ void NameLostProperties(const AVCodecContext &encoder, const OutputChoice &choic
     }
 }
 
-void AddVideo(const AVStream &inputVideo, const AVCodecContext &encoder,
-              const OutputChoice &choice, OutputFile *output) {
+void AddVideo(const AVStream &inputVideo, const AVCodecContext &encoder, const OutputChoice &choice,
+              OutputFile *output) {
     AVStream *stream = output->AddStream();
     if (avcodec_parameters_from_context(stream->codecpar, &encoder) < 0) {
         throw ToolError(kExitFailed, "out of memory");
@@ -107,8 +107,7 @@ void CopyChapters(const AVFormatContext &input, const OutputChoice &choice,
              " left out");
         return;
     }
-    output->chapters =
-        static_cast<AVChapter **>(av_calloc(input.nb_chapters, sizeof(AVChapter *)));
+    output->chapters = static_cast<AVChapter **>(av_calloc(input.nb_chapters, sizeof(AVChapter *)));
     if (output->chapters == nullptr) {
         throw ToolError(kExitFailed, "out of memory");
     }

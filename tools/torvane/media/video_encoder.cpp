@@ -72,8 +72,8 @@ void SetCodecOptions(AVCodecContext *context, const AVCodec &codec, std::optiona
     const bool hasCrf = av_opt_find(context->priv_data, "crf", nullptr, 0, 0) != nullptr;
     if (crf) {
         if (!hasCrf) {
-            throw ToolError(kExitBadOptions,
-                            std::string("--crf: the ") + codec.name + " encoder has no quality scale");
+            throw ToolError(kExitBadOptions, std::string("--crf: the ") + codec.name +
+                                                 " encoder has no quality scale");
         }
         av_opt_set_int(context->priv_data, "crf", *crf, 0);
     } else if (hasCrf) {
@@ -93,7 +93,7 @@ VideoSource DescribeVideoSource(const AVStream &stream, const AVCodecContext &de
     s.timeBase = stream.time_base;
     s.frameRate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
     s.sampleAspect = stream.sample_aspect_ratio.num > 0 ? stream.sample_aspect_ratio
-                                                         : decoder.sample_aspect_ratio;
+                                                        : decoder.sample_aspect_ratio;
     s.range = p.color_range;
     s.matrix = p.color_space;
     s.primaries = p.color_primaries;
@@ -104,8 +104,7 @@ VideoSource DescribeVideoSource(const AVStream &stream, const AVCodecContext &de
 }
 
 VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> crf,
-                           const VideoSource &source, const AVOutputFormat &container,
-                           int threads)
+                           const VideoSource &source, const AVOutputFormat &container, int threads)
     : source_(source), packet_(NewPacket()) {
     const AVCodec *codec = avcodec_find_encoder_by_name(encoderName.c_str());
     if (codec == nullptr || codec->type != AVMEDIA_TYPE_VIDEO) {
@@ -125,9 +124,9 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
     }
 
     // FFV1 takes only some slice counts for a size: the most it takes, for the most threads.
-    const std::vector<int> sliceCounts =
-        codec->id == AV_CODEC_ID_FFV1 ? std::vector<int>{24, 16, 12, 9, 6, 4, 1}
-                                      : std::vector<int>{0};
+    const std::vector<int> sliceCounts = codec->id == AV_CODEC_ID_FFV1
+                                             ? std::vector<int>{24, 16, 12, 9, 6, 4, 1}
+                                             : std::vector<int>{0};
     int result = 0;
     for (int slices : sliceCounts) {
         context_.reset(avcodec_alloc_context3(codec));
@@ -164,9 +163,9 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
         }
     }
     if (result < 0) {
-        throw ToolError(kExitUnwritableOutput, std::string("cannot open the ") + codec->name +
-                                                   " encoder for this video: " +
-                                                   AvErrorText(result));
+        throw ToolError(kExitUnwritableOutput,
+                        std::string("cannot open the ") + codec->name +
+                            " encoder for this video: " + AvErrorText(result));
     }
     AVCodecContext *c = context_.get();
     AVCodecParameters *parameters = avcodec_parameters_alloc();

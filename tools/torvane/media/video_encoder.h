@@ -27,20 +27,20 @@ VideoSource DescribeVideoSource(const AVStream &stream, const AVCodecContext &de
                                 AVPixelFormat format);
 
 class VideoEncoder {
-public:
+  public:
     using PacketSink = std::function<void(AVPacket *)>;
 
     // Throws ToolError (kExitUnwritableOutput) when the encoder is unknown, or cannot take
     // this video in this container. threads: 0 for one per core.
-    VideoEncoder(const std::string &encoderName, std::optional<int> crf,
-                 const VideoSource &source, const AVOutputFormat &container, int threads);
+    VideoEncoder(const std::string &encoderName, std::optional<int> crf, const VideoSource &source,
+                 const AVOutputFormat &container, int threads);
 
     AVCodecContext *context() const { return context_.get(); }
 
     // Encodes one frame (nullptr: flush) and hands every packet made to sink.
     void Encode(const AVFrame *frame, const PacketSink &sink);
 
-private:
+  private:
     void Drain(const PacketSink &sink);
 
     CodecContext context_;

@@ -7,7 +7,7 @@
 #include <vector>
 
 class ChildProcess {
-public:
+  public:
     // environment: extra NAME=VALUE entries over ours. With pipes, the child's standard
     // input and output are pipes (non-blocking on our side); without, its output and
     // errors go nowhere (for tools whose chatter tells the user nothing). Throws ToolError
@@ -29,7 +29,7 @@ public:
     // SIGTERM, then SIGKILL when it has not ended within a second; reaps it.
     void Stop();
 
-private:
+  private:
     pid_t pid_ = -1;
     int inputFd_ = -1, outputFd_ = -1;
     std::optional<int> status_;

@@ -27,9 +27,9 @@ struct InFlight {
 };
 
 class ModuleEngine : public FrameEngine {
-public:
-    ModuleEngine(const std::vector<std::string> &arguments, const std::string &prefix,
-                 int width, int height, bool byField)
+  public:
+    ModuleEngine(const std::vector<std::string> &arguments, const std::string &prefix, int width,
+                 int height, bool byField)
         : width_(width), height_(height), byField_(byField),
           child_(arguments, WineEnvironment(prefix), true) {}
 
@@ -59,7 +59,7 @@ public:
         }
     }
 
-private:
+  private:
     size_t RowBytes() const { return size_t(width_) * 4; }
 
     // Visits each frame row with its place in the stream sent: in order, or the top
@@ -118,8 +118,8 @@ private:
                 }
             }
             if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
-                const ssize_t got = read(child_.outputFd(), reading_.data() + readBytes_,
-                                         frameBytes - readBytes_);
+                const ssize_t got =
+                    read(child_.outputFd(), reading_.data() + readBytes_, frameBytes - readBytes_);
                 if (got > 0) {
                     readBytes_ += size_t(got);
                 } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
@@ -173,9 +173,8 @@ std::unique_ptr<FrameEngine> MakeModuleEngine(const ToolOptions &options, int wi
     const struct {
         const char *option;
         SampleRole role;
-    } channels[] = {{"--red", SampleRole::Red},
-                    {"--green", SampleRole::Green},
-                    {"--blue", SampleRole::Blue}};
+    } channels[] = {
+        {"--red", SampleRole::Red}, {"--green", SampleRole::Green}, {"--blue", SampleRole::Blue}};
     for (const auto &channel : channels) {
         arguments.push_back(channel.option);
         arguments.push_back(std::to_string(ThresholdFor(channel.role, options.thresholds)));

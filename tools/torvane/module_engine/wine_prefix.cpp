@@ -7,10 +7,10 @@
 #include "tool_error.h"
 
 #include <cerrno>
-#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +37,7 @@ std::string PrefixPath() {
 }
 
 void MakeFolders(const std::string &path) {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
             throw ToolError(kExitModuleEngine,
@@ -69,7 +69,7 @@ std::optional<int> RunWineTool(const std::vector<std::string> &arguments,
 
 // Holds an exclusive lock on a file beside the prefix while it is made.
 class PrefixLock {
-public:
+  public:
     explicit PrefixLock(const std::string &prefix) {
         const std::string path = prefix + ".lock";
         fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -84,7 +84,7 @@ public:
     PrefixLock(const PrefixLock &) = delete;
     PrefixLock &operator=(const PrefixLock &) = delete;
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -124,10 +124,9 @@ std::string EnsureWinePrefix() {
         status = RunWineTool({"wineserver", "-w"}, prefix);
     }
     if (!status || *status != 0) {
-        throw ToolError(kExitModuleEngine,
-                        "making the Wine prefix " + prefix + " failed" +
-                            (status ? " (status " + std::to_string(*status) + ")"
-                                    : " (it took more than 3 minutes)"));
+        throw ToolError(kExitModuleEngine, "making the Wine prefix " + prefix + " failed" +
+                                               (status ? " (status " + std::to_string(*status) + ")"
+                                                       : " (it took more than 3 minutes)"));
     }
     const int mark = open(ReadyMark(prefix).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (mark < 0) {

@@ -10,9 +10,9 @@ namespace {
 OutputChoice MaskChoice(const std::string &path) {
     OutputChoice choice;
     if (!ChooseOutput(path, &choice)) {
-        throw ToolError(kExitUnwritableOutput,
-                        "cannot tell the mask's format from its name " + path +
-                            " (use an extension of the table in --help)");
+        throw ToolError(kExitUnwritableOutput, "cannot tell the mask's format from its name " +
+                                                   path +
+                                                   " (use an extension of the table in --help)");
     }
     return choice;
 }
@@ -28,9 +28,8 @@ MaskOutput::MaskOutput(const std::string &path, const AVStream &inputVideo,
 }
 
 void MaskOutput::Write(const AVFrame &mask) {
-    encoder_.Encode(&mask, [this](AVPacket *packet) {
-        file_.Write(packet, encoder_.context()->time_base, 0);
-    });
+    encoder_.Encode(
+        &mask, [this](AVPacket *packet) { file_.Write(packet, encoder_.context()->time_base, 0); });
 }
 
 void MaskOutput::Finish() {

@@ -7,13 +7,13 @@
 #include <string>
 
 class MaskOutput {
-public:
+  public:
     // Throws ToolError (kExitUnwritableOutput) before any work when path cannot be written.
     MaskOutput(const std::string &path, const AVStream &inputVideo, const VideoSource &source);
     void Write(const AVFrame &mask);
     void Finish(); // flushes and renames into place
 
-private:
+  private:
     TempOutput temp_;
     OutputFile file_;
     VideoEncoder encoder_;

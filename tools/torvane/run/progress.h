@@ -5,14 +5,14 @@
 #include <cstdint>
 
 class Progress {
-public:
+  public:
     // Draws only when enabled and standard error is a terminal.
     Progress(int64_t expectedFrames, bool enabled);
     ~Progress();
     void FrameDone();
     void Finish();
 
-private:
+  private:
     void Draw(bool last);
 
     int64_t expected_;

@@ -10,7 +10,8 @@
 
 StatsFile::StatsFile(const std::string &path) : file_(std::fopen(path.c_str(), "w")) {
     if (file_ == nullptr) {
-        throw ToolError(kExitUnwritableOutput, "cannot write " + path + ": " + std::strerror(errno));
+        throw ToolError(kExitUnwritableOutput,
+                        "cannot write " + path + ": " + std::strerror(errno));
     }
 }
 
@@ -29,8 +30,8 @@ void StatsFile::Write(int64_t frame, double seconds, const std::vector<PlaneCoun
     for (size_t i = 0; i < counts.size(); ++i) {
         const PlaneCount &c = counts[i];
         const double share = c.samples > 0 ? double(c.replaced) / double(c.samples) : 0.0;
-        std::fprintf(file_, "%s\"%s\":{\"replaced\":%" PRId64 ",\"samples\":%" PRId64
-                            ",\"share\":%.6f}",
+        std::fprintf(file_,
+                     "%s\"%s\":{\"replaced\":%" PRId64 ",\"samples\":%" PRId64 ",\"share\":%.6f}",
                      i == 0 ? "" : ",", SampleRoleName(c.role), c.replaced, c.samples, share);
     }
     std::fputs("}}\n", file_);

@@ -7,7 +7,7 @@
 #include <string>
 
 class StatsFile {
-public:
+  public:
     // Throws ToolError (kExitUnwritableOutput).
     explicit StatsFile(const std::string &path);
     ~StatsFile();
@@ -18,6 +18,6 @@ public:
     // Throws ToolError (kExitFailed) when anything could not be written.
     void Close();
 
-private:
+  private:
     std::FILE *file_;
 };

@@ -54,9 +54,8 @@ void TempOutput::Commit() {
     umask(mask);
     chmod(tempPath_.c_str(), 0666 & ~mask);
     if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
-        throw ToolError(kExitUnwritableOutput,
-                        "cannot rename the finished file to " + finalPath_ + ": " +
-                            std::strerror(errno));
+        throw ToolError(kExitUnwritableOutput, "cannot rename the finished file to " + finalPath_ +
+                                                   ": " + std::strerror(errno));
     }
     committed_ = true;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 class TempOutput {
-public:
+  public:
     // Throws ToolError (kExitUnwritableOutput) when the folder cannot take a file.
     explicit TempOutput(const std::string &finalPath);
     ~TempOutput();
@@ -15,7 +15,7 @@ public:
     // Throws ToolError (kExitUnwritableOutput) when the rename fails.
     void Commit();
 
-private:
+  private:
     std::string finalPath_;
     std::string tempPath_;
     bool committed_ = false;

@@ -4,12 +4,12 @@
 #include <string>
 
 class ToolError : public std::runtime_error {
-public:
+  public:
     ToolError(int exitCode, const std::string &message)
         : std::runtime_error(message), exitCode_(exitCode) {}
     int exitCode() const { return exitCode_; }
 
-private:
+  private:
     int exitCode_;
 };
 

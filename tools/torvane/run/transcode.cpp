@@ -1,5 +1,6 @@
 #include "transcode.h"
 
+#include "channel_thresholds.h"
 #include "exit_codes.h"
 #include "frame_converter.h"
 #include "frame_engine.h"
@@ -11,7 +12,6 @@
 #include "output_choice.h"
 #include "output_file.h"
 #include "pixel_layout.h"
-#include "channel_thresholds.h"
 #include "progress.h"
 #include "replaced_samples.h"
 #include "stats_file.h"
@@ -72,20 +72,20 @@ bool FilterByField(FieldsChoice choice, const AVCodecParameters &parameters) {
 AVPixelFormat WorkingFormat(EngineKind engine, AVPixelFormat decoded) {
     if (engine == EngineKind::Module) {
         if (decoded != AV_PIX_FMT_BGRA) {
-            Note(std::string("the module engine filters BGRA: converting ") +
-                 FormatName(decoded) + " to bgra, and writing bgra");
+            Note(std::string("the module engine filters BGRA: converting ") + FormatName(decoded) +
+                 " to bgra, and writing bgra");
         }
         return AV_PIX_FMT_BGRA;
     }
     const AVPixelFormat nearest = NearestFilterable(decoded);
     if (nearest == AV_PIX_FMT_NONE) {
-        throw ToolError(kExitUnsupportedFormat,
-                        std::string("the native engine cannot filter ") + FormatName(decoded) +
-                            " video, and no format near it");
+        throw ToolError(kExitUnsupportedFormat, std::string("the native engine cannot filter ") +
+                                                    FormatName(decoded) +
+                                                    " video, and no format near it");
     }
     if (nearest != decoded) {
-        Note(std::string("the native engine takes no ") + FormatName(decoded) +
-             ": converting to " + FormatName(nearest) + ", and writing that");
+        Note(std::string("the native engine takes no ") + FormatName(decoded) + ": converting to " +
+             FormatName(nearest) + ", and writing that");
     }
     return nearest;
 }
@@ -99,11 +99,11 @@ std::unique_ptr<FrameEngine> MakeEngine(const ToolOptions &options, const FrameL
 }
 
 class Run {
-public:
+  public:
     explicit Run(const ToolOptions &options) : options_(options) {}
     void Go();
 
-private:
+  private:
     void Prepare();
     void DecodeAll();
     void Decode(const AVPacket *packet);
@@ -135,9 +135,9 @@ private:
 
 void Run::Prepare() {
     if (!ChooseOutput(options_.output, &choice_)) {
-        throw ToolError(kExitUnwritableOutput,
-                        "cannot tell the output format from the name " + options_.output +
-                            " (use an extension of the table in --help)");
+        throw ToolError(kExitUnwritableOutput, "cannot tell the output format from the name " +
+                                                   options_.output +
+                                                   " (use an extension of the table in --help)");
     }
     RefuseSameFile(options_.input, options_.output);
     input_ = std::make_unique<InputFile>(options_.input);
@@ -163,9 +163,9 @@ void Run::Prepare() {
 
     temp_ = std::make_unique<TempOutput>(options_.output);
     output_ = std::make_unique<OutputFile>(temp_->path(), choice_.muxer);
-    encoder_ = std::make_unique<VideoEncoder>(
-        options_.codec.empty() ? choice_.encoder : options_.codec, options_.crf, source,
-        output_->format(), 0);
+    encoder_ =
+        std::make_unique<VideoEncoder>(options_.codec.empty() ? choice_.encoder : options_.codec,
+                                       options_.crf, source, output_->format(), 0);
     map_ = MapStreams(*input_->context(), input_->videoIndex(), *encoder_->context(), choice_,
                       output_.get());
     output_->Open();
@@ -278,8 +278,8 @@ void Run::TakeFrame(Frame decoded) {
     decoded->pts = decoded->best_effort_timestamp;
     if (decoded->pts == AV_NOPTS_VALUE) {
         const AVStream &video = *input_->videoStream();
-        const AVRational rate = video.avg_frame_rate.num > 0 ? video.avg_frame_rate
-                                                              : AVRational{25, 1};
+        const AVRational rate =
+            video.avg_frame_rate.num > 0 ? video.avg_frame_rate : AVRational{25, 1};
         const int64_t step = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), video.time_base));
         decoded->pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + step;
     }

@@ -151,9 +151,12 @@ AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &engine,
                 t.byByte[c] = thresholds.count(c) ? thresholds.at(c) : 0;
             }
             t.untouchedByte = untouchedByte;
-            torvane::PackedFrame f{in.data[0] + part * in.linesize[0], parts * ptrdiff_t(in.linesize[0]),
+            torvane::PackedFrame f{in.data[0] + part * in.linesize[0],
+                                   parts * ptrdiff_t(in.linesize[0]),
                                    out->data[0] + part * out->linesize[0],
-                                   parts * ptrdiff_t(out->linesize[0]), in.width, rows};
+                                   parts * ptrdiff_t(out->linesize[0]),
+                                   in.width,
+                                   rows};
             if (!engine.FilterPacked(f, t)) {
                 Fail("the engine refused a packed frame");
             }
@@ -168,9 +171,13 @@ AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &engine,
                                     planes[p].width * planes[p].sampleBytes, planeRows);
                 continue;
             }
-            torvane::PlaneFrame f{src, parts * ptrdiff_t(in.linesize[p]), dst,
-                                  parts * ptrdiff_t(out->linesize[p]), planes[p].width,
-                                  planeRows, planes[p].depth};
+            torvane::PlaneFrame f{src,
+                                  parts * ptrdiff_t(in.linesize[p]),
+                                  dst,
+                                  parts * ptrdiff_t(out->linesize[p]),
+                                  planes[p].width,
+                                  planeRows,
+                                  planes[p].depth};
             if (!engine.FilterPlane(f, thresholds.at(int(p)))) {
                 Fail("the engine refused a plane");
             }

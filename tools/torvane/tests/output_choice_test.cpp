@@ -11,10 +11,10 @@ TEST(OutputChoice, ByExtensionInAnyCase) {
         const char *muxer;
         const char *encoder;
     } cases[] = {
-        {"a.mkv", "matroska", "ffv1"},        {"dir.x/B.MKV", "matroska", "ffv1"},
-        {"tape.mov", "mov", "ffv1"},          {"tape.nut", "nut", "ffv1"},
-        {"tape.Avi", "avi", "ffv1"},          {"clip.mp4", "mp4", "libx264"},
-        {"clip.m4v", "mp4", "libx264"},       {"-dash.mkv", "matroska", "ffv1"},
+        {"a.mkv", "matroska", "ffv1"},  {"dir.x/B.MKV", "matroska", "ffv1"},
+        {"tape.mov", "mov", "ffv1"},    {"tape.nut", "nut", "ffv1"},
+        {"tape.Avi", "avi", "ffv1"},    {"clip.mp4", "mp4", "libx264"},
+        {"clip.m4v", "mp4", "libx264"}, {"-dash.mkv", "matroska", "ffv1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);

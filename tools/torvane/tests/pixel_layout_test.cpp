@@ -18,8 +18,8 @@ struct PackedCase {
 
 TEST(PixelLayout, PackedRgbInEveryByteOrder) {
     const PackedCase cases[] = {
-        {AV_PIX_FMT_BGRA, 2, 1, 0, 3, true}, {AV_PIX_FMT_RGBA, 0, 1, 2, 3, true},
-        {AV_PIX_FMT_ARGB, 1, 2, 3, 0, true}, {AV_PIX_FMT_ABGR, 3, 2, 1, 0, true},
+        {AV_PIX_FMT_BGRA, 2, 1, 0, 3, true},  {AV_PIX_FMT_RGBA, 0, 1, 2, 3, true},
+        {AV_PIX_FMT_ARGB, 1, 2, 3, 0, true},  {AV_PIX_FMT_ABGR, 3, 2, 1, 0, true},
         {AV_PIX_FMT_BGR0, 2, 1, 0, 3, false}, {AV_PIX_FMT_RGB0, 0, 1, 2, 3, false},
         {AV_PIX_FMT_0RGB, 1, 2, 3, 0, false}, {AV_PIX_FMT_0BGR, 3, 2, 1, 0, false},
     };
@@ -67,10 +67,14 @@ TEST(PixelLayout, OthersBecomeTheNearestFilterableFormat) {
     const struct {
         AVPixelFormat from, to;
     } cases[] = {
-        {AV_PIX_FMT_YUV422P10, AV_PIX_FMT_YUV422P10}, {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ420P},
-        {AV_PIX_FMT_GRAY16, AV_PIX_FMT_GRAY16},       {AV_PIX_FMT_NV12, AV_PIX_FMT_YUV420P},
-        {AV_PIX_FMT_P010, AV_PIX_FMT_YUV420P10},      {AV_PIX_FMT_YUV420P10BE, AV_PIX_FMT_YUV420P10},
-        {AV_PIX_FMT_RGB24, AV_PIX_FMT_GBRP},          {AV_PIX_FMT_YUYV422, AV_PIX_FMT_YUV422P},
+        {AV_PIX_FMT_YUV422P10, AV_PIX_FMT_YUV422P10},
+        {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ420P},
+        {AV_PIX_FMT_GRAY16, AV_PIX_FMT_GRAY16},
+        {AV_PIX_FMT_NV12, AV_PIX_FMT_YUV420P},
+        {AV_PIX_FMT_P010, AV_PIX_FMT_YUV420P10},
+        {AV_PIX_FMT_YUV420P10BE, AV_PIX_FMT_YUV420P10},
+        {AV_PIX_FMT_RGB24, AV_PIX_FMT_GBRP},
+        {AV_PIX_FMT_YUYV422, AV_PIX_FMT_YUV422P},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(av_get_pix_fmt_name(c.from));
@@ -80,9 +84,9 @@ TEST(PixelLayout, OthersBecomeTheNearestFilterableFormat) {
 
 TEST(PixelLayout, RefusesWhatTheEngineCannotTake) {
     FrameLayout layout;
-    for (AVPixelFormat format : {AV_PIX_FMT_NV12, AV_PIX_FMT_YUYV422, AV_PIX_FMT_PAL8,
-                                 AV_PIX_FMT_RGB24, AV_PIX_FMT_GBRPF32, AV_PIX_FMT_MONOWHITE,
-                                 AV_PIX_FMT_YUV420P10BE, AV_PIX_FMT_RGBA64}) {
+    for (AVPixelFormat format :
+         {AV_PIX_FMT_NV12, AV_PIX_FMT_YUYV422, AV_PIX_FMT_PAL8, AV_PIX_FMT_RGB24,
+          AV_PIX_FMT_GBRPF32, AV_PIX_FMT_MONOWHITE, AV_PIX_FMT_YUV420P10BE, AV_PIX_FMT_RGBA64}) {
         SCOPED_TRACE(av_get_pix_fmt_name(format));
         EXPECT_FALSE(DescribeFilterable(format, 4, 4, &layout));
     }

@@ -16,6 +16,8 @@ extern char **environ;
 
 namespace {
 
+constexpr int kPipeBytes = 1 << 20;
+
 void CloseFd(int *fd) {
     if (*fd >= 0) {
         close(*fd);
@@ -110,6 +112,10 @@ ChildProcess::ChildProcess(const std::vector<std::string> &arguments,
         outputFd_ = fromChild[0];
         fcntl(inputFd_, F_SETFL, fcntl(inputFd_, F_GETFL) | O_NONBLOCK);
         fcntl(outputFd_, F_SETFL, fcntl(outputFd_, F_GETFL) | O_NONBLOCK);
+        // Whole frames at a time rather than 64 KiB: fewer wake-ups on both sides (the
+        // system may grant less; any size works).
+        fcntl(inputFd_, F_SETPIPE_SZ, kPipeBytes);
+        fcntl(outputFd_, F_SETPIPE_SZ, kPipeBytes);
     }
     if (got == sizeof childError) {
         waitpid(pid_, nullptr, 0);

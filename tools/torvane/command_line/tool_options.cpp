@@ -20,9 +20,12 @@ const char kDescription[] =
 
 std::string Footer() {
     return "\nThresholds are in 8-bit units (0 to 255) and scaled to the plane's depth (x4 at\n"
-           "10 bits). Larger values catch stronger spikes and touch more fine detail. The\n"
-           "defaults are the module's own: red 24, green 24, blue 32; for YUV, luma 24 (luma\n"
-           "is mostly green and red) and chroma 32. Alpha is never changed.\n"
+           "10 bits). Larger values catch stronger spikes and touch more fine detail. For RGB\n"
+           "the defaults are the module's own: red 24, green 24, blue 32. For YUV they are\n"
+           "luma 24 and chroma 16, from measurements (scripts/torvane-thresholds.sh): on\n"
+           "streaks 10 to 22 strong the best luma threshold was 20, on streaks 16 to 40 it\n"
+           "was 32, and the best chroma threshold about two thirds of it, as a streak shifts\n"
+           "chroma less than luma. Alpha is never changed.\n"
            "\n"
            "Output by OUT's extension (--codec and --crf override the codec):\n" +
            OutputTableText() +
@@ -71,9 +74,10 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     app.get_formatter()->column_width(26);
 
     ToolOptions parsed;
-    app.add_option("IN", parsed.input, "the video to clean")->required();
+    app.add_option("IN", parsed.input, "the video to clean")->required()->type_name("FILE");
     app.add_option("OUT", parsed.output, "the file to write (the extension picks the format)")
-        ->required();
+        ->required()
+        ->type_name("FILE");
 
     const std::map<std::string, EngineKind> engines{{"native", EngineKind::Native},
                                                     {"module", EngineKind::Module}};
@@ -94,7 +98,7 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     AddThreshold(app, "--green", &t.green, "green threshold for RGB video (default 24)");
     AddThreshold(app, "--blue", &t.blue, "blue threshold for RGB video (default 32)");
     AddThreshold(app, "--luma", &t.luma, "luma (Y) threshold for YUV and gray (default 24)");
-    AddThreshold(app, "--chroma", &t.chroma, "both chroma planes' threshold (default 32)");
+    AddThreshold(app, "--chroma", &t.chroma, "both chroma planes' threshold (default 16)");
     AddThreshold(app, "--cb", &t.cb, "Cb (U) threshold, over --chroma");
     AddThreshold(app, "--cr", &t.cr, "Cr (V) threshold, over --chroma");
 

@@ -114,11 +114,11 @@ group_lossless() {
         [ "$(replaced_count "$checked")" -gt 0 ] || { fail "nothing replaced: the row tests nothing"; continue; }
         pass
     done 3<<'EOF'
-yuv422p10    | yuv422p10le | no  | 64x48 | mkv |                                         | 0=96 1=128 2=128
-yuv420p      | yuv420p     | no  | 64x48 | nut | --threads 1                             | 0=24 1=32 2=32
+yuv422p10    | yuv422p10le | no  | 64x48 | mkv |                                         | 0=96 1=64 2=64
+yuv420p      | yuv420p     | no  | 64x48 | nut | --threads 1                             | 0=24 1=16 2=16
 yuv420p-odd  | yuv420p     | no  | 63x47 | mkv | --cb 5 --cr 50                          | 0=24 1=5 2=50
 yuv444p12    | yuv444p12le | no  | 64x48 | mov | --mode closed --luma 10 --chroma 20     | 0=160 1=320 2=320 --mode closed
-yuva444p10   | yuva444p10le| yes | 64x48 | mkv |                                         | 0=96 1=128 2=128
+yuva444p10   | yuva444p10le| yes | 64x48 | mkv |                                         | 0=96 1=64 2=64
 gbrp16       | gbrp16le    | no  | 64x48 | mov | --red 10 --blue 40                      | 0=6144 1=10240 2=2560
 gray         | gray        | no  | 64x48 | avi | --luma 40                               | 0=40
 gray16       | gray16le    | no  | 64x48 | mkv |                                         | 0=6144
@@ -316,8 +316,8 @@ group_fields() {
             fail "only $share_off luma samples replaced: no blend to show"
         elif [ "$expect" = none ] && [ "$replaced" -ne 0 ]; then
             fail "$share_off luma samples replaced"
-        elif ! checked=$("$FRAME_CHECK" filtered "$clip" "$out" --threshold 0=96 --threshold 1=128 \
-            --threshold 2=128 --fields "$byfield"); then
+        elif ! checked=$("$FRAME_CHECK" filtered "$clip" "$out" --threshold 0=96 --threshold 1=64 \
+            --threshold 2=64 --fields "$byfield"); then
             fail "$checked"
         else
             pass
@@ -337,7 +337,7 @@ group_mask_stats() {
     tv --quiet --stats "$work/stats.jsonl" --mask "$work/mask.mkv" "$clip" "$work/out.mkv" ||
         { fail "torvane failed"; return; }
     local checked lines total frames
-    checked=$("$FRAME_CHECK" filtered "$clip" "$work/out.mkv" --threshold 0=24 --threshold 1=32 --threshold 2=32) ||
+    checked=$("$FRAME_CHECK" filtered "$clip" "$work/out.mkv" --threshold 0=24 --threshold 1=16 --threshold 2=16) ||
         { fail "$checked"; return; }
     lines=$(wc -l <"$work/stats.jsonl")
     frames=$(probe -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "$clip")

@@ -7,7 +7,7 @@
 #include <cstring>
 
 bool ContainerHolds(const AVOutputFormat &container, const AVCodecParameters &parameters,
-                    AVRational timeBase) {
+                    AVRational timeBase, const AVDictionary *metadata) {
     if (parameters.codec_id == AV_CODEC_ID_NONE) {
         return false;
     }
@@ -21,6 +21,7 @@ bool ContainerHolds(const AVOutputFormat &container, const AVCodecParameters &pa
         avio_open_dyn_buf(&trial->pb) >= 0) {
         stream->codecpar->codec_tag = 0;
         stream->time_base = timeBase;
+        av_dict_copy(&stream->metadata, metadata, 0);
         // The muxer's complaint is ours to word.
         const int level = av_log_get_level();
         av_log_set_level(AV_LOG_QUIET);

@@ -7,8 +7,9 @@
 
 // Whether a container takes a stream of these parameters: a header with it alone is written
 // to memory, since the muxers' own tables of codecs are incomplete (QuickTime and FFV1).
+// metadata: the stream's tags, which some streams need (an attachment's file name).
 bool ContainerHolds(const AVOutputFormat &container, const AVCodecParameters &parameters,
-                    AVRational timeBase);
+                    AVRational timeBase, const AVDictionary *metadata = nullptr);
 
 class OutputFile {
   public:

@@ -152,7 +152,7 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
         if (TimecodeOfVideo(from, *input.streams[videoIndex])) {
             continue;
         }
-        if (!ContainerHolds(output->format(), *from.codecpar, from.time_base)) {
+        if (!ContainerHolds(output->format(), *from.codecpar, from.time_base, from.metadata)) {
             Note("the ." + choice.extension + " container cannot carry " + StreamName(from) +
                  ": it is left out");
             continue;

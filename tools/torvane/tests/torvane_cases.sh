@@ -136,6 +136,7 @@ group_kept() {
         >"$work/subtitles.srt"
     printf ';FFMETADATA1\ntitle=Tape 7\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=200\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=200\nEND=400\ntitle=Two\n' \
         >"$work/chapters.txt"
+    printf 'not really a font' >"$work/font.ttf"
     local base="$work/base.mkv"
     make_clip "$base" -f lavfi -i "$(noisy)" -c:v ffv1 || return
     # A display matrix comes only by stream copy: encoding with rotate=90 writes the identity.
@@ -192,6 +193,7 @@ chapters       | -i @/chapters.txt -map 0 -map_metadata 1 -map_chapters 1 -c:v f
 stream-tags    | -c:v ffv1 -metadata:s:v:0 language=fin -metadata:s:v:0 title=Camera -disposition:v:0 default | mkv | -select_streams v:0 -show_entries stream_tags=language,title:stream_disposition=default | mkv
 rotation       | rotated.mov                                      | mov | -select_streams v:0 -show_entries stream_side_data=rotation | mov
 timecode       | -c:v ffv1 -timecode 01:00:00:00                  | mov | -show_entries stream=codec_type,codec_tag_string:stream_tags=timecode | mov
+attachment     | -attach @/font.ttf -metadata:s:t mimetype=application/x-truetype-font -c:v ffv1 | mkv | -show_entries stream=codec_type:stream_tags=filename,mimetype | mkv
 EOF
 }
 

@@ -140,6 +140,16 @@ void Run::Prepare() {
                                                    " (use an extension of the table in --help)");
     }
     RefuseSameFile(options_.input, options_.output);
+    for (const std::string *extra : {&options_.maskPath, &options_.statsPath}) {
+        if (!extra->empty()) {
+            RefuseSameFile(options_.input, *extra);
+        }
+    }
+    if ((!options_.maskPath.empty() &&
+         (options_.maskPath == options_.output || options_.maskPath == options_.statsPath)) ||
+        (!options_.statsPath.empty() && options_.statsPath == options_.output)) {
+        throw ToolError(kExitBadOptions, "OUT, --mask and --stats need files of their own");
+    }
     input_ = std::make_unique<InputFile>(options_.input);
     const AVCodecContext &decoder = *input_->decoder();
     const AVStream &video = *input_->videoStream();

@@ -292,6 +292,8 @@ crf-on-ffv1       | 2 | has no quality scale             | @/good.mkv @/x-out.mk
 module-closed     | 2 | open band only                   | @/bgra.mkv @/x-out.mkv --engine module --mode closed
 module-luma       | 2 | module engine filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
 one-path          | 2 | OUT                              | @/good.mkv
+mask-is-output    | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/x-out.mkv
+stats-is-input    | 6 | the output is the input          | @/good.mkv @/x-out.mkv --stats @/good.mkv
 EOF
 }
 

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# What torvane's filter adds to a whole-file run: torvane against ffmpeg doing the same
+# decode and FFV1 encode without a filter, side by side in one run (alternating, the median
+# of several), on yuv422p10 clips of a few sizes; and the module engine against the
+# native one on BGRA.
+#
+#   scripts/torvane-bench.sh [--torvane EXE] [--host frame_host.exe] [--seconds N]
+#                            [--sizes "1920x1080 720x480 3840x2160"] [--runs N]
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+torvane="$root/build/native/tools/torvane/torvane"
+host=""
+seconds=10
+sizes="1920x1080 720x480 3840x2160"
+runs=3
+while [ $# -gt 0 ]; do
+    case $1 in
+    --torvane) torvane=$2; shift 2 ;;
+    --host) host=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --sizes) sizes=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --help) sed -n '2,9p' "$0"; exit 0 ;;
+    *) echo "torvane-bench: unknown option $1" >&2; exit 2 ;;
+    esac
+done
+[ -x "$torvane" ] || { echo "torvane-bench: no torvane at $torvane (give --torvane)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/torvane-bench.XXXXXX")
+cleanup() {
+    if [ -d "$work/prefix" ]; then
+        WINEPREFIX="$work/prefix" TMPDIR="$work/prefix-tmp" timeout 20 wineserver -k >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+now() { date +%s%N; }
+# seconds of one command's wall time
+timed() {
+    local start end
+    start=$(now)
+    "$@" >/dev/null 2>"$work/last.err" || { cat "$work/last.err" >&2; return 1; }
+    end=$(now)
+    awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# The test pictures with fine noise and a few line spikes' worth of grain, as a capture.
+make_clip() {
+    local size=$1 format=$2 out=$3
+    ffmpeg -v error -nostdin -y -f lavfi -i "testsrc2=s=$size:r=25:d=$seconds,noise=alls=12:allf=t,format=$format" \
+        -c:v ffv1 -level 3 -slices 24 -threads 0 "$out"
+}
+
+# The same decode and encode as torvane's, without the filter.
+plain_ffmpeg() {
+    ffmpeg -v error -nostdin -y -i "$1" -map 0 -c:v ffv1 -level 3 -g 1 -slices 24 -slicecrc 1 -threads 0 "$2"
+}
+
+echo "torvane against ffmpeg (FFV1 in and out, ${seconds} s at 25 fps, median of $runs, one run each in turn)"
+printf '%-10s %12s %12s %8s %14s\n' size "ffmpeg s" "torvane s" ratio "filter share"
+for size in $sizes; do
+    clip="$work/clip-$size.mkv"
+    make_clip "$size" yuv422p10le "$clip"
+    plain=() tool=() shares=()
+    for _ in $(seq "$runs"); do
+        plain+=("$(timed plain_ffmpeg "$clip" "$work/plain.mkv")")
+        tool+=("$(timed "$torvane" --quiet "$clip" "$work/tool.mkv")")
+        "$torvane" --quiet --time "$clip" "$work/tool.mkv" 2>"$work/time.txt"
+        shares+=("$(sed -n 's/.*(\([0-9.]*\) %)$/\1/p' "$work/time.txt")")
+    done
+    p=$(echo "${plain[*]}" | median) t=$(echo "${tool[*]}" | median) s=$(echo "${shares[*]}" | median)
+    printf '%-10s %12s %12s %8s %13s%%\n' "$size" "$p" "$t" "$(awk -v a="$t" -v b="$p" 'BEGIN { printf "%.3f", a / b }')" "$s"
+    rm -f "$clip" "$work/plain.mkv" "$work/tool.mkv"
+done
+
+if [ -n "$host" ]; then
+    export TORVANE_WINEPREFIX="$work/prefix"
+    clip="$work/clip-bgra.mkv"
+    make_clip 720x480 bgra "$clip"
+    first=$(timed "$torvane" --quiet --engine module --host "$host" "$clip" "$work/module.mkv")
+    native=() module=()
+    for _ in $(seq "$runs"); do
+        native+=("$(timed "$torvane" --quiet "$clip" "$work/native.mkv")")
+        module+=("$(timed "$torvane" --quiet --engine module --host "$host" "$clip" "$work/module.mkv")")
+    done
+    n=$(echo "${native[*]}" | median) m=$(echo "${module[*]}" | median)
+    echo
+    echo "module engine against native, 720x480 BGRA, ${seconds} s (median of $runs)"
+    echo "  first module run, making the Wine prefix: $first s"
+    echo "  native $n s, module $m s: ratio $(awk -v a="$m" -v b="$n" 'BEGIN { printf "%.3f", a / b }')"
+fi

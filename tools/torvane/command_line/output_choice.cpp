@@ -1,0 +1,110 @@
+#include "output_choice.h"
+
+#include <cctype>
+
+namespace {
+
+struct OutputRow {
+    const char *extensions[3];
+    const char *muxer;
+    const char *encoder;
+    bool carriesRotation, carriesColourTags, carriesRange, carriesFieldOrder;
+    const char *why;
+};
+
+// Lossless FFV1 wherever the container takes it: what an archive keeps, and the only way
+// the filter's promise (every sample not replaced stays as decoded) reaches the file.
+// Matroska keeps every property but rotation in this FFmpeg; QuickTime keeps rotation but
+// not FFV1's colour range; NUT and AVI keep neither colour tags nor field order.
+constexpr OutputRow kOutputs[] = {
+    {{"mkv", nullptr, nullptr},
+     "matroska",
+     "ffv1",
+     false,
+     true,
+     true,
+     true,
+     "FFV1 (lossless): keeps all but rotation; for archiving"},
+    {{"mov", nullptr, nullptr},
+     "mov",
+     "ffv1",
+     true,
+     true,
+     false,
+     true,
+     "FFV1 (lossless): keeps rotation, not the colour range"},
+    {{"nut", nullptr, nullptr},
+     "nut",
+     "ffv1",
+     false,
+     false,
+     false,
+     false,
+     "FFV1 (lossless): no rotation, colour tags or field order"},
+    {{"avi", nullptr, nullptr},
+     "avi",
+     "ffv1",
+     false,
+     false,
+     false,
+     false,
+     "FFV1 (lossless): as .nut, and no subtitles or chapters"},
+    {{"mp4", "m4v", nullptr},
+     "mp4",
+     "libx264",
+     true,
+     true,
+     false,
+     false,
+     "H.264 (lossy, --crf 16), for viewing"},
+};
+
+std::string LowerExtension(const std::string &path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return std::string();
+    }
+    std::string extension = path.substr(dot + 1);
+    for (char &c : extension) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension;
+}
+
+} // namespace
+
+bool ChooseOutput(const std::string &path, OutputChoice *choice) {
+    const std::string extension = LowerExtension(path);
+    for (const OutputRow &row : kOutputs) {
+        for (const char *known : row.extensions) {
+            if (known != nullptr && extension == known) {
+                *choice = {extension,
+                           row.muxer,
+                           row.encoder,
+                           row.carriesRotation,
+                           row.carriesColourTags,
+                           row.carriesRange,
+                           row.carriesFieldOrder};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string OutputTableText() {
+    std::string text;
+    for (const OutputRow &row : kOutputs) {
+        std::string names;
+        for (const char *known : row.extensions) {
+            if (known != nullptr) {
+                names += names.empty() ? "." : ", .";
+                names += known;
+            }
+        }
+        names.resize(names.size() < 11 ? 11 : names.size(), ' ');
+        text += "  " + names + " " + row.why + "\n";
+    }
+    return text;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The container and video codec for an output file, chosen from its extension.
+#include <string>
+
+struct OutputChoice {
+    std::string extension; // lower case, without the dot
+    std::string muxer;     // FFmpeg's short name of the container
+    std::string encoder;   // FFmpeg's name of the video encoder
+    // What the container stores of the video's properties (in this FFmpeg); what it does
+    // not, a codec may still carry in its own bitstream.
+    bool carriesRotation;   // the display matrix
+    bool carriesColourTags; // matrix, primaries, transfer
+    bool carriesRange;      // limited or full range
+    bool carriesFieldOrder;
+};
+
+// False for an extension not in the table.
+bool ChooseOutput(const std::string &path, OutputChoice *choice);
+
+// The table as help text, one line per extension.
+std::string OutputTableText();

@@ -1,0 +1,149 @@
+#include "tool_options.h"
+
+#include "exit_codes.h"
+#include "output_choice.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+const char kDescription[] =
+    "Removes one-row spikes (dropout streaks, line noise) from the video of IN, column by\n"
+    "column in each plane, and writes OUT with everything else of IN kept: pixel format,\n"
+    "time stamps, rotation, aspect, colour tags, field order, alpha, audio, subtitles,\n"
+    "chapters and metadata. A sample is replaced by the mean of the nearby samples of its\n"
+    "column that lie within its plane's threshold of it. OUT appears only when the whole\n"
+    "run has succeeded; an existing OUT is replaced.\n";
+
+std::string Footer() {
+    return "\nThresholds are in 8-bit units (0 to 255) and scaled to the plane's depth (x4 at\n"
+           "10 bits). Larger values catch stronger spikes and touch more fine detail. For RGB\n"
+           "the defaults are the module's own: red 24, green 24, blue 32. For YUV they are\n"
+           "luma 24 and chroma 16, from measurements (scripts/torvane-thresholds.sh): on\n"
+           "streaks 10 to 22 strong the best luma threshold was 20, on streaks 16 to 40 it\n"
+           "was 32, and the best chroma threshold about two thirds of it, as a streak shifts\n"
+           "chroma less than luma. Alpha is never changed.\n"
+           "\n"
+           "Output by OUT's extension (--codec and --crf override the codec):\n" +
+           OutputTableText() +
+           "\n"
+           "Engines: native (default) filters in the video's own pixel format; module runs\n"
+           "the frames, as BGRA, through VideoTorvane.prm under Wine by frame_host.exe, found\n"
+           "by --host, else TORVANE_FRAME_HOST, else ../lib/torvane/frame_host.exe beside the\n"
+           "torvane program; the module lies beside frame_host.exe. Its Wine prefix is\n"
+           "TORVANE_WINEPREFIX, else torvane/wine-prefix in the user's cache folder, made on\n"
+           "first use.\n"
+           "\n"
+           "Exit status: 0 done; 1 failed midway; 2 bad command line; 3 unreadable input;\n"
+           "4 no video stream; 5 unsupported format; 6 output cannot be written; 7 the input\n"
+           "has no frames; 8 the module engine failed; 130 SIGINT; 143 SIGTERM.\n";
+}
+
+// A word option whose value picks one of a few choices.
+template <typename Choice>
+CLI::Option *AddChoice(CLI::App &app, const char *name, Choice *target,
+                       const std::map<std::string, Choice> &choices, const char *what) {
+    std::vector<std::string> names;
+    for (const auto &entry : choices) {
+        names.push_back(entry.first);
+    }
+    return app
+        .add_option_function<std::string>(
+            name, [target, choices](const std::string &value) { *target = choices.at(value); },
+            what)
+        ->check(CLI::IsMember(names).description(""));
+}
+
+CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *target,
+                          const char *what) {
+    return app
+        .add_option_function<int>(
+            name, [target](const int &value) { *target = value; }, what)
+        ->check(CLI::Range(0, 255).description(""))
+        ->type_name("N");
+}
+
+} // namespace
+
+int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
+    CLI::App app(kDescription, "torvane");
+    app.footer(Footer());
+    app.get_formatter()->column_width(26);
+
+    ToolOptions parsed;
+    app.add_option("IN", parsed.input, "the video to clean")->required()->type_name("FILE");
+    app.add_option("OUT", parsed.output, "the file to write (the extension picks the format)")
+        ->required()
+        ->type_name("FILE");
+
+    const std::map<std::string, EngineKind> engines{{"native", EngineKind::Native},
+                                                    {"module", EngineKind::Module}};
+    AddChoice(app, "--engine", &parsed.engine, engines, "native (default) or module")
+        ->type_name("native|module");
+    const std::map<std::string, torvane::Mode> modes{{"open", torvane::Mode::Open},
+                                                     {"closed", torvane::Mode::Closed}};
+    AddChoice(app, "--mode", &parsed.mode, modes,
+              "open (default, as the module on every processor): only samples strictly\n"
+              "inside the threshold count as neighbours; closed: the bound counts too")
+        ->type_name("open|closed");
+    app.add_option("--threads", parsed.threads, "filter threads (default 0: one per core)")
+        ->check(CLI::Range(0, 256).description(""))
+        ->type_name("N");
+
+    ThresholdOptions &t = parsed.thresholds;
+    AddThreshold(app, "--red", &t.red, "red threshold for RGB video (default 24)");
+    AddThreshold(app, "--green", &t.green, "green threshold for RGB video (default 24)");
+    AddThreshold(app, "--blue", &t.blue, "blue threshold for RGB video (default 32)");
+    AddThreshold(app, "--luma", &t.luma, "luma (Y) threshold for YUV and gray (default 24)");
+    AddThreshold(app, "--chroma", &t.chroma, "both chroma planes' threshold (default 16)");
+    AddThreshold(app, "--cb", &t.cb, "Cb (U) threshold, over --chroma");
+    AddThreshold(app, "--cr", &t.cr, "Cr (V) threshold, over --chroma");
+
+    const std::map<std::string, FieldsChoice> fields{
+        {"auto", FieldsChoice::Auto}, {"on", FieldsChoice::On}, {"off", FieldsChoice::Off}};
+    AddChoice(app, "--fields", &parsed.fields, fields,
+              "on: filter each field of interlaced video on its own; auto (default): on\n"
+              "when the stream says it is interlaced")
+        ->type_name("auto|on|off");
+
+    app.add_option("--codec", parsed.codec, "video encoder to use instead of the table's")
+        ->type_name("NAME");
+    app.add_option("--crf", parsed.crf, "quality for encoders with a quality scale (libx264...)")
+        ->check(CLI::Range(0, 63).description(""))
+        ->type_name("N");
+    app.add_option("--mask", parsed.maskPath,
+                   "also write a video of the replaced samples (bright where replaced)")
+        ->type_name("FILE");
+    app.add_option("--stats", parsed.statsPath,
+                   "write per frame and plane the share of samples replaced, as JSON Lines")
+        ->type_name("FILE");
+    app.add_option("--host", parsed.hostPath, "frame_host.exe for --engine module")
+        ->type_name("EXE");
+    app.add_flag("--quiet", parsed.quiet, "no progress bar and no notes, only errors");
+    app.add_flag("--time", parsed.reportTime,
+                 "at the end, report the wall time and the share of it spent filtering");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &) {
+        std::fputs(app.help().c_str(), stdout);
+        return kExitSuccess;
+    } catch (const CLI::ParseError &error) {
+        std::fprintf(stderr, "torvane: %s (try --help)\n", error.what());
+        return kExitBadOptions;
+    }
+    if (parsed.engine == EngineKind::Module && parsed.thresholds.AnyYuv()) {
+        std::fprintf(stderr, "torvane: the module engine filters BGRA: give --red, --green, "
+                             "--blue, not --luma, --chroma, --cb or --cr\n");
+        return kExitBadOptions;
+    }
+    if (parsed.engine == EngineKind::Module && parsed.mode != torvane::Mode::Open) {
+        std::fprintf(stderr, "torvane: the module engine runs the open band only\n");
+        return kExitBadOptions;
+    }
+    *options = parsed;
+    return -1;
+}

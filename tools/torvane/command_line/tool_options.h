@@ -1,0 +1,38 @@
+#pragma once
+// What the command line asks torvane to do.
+#include "torvane/native_filter.h"
+
+#include <optional>
+#include <string>
+
+enum class EngineKind { Native, Module };
+enum class FieldsChoice { Auto, On, Off };
+
+// Thresholds in 8-bit units; unset ones take the defaults of ChannelThresholds.
+struct ThresholdOptions {
+    std::optional<int> red, green, blue;
+    std::optional<int> luma, chroma, cb, cr;
+    bool AnyRgb() const { return red || green || blue; }
+    bool AnyYuv() const { return luma || chroma || cb || cr; }
+};
+
+struct ToolOptions {
+    std::string input;
+    std::string output;
+    EngineKind engine = EngineKind::Native;
+    torvane::Mode mode = torvane::Mode::Open;
+    int threads = 0;
+    ThresholdOptions thresholds;
+    FieldsChoice fields = FieldsChoice::Auto;
+    std::string codec;      // empty: the one for OUT's extension
+    std::optional<int> crf; // only for codecs with a quality scale
+    std::string maskPath;
+    std::string statsPath;
+    std::string hostPath; // frame_host.exe; empty: found as FindFrameHost says
+    bool quiet = false;
+    bool reportTime = false; // at the end, the wall time and the filter's share of it
+};
+
+// Parses argv into *options. Returns -1 to go on, or the status to exit with at once
+// (0 after --help, kExitBadOptions after a message on standard error).
+int ParseToolOptions(int argc, char **argv, ToolOptions *options);

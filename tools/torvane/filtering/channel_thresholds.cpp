@@ -1,0 +1,63 @@
+#include "channel_thresholds.h"
+
+#include "exit_codes.h"
+#include "tool_error.h"
+
+namespace {
+
+constexpr int kDefaultRed = 24, kDefaultGreen = 24, kDefaultBlue = 32;
+// Measured with scripts/torvane-thresholds.sh (BGRA streaks turned into 10-bit 4:2:2): the
+// best luma threshold is 20 for streaks of 10 to 22 and 32 for 16 to 40, the best chroma
+// one about two thirds of it, since a streak shifts chroma less than luma.
+constexpr int kDefaultLuma = 24, kDefaultChroma = 16;
+
+bool IsRgb(const FrameLayout &layout) {
+    if (layout.packed) {
+        return true;
+    }
+    for (const PlaneLayout &plane : layout.planes) {
+        if (plane.role == SampleRole::Red) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int ThresholdFor(SampleRole role, const ThresholdOptions &o) {
+    switch (role) {
+    case SampleRole::Red:
+        return o.red.value_or(kDefaultRed);
+    case SampleRole::Green:
+        return o.green.value_or(kDefaultGreen);
+    case SampleRole::Blue:
+        return o.blue.value_or(kDefaultBlue);
+    case SampleRole::Luma:
+        return o.luma.value_or(kDefaultLuma);
+    case SampleRole::Cb:
+        return o.cb.value_or(o.chroma.value_or(kDefaultChroma));
+    case SampleRole::Cr:
+        return o.cr.value_or(o.chroma.value_or(kDefaultChroma));
+    case SampleRole::Alpha:
+        return 0;
+    }
+    return 0;
+}
+
+int ScaledThreshold(int threshold8, int bitDepth) {
+    return threshold8 << (bitDepth - 8);
+}
+
+void CheckThresholdsFit(const ThresholdOptions &options, const FrameLayout &layout) {
+    const bool rgb = IsRgb(layout);
+    if (rgb && options.AnyYuv()) {
+        throw ToolError(kExitBadOptions,
+                        "the video is RGB: give --red, --green, --blue, not --luma, --chroma, "
+                        "--cb or --cr");
+    }
+    if (!rgb && options.AnyRgb()) {
+        throw ToolError(kExitBadOptions, "the video is YUV or gray: give --luma, --chroma, "
+                                         "--cb, --cr, not --red, --green or --blue");
+    }
+}

@@ -1,0 +1,95 @@
+#include "plane_filter.h"
+
+#include "channel_thresholds.h"
+#include "exit_codes.h"
+#include "tool_error.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace {
+
+torvane::FilterOptions EngineOptions(const ToolOptions &options) {
+    torvane::FilterOptions engine;
+    engine.mode = options.mode;
+    engine.threads = options.threads;
+    return engine;
+}
+
+// The rows of one field: every fields-th row from row field.
+struct FieldRows {
+    ptrdiff_t offset; // bytes to the field's first row
+    ptrdiff_t stride;
+    int height;
+};
+
+FieldRows RowsOfField(ptrdiff_t stride, int height, int field, int fields) {
+    return {stride * field, stride * fields, (height - field + fields - 1) / fields};
+}
+
+} // namespace
+
+PlaneFilter::PlaneFilter(const FrameLayout &layout, const ToolOptions &options, bool byField)
+    : layout_(layout), thresholds_(options.thresholds), byField_(byField),
+      engine_(EngineOptions(options)) {}
+
+void PlaneFilter::Filter(const AVFrame &source, AVFrame *destination) {
+    const int fields = byField_ ? 2 : 1;
+    for (int field = 0; field < fields; ++field) {
+        if (layout_.packed) {
+            FilterPacked(source, destination, field, fields);
+        } else {
+            FilterPlanar(source, destination, field, fields);
+        }
+    }
+}
+
+void PlaneFilter::FilterPacked(const AVFrame &source, AVFrame *destination, int field, int fields) {
+    torvane::PackedThresholds thresholds;
+    thresholds.byByte[layout_.redByte] = ThresholdFor(SampleRole::Red, thresholds_);
+    thresholds.byByte[layout_.greenByte] = ThresholdFor(SampleRole::Green, thresholds_);
+    thresholds.byByte[layout_.blueByte] = ThresholdFor(SampleRole::Blue, thresholds_);
+    thresholds.byByte[layout_.untouchedByte] = 0;
+    thresholds.untouchedByte = layout_.untouchedByte;
+
+    const FieldRows in = RowsOfField(source.linesize[0], source.height, field, fields);
+    const FieldRows out = RowsOfField(destination->linesize[0], source.height, field, fields);
+    torvane::PackedFrame frame;
+    frame.source = source.data[0] + in.offset;
+    frame.sourceStride = in.stride;
+    frame.destination = destination->data[0] + out.offset;
+    frame.destinationStride = out.stride;
+    frame.width = source.width;
+    frame.height = in.height;
+    if (!engine_.FilterPacked(frame, thresholds)) {
+        throw ToolError(kExitFailed, "the native engine refused a frame");
+    }
+}
+
+void PlaneFilter::FilterPlanar(const AVFrame &source, AVFrame *destination, int field, int fields) {
+    for (const PlaneLayout &plane : layout_.planes) {
+        const int p = plane.plane;
+        const FieldRows in = RowsOfField(source.linesize[p], plane.height, field, fields);
+        const FieldRows out = RowsOfField(destination->linesize[p], plane.height, field, fields);
+        if (plane.role == SampleRole::Alpha) {
+            const int rowBytes = plane.width * (plane.bitDepth > 8 ? 2 : 1);
+            av_image_copy_plane(destination->data[p] + out.offset, int(out.stride),
+                                source.data[p] + in.offset, int(in.stride), rowBytes, in.height);
+            continue;
+        }
+        torvane::PlaneFrame frame;
+        frame.source = source.data[p] + in.offset;
+        frame.sourceStride = in.stride;
+        frame.destination = destination->data[p] + out.offset;
+        frame.destinationStride = out.stride;
+        frame.width = plane.width;
+        frame.height = in.height;
+        frame.bitDepth = plane.bitDepth;
+        const int threshold =
+            ScaledThreshold(ThresholdFor(plane.role, thresholds_), plane.bitDepth);
+        if (!engine_.FilterPlane(frame, threshold)) {
+            throw ToolError(kExitFailed, "the native engine refused a frame");
+        }
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Runs the native engine over every plane of a frame in its own format, or over each
+// field of it on its own, with each plane's threshold; alpha and padding are copied.
+#include "av_handles.h"
+#include "pixel_layout.h"
+#include "tool_options.h"
+
+#include "torvane/native_filter.h"
+
+class PlaneFilter {
+  public:
+    PlaneFilter(const FrameLayout &layout, const ToolOptions &options, bool byField);
+
+    // destination: a writable frame of the source's format and size.
+    void Filter(const AVFrame &source, AVFrame *destination);
+
+  private:
+    void FilterPacked(const AVFrame &source, AVFrame *destination, int field, int fields);
+    void FilterPlanar(const AVFrame &source, AVFrame *destination, int field, int fields);
+
+    FrameLayout layout_;
+    ThresholdOptions thresholds_;
+    bool byField_;
+    torvane::NativeFilter engine_;
+};

@@ -1,0 +1,30 @@
+#include "av_handles.h"
+
+#include "exit_codes.h"
+#include "tool_error.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+std::string AvErrorText(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+Frame NewFrame() {
+    Frame frame(av_frame_alloc());
+    if (!frame) {
+        throw ToolError(kExitFailed, "out of memory");
+    }
+    return frame;
+}
+
+Packet NewPacket() {
+    Packet packet(av_packet_alloc());
+    if (!packet) {
+        throw ToolError(kExitFailed, "out of memory");
+    }
+    return packet;
+}

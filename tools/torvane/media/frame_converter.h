@@ -1,0 +1,19 @@
+#pragma once
+// Converts frames of one pixel format to another of the same size, where the engine or
+// the encoder cannot take the video's own; sample for sample where both formats allow it.
+#include "av_handles.h"
+
+class FrameConverter {
+  public:
+    // Throws ToolError (kExitUnsupportedFormat) when FFmpeg has no such conversion.
+    FrameConverter(int width, int height, AVPixelFormat from, AVPixelFormat to, AVColorSpace matrix,
+                   AVColorRange range);
+
+    // A new frame in the target format with the source's properties (time stamp and tags).
+    Frame Convert(const AVFrame &source);
+
+  private:
+    int width_, height_;
+    AVPixelFormat to_;
+    ScaleContext context_;
+};

@@ -1,0 +1,85 @@
+#include "input_file.h"
+
+#include "exit_codes.h"
+#include "stop_signals.h"
+#include "tool_error.h"
+
+InputFile::InputFile(const std::string &path) {
+    AVFormatContext *opened = avformat_alloc_context();
+    if (opened == nullptr) {
+        throw ToolError(kExitFailed, "out of memory");
+    }
+    opened->interrupt_callback = kStopInterrupt;
+    // The file protocol by name, so no path reads as another protocol or as a pipe.
+    int result = avformat_open_input(&opened, ("file:" + path).c_str(), nullptr, nullptr);
+    if (result < 0) {
+        ThrowIfStopped();
+        throw ToolError(kExitUnreadableInput, "cannot read " + path + ": " + AvErrorText(result));
+    }
+    context_.reset(opened);
+    result = avformat_find_stream_info(opened, nullptr);
+    if (result < 0) {
+        ThrowIfStopped();
+        throw ToolError(kExitUnreadableInput,
+                        "cannot read the streams of " + path + ": " + AvErrorText(result));
+    }
+
+    const AVCodec *codec = nullptr;
+    result = av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (result == AVERROR_STREAM_NOT_FOUND ||
+        (result >= 0 && (opened->streams[result]->disposition & AV_DISPOSITION_ATTACHED_PIC))) {
+        throw ToolError(kExitNoVideo, path + " has no video stream");
+    }
+    if (result < 0 || codec == nullptr) {
+        throw ToolError(kExitUnsupportedFormat, "no decoder for the video of " + path);
+    }
+    videoIndex_ = result;
+    AVStream *stream = opened->streams[videoIndex_];
+
+    decoder_.reset(avcodec_alloc_context3(codec));
+    if (!decoder_) {
+        throw ToolError(kExitFailed, "out of memory");
+    }
+    avcodec_parameters_to_context(decoder_.get(), stream->codecpar);
+    decoder_->pkt_timebase = stream->time_base;
+    decoder_->thread_count = 0;
+    result = avcodec_open2(decoder_.get(), codec, nullptr);
+    if (result < 0) {
+        throw ToolError(kExitUnsupportedFormat, std::string("cannot open the ") + codec->name +
+                                                    " decoder: " + AvErrorText(result));
+    }
+    // The probe decodes the first frames for the pixel format: with none, nothing decodes.
+    if (decoder_->pix_fmt == AV_PIX_FMT_NONE || decoder_->width <= 0 || decoder_->height <= 0) {
+        throw ToolError(kExitNoFrames, "the video of " + path + " has no frames that decode");
+    }
+}
+
+int64_t InputFile::ExpectedFrames() const {
+    const AVStream *stream = videoStream();
+    if (stream->nb_frames > 0) {
+        return stream->nb_frames;
+    }
+    const AVRational rate = stream->avg_frame_rate;
+    if (rate.num > 0 && rate.den > 0) {
+        double seconds = 0;
+        if (stream->duration > 0) {
+            seconds = double(stream->duration) * av_q2d(stream->time_base);
+        } else if (context_->duration > 0) {
+            seconds = double(context_->duration) / AV_TIME_BASE;
+        }
+        return int64_t(seconds * av_q2d(rate) + 0.5);
+    }
+    return 0;
+}
+
+bool InputFile::ReadPacket(AVPacket *packet) {
+    const int result = av_read_frame(context_.get(), packet);
+    if (result == AVERROR_EOF) {
+        return false;
+    }
+    if (result < 0) {
+        ThrowIfStopped();
+        throw ToolError(kExitFailed, "reading the input failed: " + AvErrorText(result));
+    }
+    return true;
+}

@@ -1,0 +1,179 @@
+#include "stream_mapping.h"
+
+#include "exit_codes.h"
+#include "messages.h"
+#include "tool_error.h"
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+
+const char *KindName(AVMediaType type) {
+    const char *name = av_get_media_type_string(type);
+    return name != nullptr ? name : "unknown";
+}
+
+std::string StreamName(const AVStream &stream) {
+    return std::string(KindName(stream.codecpar->codec_type)) + " stream " +
+           std::to_string(stream.index) + " (" + avcodec_get_name(stream.codecpar->codec_id) + ")";
+}
+
+void CopyStreamProperties(const AVStream &from, AVStream *to) {
+    av_dict_copy(&to->metadata, from.metadata, 0);
+    to->disposition = from.disposition;
+    to->sample_aspect_ratio = from.sample_aspect_ratio;
+    to->avg_frame_rate = from.avg_frame_rate;
+    to->r_frame_rate = from.r_frame_rate;
+    for (int i = 0; i < from.nb_side_data; ++i) {
+        const AVPacketSideData &side = from.side_data[i];
+        uint8_t *copy = av_stream_new_side_data(to, side.type, side.size);
+        if (copy == nullptr) {
+            throw ToolError(kExitFailed, "out of memory");
+        }
+        memcpy(copy, side.data, side.size);
+    }
+}
+
+// A display matrix that turns or flips the picture.
+bool Rotates(const AVStream &stream) {
+    size_t size = 0;
+    const uint8_t *matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix == nullptr || size < 9 * sizeof(int32_t)) {
+        return false;
+    }
+    const int32_t *m = reinterpret_cast<const int32_t *>(matrix);
+    const int32_t identity[9] = {1 << 16, 0, 0, 0, 1 << 16, 0, 0, 0, 1 << 30};
+    return memcmp(m, identity, sizeof identity) != 0;
+}
+
+// H.264 and HEVC carry colour tags and range in their own bitstream.
+bool CodecCarriesColour(AVCodecID codec) {
+    return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC;
+}
+
+void NameLostProperties(const AVCodecContext &encoder, const OutputChoice &choice) {
+    const std::string container = "the ." + choice.extension + " container";
+    const bool inCodec = CodecCarriesColour(encoder.codec_id);
+    if (!choice.carriesColourTags && !inCodec &&
+        (encoder.colorspace != AVCOL_SPC_UNSPECIFIED ||
+         encoder.color_primaries != AVCOL_PRI_UNSPECIFIED ||
+         encoder.color_trc != AVCOL_TRC_UNSPECIFIED)) {
+        Note(container + " cannot carry the colour tags (matrix " +
+             av_color_space_name(encoder.colorspace) + ", primaries " +
+             av_color_primaries_name(encoder.color_primaries) + ", transfer " +
+             av_color_transfer_name(encoder.color_trc) + "): they are lost (use .mkv)");
+    }
+    if (!choice.carriesRange && !inCodec && encoder.color_range != AVCOL_RANGE_UNSPECIFIED) {
+        Note(container + " cannot carry the colour range (" +
+             av_color_range_name(encoder.color_range) + ") of " + encoder.codec->name +
+             " video: it is lost (use .mkv)");
+    }
+    if (!choice.carriesFieldOrder && encoder.field_order != AV_FIELD_UNKNOWN &&
+        encoder.field_order != AV_FIELD_PROGRESSIVE) {
+        Note(container + " cannot carry the field order: it is lost (use .mkv or .mov)");
+    }
+}
+
+void AddVideo(const AVStream &inputVideo, const AVCodecContext &encoder, const OutputChoice &choice,
+              OutputFile *output) {
+    AVStream *stream = output->AddStream();
+    if (avcodec_parameters_from_context(stream->codecpar, &encoder) < 0) {
+        throw ToolError(kExitFailed, "out of memory");
+    }
+    stream->time_base = encoder.time_base;
+    CopyStreamProperties(inputVideo, stream);
+    if (Rotates(inputVideo) && !choice.carriesRotation) {
+        const double degrees = av_display_rotation_get(reinterpret_cast<const int32_t *>(
+            av_stream_get_side_data(&inputVideo, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the .%s container cannot carry the video's rotation (%.0f degrees) in "
+                      "this FFmpeg: it is lost (use .mov to keep it)",
+                      choice.extension.c_str(), degrees);
+        Note(text);
+    }
+}
+
+void CopyChapters(const AVFormatContext &input, const OutputChoice &choice,
+                  AVFormatContext *output) {
+    if (input.nb_chapters == 0) {
+        return;
+    }
+    if (choice.muxer == "avi") {
+        Note("the .avi container cannot carry chapters: " + std::to_string(input.nb_chapters) +
+             " left out");
+        return;
+    }
+    output->chapters = static_cast<AVChapter **>(av_calloc(input.nb_chapters, sizeof(AVChapter *)));
+    if (output->chapters == nullptr) {
+        throw ToolError(kExitFailed, "out of memory");
+    }
+    for (unsigned i = 0; i < input.nb_chapters; ++i) {
+        const AVChapter &from = *input.chapters[i];
+        AVChapter *to = static_cast<AVChapter *>(av_mallocz(sizeof(AVChapter)));
+        if (to == nullptr) {
+            throw ToolError(kExitFailed, "out of memory");
+        }
+        to->id = from.id;
+        to->time_base = from.time_base;
+        to->start = from.start;
+        to->end = from.end;
+        av_dict_copy(&to->metadata, from.metadata, 0);
+        output->chapters[output->nb_chapters++] = to;
+    }
+}
+
+// QuickTime's timecode track, whose start the demuxer also puts on the video stream as its
+// timecode tag: the video's tag carries it (QuickTime's muxer makes the track from it again).
+bool TimecodeOfVideo(const AVStream &stream, const AVStream &video) {
+    return stream.codecpar->codec_type == AVMEDIA_TYPE_DATA &&
+           stream.codecpar->codec_tag == MKTAG('t', 'm', 'c', 'd') &&
+           av_dict_get(video.metadata, "timecode", nullptr, 0) != nullptr;
+}
+
+} // namespace
+
+StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodecContext &encoder,
+                     const OutputChoice &choice, OutputFile *output) {
+    StreamMap map;
+    map.outputOf.assign(input.nb_streams, -1);
+    for (unsigned i = 0; i < input.nb_streams; ++i) {
+        const AVStream &from = *input.streams[i];
+        if (int(i) == videoIndex) {
+            map.videoOutput = output->context()->nb_streams;
+            map.outputOf[i] = map.videoOutput;
+            AddVideo(from, encoder, choice, output);
+            NameLostProperties(encoder, choice);
+            continue;
+        }
+        if (TimecodeOfVideo(from, *input.streams[videoIndex])) {
+            continue;
+        }
+        if (!ContainerHolds(output->format(), *from.codecpar, from.time_base, from.metadata)) {
+            Note("the ." + choice.extension + " container cannot carry " + StreamName(from) +
+                 ": it is left out");
+            continue;
+        }
+        AVStream *to = output->AddStream();
+        if (avcodec_parameters_copy(to->codecpar, from.codecpar) < 0) {
+            throw ToolError(kExitFailed, "out of memory");
+        }
+        to->codecpar->codec_tag = 0;
+        to->time_base = from.time_base;
+        CopyStreamProperties(from, to);
+        map.outputOf[i] = to->index;
+    }
+    av_dict_copy(&output->context()->metadata, input.metadata, 0);
+    CopyChapters(input, choice, output->context());
+    return map;
+}
+
+int AddVideoOnly(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output) {
+    OutputChoice quiet;
+    quiet.carriesRotation = true; // named once already, for the main output
+    AddVideo(inputVideo, encoder, quiet, output);
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Which input streams go into the output and how: the filtered video through its encoder,
+// every other stream the container can hold copied packet for packet; with the file's
+// chapters and metadata, and each stream's metadata, disposition and side data (rotation).
+// What the output cannot carry is named once, here, before any work.
+#include "av_handles.h"
+#include "output_choice.h"
+#include "output_file.h"
+
+#include <vector>
+
+struct StreamMap {
+    std::vector<int> outputOf; // per input stream: its output stream, or -1 when left out
+    int videoOutput = -1;
+};
+
+StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodecContext &encoder,
+                     const OutputChoice &choice, OutputFile *output);
+
+// The filtered video alone (for --mask).
+int AddVideoOnly(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output);

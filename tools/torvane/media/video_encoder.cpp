@@ -1,0 +1,209 @@
+#include "video_encoder.h"
+
+#include "closest_format.h"
+#include "exit_codes.h"
+#include "messages.h"
+#include "output_file.h"
+#include "tool_error.h"
+
+#include <vector>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+
+bool Offers(const AVCodec &codec, AVPixelFormat format) {
+    if (codec.pix_fmts == nullptr) {
+        return true;
+    }
+    for (const AVPixelFormat *f = codec.pix_fmts; *f != AV_PIX_FMT_NONE; ++f) {
+        if (*f == format) {
+            return true;
+        }
+    }
+    return false;
+}
+
+AVPixelFormat StoredFormat(const AVCodec &codec, AVPixelFormat format) {
+    if (Offers(codec, format)) {
+        return format;
+    }
+    std::vector<AVPixelFormat> offered;
+    for (const AVPixelFormat *f = codec.pix_fmts; *f != AV_PIX_FMT_NONE; ++f) {
+        offered.push_back(*f);
+    }
+    return ClosestFormat(offered, format);
+}
+
+const char *FormatName(AVPixelFormat format) {
+    const char *name = av_get_pix_fmt_name(format);
+    return name != nullptr ? name : "?";
+}
+
+// Codecs other than FFV1 want each side a whole number of chroma samples.
+void CheckSize(const AVCodec &codec, AVPixelFormat format, int width, int height) {
+    if (codec.id == AV_CODEC_ID_FFV1) {
+        return;
+    }
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(format);
+    const int across = 1 << d->log2_chroma_w, down = 1 << d->log2_chroma_h;
+    if (width % across != 0 || height % down != 0) {
+        throw ToolError(kExitUnwritableOutput,
+                        std::string(codec.name) + " cannot store " + std::to_string(width) + "x" +
+                            std::to_string(height) + " " + FormatName(format) +
+                            ": each side must be a multiple of " +
+                            std::to_string(across > down ? across : down) +
+                            " (a .mkv output keeps any size)");
+    }
+}
+
+void SetCodecOptions(AVCodecContext *context, const AVCodec &codec, std::optional<int> crf,
+                     int slices) {
+    if (codec.id == AV_CODEC_ID_FFV1) {
+        // Version 3 with slices: slice threads, and a CRC per slice to find damage later.
+        av_opt_set_int(context->priv_data, "slicecrc", 1, 0);
+        context->slices = slices;
+        context->level = 3;
+        context->gop_size = 1;
+    }
+    const bool hasCrf = av_opt_find(context->priv_data, "crf", nullptr, 0, 0) != nullptr;
+    if (crf) {
+        if (!hasCrf) {
+            throw ToolError(kExitBadOptions, std::string("--crf: the ") + codec.name +
+                                                 " encoder has no quality scale");
+        }
+        av_opt_set_int(context->priv_data, "crf", *crf, 0);
+    } else if (hasCrf) {
+        av_opt_set_int(context->priv_data, "crf", 16, 0);
+    }
+}
+
+} // namespace
+
+VideoSource DescribeVideoSource(const AVStream &stream, const AVCodecContext &decoder,
+                                AVPixelFormat format) {
+    const AVCodecParameters &p = *stream.codecpar;
+    VideoSource s;
+    s.width = decoder.width;
+    s.height = decoder.height;
+    s.format = format;
+    s.timeBase = stream.time_base;
+    s.frameRate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+    s.sampleAspect = stream.sample_aspect_ratio.num > 0 ? stream.sample_aspect_ratio
+                                                        : decoder.sample_aspect_ratio;
+    s.range = p.color_range;
+    s.matrix = p.color_space;
+    s.primaries = p.color_primaries;
+    s.transfer = p.color_trc;
+    s.chromaLocation = p.chroma_location;
+    s.fieldOrder = p.field_order;
+    return s;
+}
+
+VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> crf,
+                           const VideoSource &source, const AVOutputFormat &container, int threads)
+    : source_(source), packet_(NewPacket()) {
+    const AVCodec *codec = avcodec_find_encoder_by_name(encoderName.c_str());
+    if (codec == nullptr || codec->type != AVMEDIA_TYPE_VIDEO) {
+        throw ToolError(kExitUnwritableOutput, "no video encoder named " + encoderName);
+    }
+    const AVPixelFormat stored = StoredFormat(*codec, source.format);
+    if (stored == AV_PIX_FMT_NONE) {
+        throw ToolError(kExitUnwritableOutput, std::string(codec->name) + " cannot store " +
+                                                   FormatName(source.format) + " video");
+    }
+    CheckSize(*codec, stored, source.width, source.height);
+    if (stored != source.format) {
+        Note(std::string(codec->name) + " cannot store " + FormatName(source.format) +
+             ": writing " + FormatName(stored));
+        converter_.emplace(source.width, source.height, source.format, stored, source.matrix,
+                           source.range);
+    }
+
+    // FFV1 takes only some slice counts for a size: the most it takes, for the most threads.
+    const std::vector<int> sliceCounts = codec->id == AV_CODEC_ID_FFV1
+                                             ? std::vector<int>{24, 16, 12, 9, 6, 4, 1}
+                                             : std::vector<int>{0};
+    int result = 0;
+    for (int slices : sliceCounts) {
+        context_.reset(avcodec_alloc_context3(codec));
+        if (!context_) {
+            throw ToolError(kExitFailed, "out of memory");
+        }
+        AVCodecContext *c = context_.get();
+        c->width = source.width;
+        c->height = source.height;
+        c->pix_fmt = stored;
+        c->time_base = source.timeBase;
+        c->framerate = source.frameRate;
+        c->sample_aspect_ratio = source.sampleAspect;
+        c->color_range = source.range;
+        c->colorspace = source.matrix;
+        c->color_primaries = source.primaries;
+        c->color_trc = source.transfer;
+        c->chroma_sample_location = source.chromaLocation;
+        c->field_order = source.fieldOrder;
+        c->thread_count = threads;
+        if (container.flags & AVFMT_GLOBALHEADER) {
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        }
+        SetCodecOptions(c, *codec, crf, slices);
+        // Its complaint about one slice count is no failure while another may do.
+        const int level = av_log_get_level();
+        if (slices > 1) {
+            av_log_set_level(AV_LOG_QUIET);
+        }
+        result = avcodec_open2(c, codec, nullptr);
+        av_log_set_level(level);
+        if (result >= 0) {
+            break;
+        }
+    }
+    if (result < 0) {
+        throw ToolError(kExitUnwritableOutput,
+                        std::string("cannot open the ") + codec->name +
+                            " encoder for this video: " + AvErrorText(result));
+    }
+    AVCodecContext *c = context_.get();
+    AVCodecParameters *parameters = avcodec_parameters_alloc();
+    const bool holds = parameters != nullptr &&
+                       avcodec_parameters_from_context(parameters, c) >= 0 &&
+                       ContainerHolds(container, *parameters, c->time_base);
+    avcodec_parameters_free(&parameters);
+    if (!holds) {
+        throw ToolError(kExitUnwritableOutput, std::string("the ") + container.name +
+                                                   " container cannot hold " + codec->name +
+                                                   " video: choose another --codec or extension");
+    }
+}
+
+void VideoEncoder::Encode(const AVFrame *frame, const PacketSink &sink) {
+    Frame converted;
+    const AVFrame *sent = frame;
+    if (frame != nullptr && converter_) {
+        converted = converter_->Convert(*frame);
+        sent = converted.get();
+    }
+    const int result = avcodec_send_frame(context_.get(), sent);
+    if (result < 0) {
+        throw ToolError(kExitFailed, "encoding failed: " + AvErrorText(result));
+    }
+    Drain(sink);
+}
+
+void VideoEncoder::Drain(const PacketSink &sink) {
+    for (;;) {
+        const int result = avcodec_receive_packet(context_.get(), packet_.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+            return;
+        }
+        if (result < 0) {
+            throw ToolError(kExitFailed, "encoding failed: " + AvErrorText(result));
+        }
+        sink(packet_.get());
+        av_packet_unref(packet_.get());
+    }
+}

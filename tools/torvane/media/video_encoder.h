@@ -1,0 +1,50 @@
+#pragma once
+// The video encoder of an output: set up from the input stream's properties (size, time
+// base, aspect, colour tags, field order) before any frame is decoded, so a codec that
+// cannot take the video is refused first. Converts frames only when the encoder cannot
+// store their pixel format.
+#include "av_handles.h"
+#include "frame_converter.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+struct VideoSource {
+    int width = 0, height = 0;
+    AVPixelFormat format = AV_PIX_FMT_NONE; // of the frames handed to Encode
+    AVRational timeBase{0, 1}, frameRate{0, 1}, sampleAspect{0, 1};
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
+    AVChromaLocation chromaLocation = AVCHROMA_LOC_UNSPECIFIED;
+    AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;
+};
+
+// The stream's properties, with format as the frames will have it.
+VideoSource DescribeVideoSource(const AVStream &stream, const AVCodecContext &decoder,
+                                AVPixelFormat format);
+
+class VideoEncoder {
+  public:
+    using PacketSink = std::function<void(AVPacket *)>;
+
+    // Throws ToolError (kExitUnwritableOutput) when the encoder is unknown, or cannot take
+    // this video in this container. threads: 0 for one per core.
+    VideoEncoder(const std::string &encoderName, std::optional<int> crf, const VideoSource &source,
+                 const AVOutputFormat &container, int threads);
+
+    AVCodecContext *context() const { return context_.get(); }
+
+    // Encodes one frame (nullptr: flush) and hands every packet made to sink.
+    void Encode(const AVFrame *frame, const PacketSink &sink);
+
+  private:
+    void Drain(const PacketSink &sink);
+
+    CodecContext context_;
+    VideoSource source_;
+    std::optional<FrameConverter> converter_; // only when the encoder stores another format
+    Packet packet_;
+};

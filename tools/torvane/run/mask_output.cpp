@@ -1,0 +1,41 @@
+#include "mask_output.h"
+
+#include "exit_codes.h"
+#include "output_choice.h"
+#include "stream_mapping.h"
+#include "tool_error.h"
+
+namespace {
+
+OutputChoice MaskChoice(const std::string &path) {
+    OutputChoice choice;
+    if (!ChooseOutput(path, &choice)) {
+        throw ToolError(kExitUnwritableOutput, "cannot tell the mask's format from its name " +
+                                                   path +
+                                                   " (use an extension of the table in --help)");
+    }
+    return choice;
+}
+
+} // namespace
+
+MaskOutput::MaskOutput(const std::string &path, const AVStream &inputVideo,
+                       const VideoSource &source)
+    : temp_(path), file_(temp_.path(), MaskChoice(path).muxer),
+      encoder_(MaskChoice(path).encoder, std::nullopt, source, file_.format(), 0) {
+    AddVideoOnly(inputVideo, *encoder_.context(), &file_);
+    file_.Open();
+}
+
+void MaskOutput::Write(const AVFrame &mask) {
+    encoder_.Encode(
+        &mask, [this](AVPacket *packet) { file_.Write(packet, encoder_.context()->time_base, 0); });
+}
+
+void MaskOutput::Finish() {
+    encoder_.Encode(nullptr, [this](AVPacket *packet) {
+        file_.Write(packet, encoder_.context()->time_base, 0);
+    });
+    file_.Finish();
+    temp_.Commit();
+}

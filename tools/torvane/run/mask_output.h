@@ -1,0 +1,20 @@
+#pragma once
+// --mask: the picture of the replaced samples as a video of its own, time stamps kept.
+#include "output_file.h"
+#include "temp_output.h"
+#include "video_encoder.h"
+
+#include <string>
+
+class MaskOutput {
+  public:
+    // Throws ToolError (kExitUnwritableOutput) before any work when path cannot be written.
+    MaskOutput(const std::string &path, const AVStream &inputVideo, const VideoSource &source);
+    void Write(const AVFrame &mask);
+    void Finish(); // flushes and renames into place
+
+  private:
+    TempOutput temp_;
+    OutputFile file_;
+    VideoEncoder encoder_;
+};

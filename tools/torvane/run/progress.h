@@ -1,0 +1,25 @@
+#pragma once
+// The progress bar on a terminal: frames done (of the count the container gives, when it
+// gives one), frames per second and time left, redrawn a few times a second.
+#include <chrono>
+#include <cstdint>
+
+class Progress {
+  public:
+    // Draws only when enabled and standard error is a terminal.
+    Progress(int64_t expectedFrames, bool enabled);
+    ~Progress();
+    void FrameDone();
+    void Finish();
+
+  private:
+    void Draw(bool last);
+
+    int64_t expected_;
+    int64_t done_ = 0;
+    bool enabled_;
+    std::chrono::steady_clock::time_point start_, lastDraw_;
+};
+
+// Ends a drawn bar's line so that a message can follow on a line of its own.
+void ClearProgressLine();

@@ -1,0 +1,47 @@
+#include "stats_file.h"
+
+#include "exit_codes.h"
+#include "tool_error.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstring>
+
+StatsFile::StatsFile(const std::string &path) : file_(std::fopen(path.c_str(), "w")) {
+    if (file_ == nullptr) {
+        throw ToolError(kExitUnwritableOutput,
+                        "cannot write " + path + ": " + std::strerror(errno));
+    }
+}
+
+StatsFile::~StatsFile() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+void StatsFile::Write(int64_t frame, double seconds, const std::vector<PlaneCount> &counts) {
+    std::fprintf(file_, "{\"frame\":%" PRId64 ",", frame);
+    if (std::isfinite(seconds)) {
+        std::fprintf(file_, "\"time\":%.6f,", seconds);
+    }
+    std::fputs("\"planes\":{", file_);
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const PlaneCount &c = counts[i];
+        const double share = c.samples > 0 ? double(c.replaced) / double(c.samples) : 0.0;
+        std::fprintf(file_,
+                     "%s\"%s\":{\"replaced\":%" PRId64 ",\"samples\":%" PRId64 ",\"share\":%.6f}",
+                     i == 0 ? "" : ",", SampleRoleName(c.role), c.replaced, c.samples, share);
+    }
+    std::fputs("}}\n", file_);
+}
+
+void StatsFile::Close() {
+    const bool failed = std::ferror(file_) != 0;
+    const bool closeFailed = std::fclose(file_) != 0;
+    file_ = nullptr;
+    if (failed || closeFailed) {
+        throw ToolError(kExitFailed, "writing the stats file failed");
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// SIGINT and SIGTERM ask the run to stop: the work loops look at StopSignal() between
+// steps, and FFmpeg's blocking I/O through StopInterrupt, so a run ends within a second.
+#include <csignal>
+
+extern "C" {
+#include <libavformat/avio.h>
+}
+
+void InstallStopSignals();
+
+// The signal that asked to stop, or 0.
+int StopSignal();
+
+// Throws ToolError with status 128 + the signal once one has arrived.
+void ThrowIfStopped();
+
+// For AVFormatContext::interrupt_callback.
+extern const AVIOInterruptCB kStopInterrupt;

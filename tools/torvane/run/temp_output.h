@@ -1,0 +1,22 @@
+#pragma once
+// A file written under a temporary name beside its final one (same folder, so the rename
+// is atomic), renamed only when the run succeeds and removed otherwise.
+#include <string>
+
+class TempOutput {
+  public:
+    // Throws ToolError (kExitUnwritableOutput) when the folder cannot take a file.
+    explicit TempOutput(const std::string &finalPath);
+    ~TempOutput();
+    TempOutput(const TempOutput &) = delete;
+    TempOutput &operator=(const TempOutput &) = delete;
+
+    const std::string &path() const { return tempPath_; }
+    // Throws ToolError (kExitUnwritableOutput) when the rename fails.
+    void Commit();
+
+  private:
+    std::string finalPath_;
+    std::string tempPath_;
+    bool committed_ = false;
+};

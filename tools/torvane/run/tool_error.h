@@ -1,0 +1,17 @@
+#pragma once
+// A failure that ends the run, with the exit status that names its kind.
+#include <stdexcept>
+#include <string>
+
+class ToolError : public std::runtime_error {
+  public:
+    ToolError(int exitCode, const std::string &message)
+        : std::runtime_error(message), exitCode_(exitCode) {}
+    int exitCode() const { return exitCode_; }
+
+  private:
+    int exitCode_;
+};
+
+// FFmpeg's text for one of its error codes.
+std::string AvErrorText(int error);

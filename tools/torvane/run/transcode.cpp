@@ -1,0 +1,342 @@
+#include "transcode.h"
+
+#include "channel_thresholds.h"
+#include "exit_codes.h"
+#include "frame_converter.h"
+#include "frame_engine.h"
+#include "input_file.h"
+#include "mask_output.h"
+#include "messages.h"
+#include "module_engine.h"
+#include "native_engine.h"
+#include "output_choice.h"
+#include "output_file.h"
+#include "pixel_layout.h"
+#include "progress.h"
+#include "replaced_samples.h"
+#include "stats_file.h"
+#include "stop_signals.h"
+#include "stream_mapping.h"
+#include "temp_output.h"
+#include "tool_error.h"
+#include "video_encoder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+
+const char *FormatName(AVPixelFormat format) {
+    const char *name = av_get_pix_fmt_name(format);
+    return name != nullptr ? name : "?";
+}
+
+bool IsRgbFormat(AVPixelFormat format) {
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(format);
+    return d != nullptr && (d->flags & AV_PIX_FMT_FLAG_RGB);
+}
+
+void RefuseSameFile(const std::string &input, const std::string &output) {
+    struct stat in, out;
+    if (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
+        in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+        throw ToolError(kExitUnwritableOutput, "the output is the input file: " + output);
+    }
+}
+
+// Interlaced by the stream's codec parameters, which say what the whole stream is;
+// per-frame flags come and go with re-encoding.
+bool FilterByField(FieldsChoice choice, const AVCodecParameters &parameters) {
+    if (choice != FieldsChoice::Auto) {
+        return choice == FieldsChoice::On;
+    }
+    switch (parameters.field_order) {
+    case AV_FIELD_TT:
+    case AV_FIELD_BB:
+    case AV_FIELD_TB:
+    case AV_FIELD_BT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+AVPixelFormat WorkingFormat(EngineKind engine, AVPixelFormat decoded) {
+    if (engine == EngineKind::Module) {
+        if (decoded != AV_PIX_FMT_BGRA) {
+            Note(std::string("the module engine filters BGRA: converting ") + FormatName(decoded) +
+                 " to bgra, and writing bgra");
+        }
+        return AV_PIX_FMT_BGRA;
+    }
+    const AVPixelFormat nearest = NearestFilterable(decoded);
+    if (nearest == AV_PIX_FMT_NONE) {
+        throw ToolError(kExitUnsupportedFormat, std::string("the native engine cannot filter ") +
+                                                    FormatName(decoded) +
+                                                    " video, and no format near it");
+    }
+    if (nearest != decoded) {
+        Note(std::string("the native engine takes no ") + FormatName(decoded) + ": converting to " +
+             FormatName(nearest) + ", and writing that");
+    }
+    return nearest;
+}
+
+std::unique_ptr<FrameEngine> MakeEngine(const ToolOptions &options, const FrameLayout &layout,
+                                        bool byField, int width, int height) {
+    if (options.engine == EngineKind::Module) {
+        return MakeModuleEngine(options, width, height, byField);
+    }
+    return std::make_unique<NativeEngine>(layout, options, byField);
+}
+
+class Run {
+  public:
+    explicit Run(const ToolOptions &options) : options_(options) {}
+    void Go();
+
+  private:
+    void Prepare();
+    void DecodeAll();
+    void Decode(const AVPacket *packet);
+    void TakeFrame(Frame decoded);
+    void Emit(std::vector<FilteredFrame> *ready);
+    void WriteVideo(const AVFrame *frame);
+
+    const ToolOptions &options_;
+    OutputChoice choice_;
+    std::unique_ptr<InputFile> input_;
+    AVPixelFormat work_ = AV_PIX_FMT_NONE;
+    FrameLayout layout_;
+    std::unique_ptr<TempOutput> temp_;
+    std::unique_ptr<OutputFile> output_;
+    std::unique_ptr<VideoEncoder> encoder_;
+    StreamMap map_;
+    std::unique_ptr<MaskOutput> mask_;
+    std::unique_ptr<TempOutput> statsTemp_;
+    std::unique_ptr<StatsFile> stats_;
+    std::unique_ptr<FrameEngine> engine_;
+    std::optional<FrameConverter> toWork_;
+    std::unique_ptr<Progress> progress_;
+    Frame decoded_;
+    int64_t framesIn_ = 0, framesOut_ = 0;
+    int64_t invalidPackets_ = 0;
+    int64_t lastPts_ = AV_NOPTS_VALUE;
+    std::chrono::steady_clock::duration filterTime_{};
+};
+
+void Run::Prepare() {
+    if (!ChooseOutput(options_.output, &choice_)) {
+        throw ToolError(kExitUnwritableOutput, "cannot tell the output format from the name " +
+                                                   options_.output +
+                                                   " (use an extension of the table in --help)");
+    }
+    RefuseSameFile(options_.input, options_.output);
+    for (const std::string *extra : {&options_.maskPath, &options_.statsPath}) {
+        if (!extra->empty()) {
+            RefuseSameFile(options_.input, *extra);
+        }
+    }
+    if ((!options_.maskPath.empty() &&
+         (options_.maskPath == options_.output || options_.maskPath == options_.statsPath)) ||
+        (!options_.statsPath.empty() && options_.statsPath == options_.output)) {
+        throw ToolError(kExitBadOptions, "OUT, --mask and --stats need files of their own");
+    }
+    input_ = std::make_unique<InputFile>(options_.input);
+    const AVCodecContext &decoder = *input_->decoder();
+    const AVStream &video = *input_->videoStream();
+
+    work_ = WorkingFormat(options_.engine, decoder.pix_fmt);
+    if (!DescribeFilterable(work_, decoder.width, decoder.height, &layout_)) {
+        throw ToolError(kExitUnsupportedFormat, "cannot filter this video");
+    }
+    CheckThresholdsFit(options_.thresholds, layout_);
+    const bool byField = FilterByField(options_.fields, *video.codecpar);
+
+    VideoSource source = DescribeVideoSource(video, decoder, work_);
+    if (IsRgbFormat(work_) && !IsRgbFormat(decoder.pix_fmt)) {
+        source.matrix = AVCOL_SPC_RGB;
+        source.range = AVCOL_RANGE_JPEG;
+    }
+    if (work_ != decoder.pix_fmt) {
+        toWork_.emplace(decoder.width, decoder.height, decoder.pix_fmt, work_,
+                        video.codecpar->color_space, video.codecpar->color_range);
+    }
+
+    temp_ = std::make_unique<TempOutput>(options_.output);
+    output_ = std::make_unique<OutputFile>(temp_->path(), choice_.muxer);
+    encoder_ =
+        std::make_unique<VideoEncoder>(options_.codec.empty() ? choice_.encoder : options_.codec,
+                                       options_.crf, source, output_->format(), 0);
+    map_ = MapStreams(*input_->context(), input_->videoIndex(), *encoder_->context(), choice_,
+                      output_.get());
+    output_->Open();
+    if (!options_.maskPath.empty()) {
+        mask_ = std::make_unique<MaskOutput>(options_.maskPath, video, source);
+    }
+    if (!options_.statsPath.empty()) {
+        statsTemp_ = std::make_unique<TempOutput>(options_.statsPath);
+        stats_ = std::make_unique<StatsFile>(statsTemp_->path());
+    }
+    // Last, once the output is known to be writable: the module engine starts Wine.
+    engine_ = MakeEngine(options_, layout_, byField, decoder.width, decoder.height);
+    progress_ = std::make_unique<Progress>(input_->ExpectedFrames(), !options_.quiet);
+    decoded_ = NewFrame();
+}
+
+void Run::Go() {
+    const auto start = std::chrono::steady_clock::now();
+    Prepare();
+    DecodeAll();
+    if (framesIn_ == 0) {
+        throw ToolError(kExitNoFrames, "the video of " + options_.input + " has no frames");
+    }
+    std::vector<FilteredFrame> ready;
+    const auto finishStart = std::chrono::steady_clock::now();
+    engine_->Finish(&ready);
+    filterTime_ += std::chrono::steady_clock::now() - finishStart;
+    Emit(&ready);
+    WriteVideo(nullptr);
+    output_->Finish();
+    if (mask_) {
+        mask_->Finish();
+    }
+    if (stats_) {
+        stats_->Close();
+        statsTemp_->Commit();
+    }
+    progress_->Finish();
+    temp_->Commit();
+    if (invalidPackets_ > 0) {
+        Note(std::to_string(invalidPackets_) + " damaged video packets could not be decoded");
+    }
+    if (options_.reportTime) {
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double filter = std::chrono::duration<double>(filterTime_).count();
+        std::fprintf(stderr,
+                     "torvane: %lld frames in %.3f s (%.1f fps); filtering %.3f s (%.1f %%)\n",
+                     static_cast<long long>(framesOut_), wall, double(framesOut_) / wall, filter,
+                     100.0 * filter / wall);
+    }
+}
+
+void Run::DecodeAll() {
+    Packet packet = NewPacket();
+    const int videoIndex = input_->videoIndex();
+    while (input_->ReadPacket(packet.get())) {
+        ThrowIfStopped();
+        const int from = packet->stream_index;
+        if (from == videoIndex) {
+            Decode(packet.get());
+        } else if (from >= 0 && size_t(from) < map_.outputOf.size() && map_.outputOf[from] >= 0) {
+            output_->Write(packet.get(), input_->context()->streams[from]->time_base,
+                           map_.outputOf[from]);
+        }
+        av_packet_unref(packet.get());
+    }
+    Decode(nullptr);
+}
+
+void Run::Decode(const AVPacket *packet) {
+    AVCodecContext *decoder = input_->decoder();
+    int result = avcodec_send_packet(decoder, packet);
+    if (result == AVERROR_INVALIDDATA) {
+        ++invalidPackets_;
+        return;
+    }
+    if (result < 0 && result != AVERROR_EOF) {
+        throw ToolError(kExitFailed, "decoding the video failed: " + AvErrorText(result));
+    }
+    for (;;) {
+        result = avcodec_receive_frame(decoder, decoded_.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+            return;
+        }
+        if (result == AVERROR_INVALIDDATA) {
+            ++invalidPackets_;
+            continue;
+        }
+        if (result < 0) {
+            throw ToolError(kExitFailed, "decoding the video failed: " + AvErrorText(result));
+        }
+        Frame taken = NewFrame();
+        av_frame_move_ref(taken.get(), decoded_.get());
+        TakeFrame(std::move(taken));
+        ThrowIfStopped();
+    }
+}
+
+void Run::TakeFrame(Frame decoded) {
+    const AVCodecContext &decoder = *input_->decoder();
+    if (decoded->width != decoder.width || decoded->height != decoder.height ||
+        decoded->format != decoder.pix_fmt) {
+        throw ToolError(kExitUnsupportedFormat,
+                        "the video changes its size or pixel format at frame " +
+                            std::to_string(framesIn_) + "; torvane keeps one for the whole file");
+    }
+    // The decoder's own time stamp for each frame, so variable frame rates stay as they are;
+    // only a stream without any (raw elementary video) gets them counted from its rate.
+    decoded->pts = decoded->best_effort_timestamp;
+    if (decoded->pts == AV_NOPTS_VALUE) {
+        const AVStream &video = *input_->videoStream();
+        const AVRational rate =
+            video.avg_frame_rate.num > 0 ? video.avg_frame_rate : AVRational{25, 1};
+        const int64_t step = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), video.time_base));
+        decoded->pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + step;
+    }
+    lastPts_ = decoded->pts;
+    decoded->pict_type = AV_PICTURE_TYPE_NONE;
+    Frame source = toWork_ ? toWork_->Convert(*decoded) : std::move(decoded);
+    ++framesIn_;
+    std::vector<FilteredFrame> ready;
+    const auto start = std::chrono::steady_clock::now();
+    engine_->Push(std::move(source), &ready);
+    filterTime_ += std::chrono::steady_clock::now() - start;
+    Emit(&ready);
+}
+
+void Run::Emit(std::vector<FilteredFrame> *ready) {
+    for (FilteredFrame &frame : *ready) {
+        if (mask_ || stats_) {
+            Frame maskFrame = mask_ ? BlankLike(*frame.source) : Frame();
+            const std::vector<PlaneCount> counts =
+                CountReplaced(layout_, *frame.source, *frame.filtered, maskFrame.get());
+            if (mask_) {
+                mask_->Write(*maskFrame);
+            }
+            if (stats_) {
+                const AVRational timeBase = input_->videoStream()->time_base;
+                const double seconds = frame.source->pts == AV_NOPTS_VALUE
+                                           ? NAN
+                                           : double(frame.source->pts) * av_q2d(timeBase);
+                stats_->Write(framesOut_, seconds, counts);
+            }
+        }
+        WriteVideo(frame.filtered.get());
+        ++framesOut_;
+        progress_->FrameDone();
+    }
+    ready->clear();
+}
+
+void Run::WriteVideo(const AVFrame *frame) {
+    encoder_->Encode(frame, [this](AVPacket *packet) {
+        output_->Write(packet, encoder_->context()->time_base, map_.videoOutput);
+    });
+}
+
+} // namespace
+
+void Transcode(const ToolOptions &options) {
+    Run run(options);
+    run.Go();
+}

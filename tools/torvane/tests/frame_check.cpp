@@ -1,0 +1,277 @@
+// torvane_frame_check: decodes video files and compares their frames sample by sample,
+// for torvane's tests.
+//
+//   torvane_frame_check same A B
+//       every frame of B's video equals A's (same count, format and size)
+//   torvane_frame_check filtered IN OUT [--mode closed] [--fields on] [--threshold P=N]...
+//       every frame of OUT equals the native engine's output for IN's frame, run here plane
+//       by plane (P: plane number; N in the plane's own units); prints the samples replaced
+//
+// Exit status 0 when they match, 1 when not, 2 for a wrong command line or file.
+#include "torvane/native_filter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+
+[[noreturn]] void Fail(const std::string &text) {
+    std::fprintf(stderr, "frame_check: %s\n", text.c_str());
+    std::exit(2);
+}
+
+// Every frame of a file's first video stream, decoded.
+std::vector<AVFrame *> DecodeAll(const std::string &path) {
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, ("file:" + path).c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(format, nullptr) < 0) {
+        Fail("cannot read " + path);
+    }
+    const AVCodec *codec = nullptr;
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (index < 0) {
+        Fail("no video in " + path);
+    }
+    AVCodecContext *decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, format->streams[index]->codecpar);
+    if (avcodec_open2(decoder, codec, nullptr) < 0) {
+        Fail("cannot decode " + path);
+    }
+    std::vector<AVFrame *> frames;
+    AVPacket *packet = av_packet_alloc();
+    auto receive = [&]() {
+        for (;;) {
+            AVFrame *frame = av_frame_alloc();
+            if (avcodec_receive_frame(decoder, frame) < 0) {
+                av_frame_free(&frame);
+                return;
+            }
+            frames.push_back(frame);
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index) {
+            avcodec_send_packet(decoder, packet);
+            receive();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(decoder, nullptr);
+    receive();
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    return frames;
+}
+
+struct PlaneBytes {
+    int width = 0, height = 0, sampleBytes = 1, depth = 8;
+};
+
+// Each plane's size; every sample format here keeps whole samples in its planes.
+std::vector<PlaneBytes> PlanesOf(const AVFrame &frame) {
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    std::vector<PlaneBytes> planes(size_t(av_pix_fmt_count_planes(AVPixelFormat(frame.format))));
+    for (int c = 0; c < d->nb_components; ++c) {
+        PlaneBytes &plane = planes[size_t(d->comp[c].plane)];
+        const bool chroma = !(d->flags & AV_PIX_FMT_FLAG_RGB) && (c == 1 || c == 2);
+        plane.width = chroma ? AV_CEIL_RSHIFT(frame.width, d->log2_chroma_w) : frame.width;
+        plane.height = chroma ? AV_CEIL_RSHIFT(frame.height, d->log2_chroma_h) : frame.height;
+        plane.sampleBytes = d->comp[c].step;
+        plane.depth = d->comp[c].depth;
+        if (!(d->flags & AV_PIX_FMT_FLAG_PLANAR) && d->nb_components > 1) {
+            plane.width *= d->comp[c].step; // packed: compare bytes
+            plane.sampleBytes = 1;
+        }
+    }
+    return planes;
+}
+
+struct Frames {
+    std::vector<AVFrame *> frames;
+    explicit Frames(const std::string &path) : frames(DecodeAll(path)) {}
+    ~Frames() {
+        for (AVFrame *&frame : frames) {
+            av_frame_free(&frame);
+        }
+    }
+    size_t size() const { return frames.size(); }
+    bool empty() const { return frames.empty(); }
+    AVFrame *operator[](size_t i) const { return frames[i]; }
+};
+
+// Samples (bytes for packed pixels) that differ, per plane.
+std::vector<long> Differences(const AVFrame &a, const AVFrame &b) {
+    std::vector<long> counts;
+    for (size_t p = 0; p < PlanesOf(a).size(); ++p) {
+        const PlaneBytes plane = PlanesOf(a)[p];
+        long differ = 0;
+        for (int y = 0; y < plane.height; ++y) {
+            const uint8_t *ra = a.data[p] + ptrdiff_t(y) * a.linesize[p];
+            const uint8_t *rb = b.data[p] + ptrdiff_t(y) * b.linesize[p];
+            for (int x = 0; x < plane.width; ++x) {
+                differ += memcmp(ra + x * plane.sampleBytes, rb + x * plane.sampleBytes,
+                                 size_t(plane.sampleBytes)) != 0;
+            }
+        }
+        counts.push_back(differ);
+    }
+    return counts;
+}
+
+// The native engine's output for a frame, plane by plane (a packed frame as one plane of
+// 32-bit pixels, its alpha or padding byte untouched), each field on its own if asked.
+AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &engine,
+                  const std::map<int, int> &thresholds, int untouchedByte, bool fields) {
+    AVFrame *out = av_frame_alloc();
+    out->format = in.format;
+    out->width = in.width;
+    out->height = in.height;
+    av_frame_get_buffer(out, 0);
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(in.format));
+    const std::vector<PlaneBytes> planes = PlanesOf(in);
+    const int parts = fields ? 2 : 1;
+    for (int part = 0; part < parts; ++part) {
+        const int rows = (in.height - part + parts - 1) / parts;
+        if (!(d->flags & AV_PIX_FMT_FLAG_PLANAR) && d->nb_components > 1) {
+            torvane::PackedThresholds t;
+            for (int c = 0; c < 4; ++c) {
+                t.byByte[c] = thresholds.count(c) ? thresholds.at(c) : 0;
+            }
+            t.untouchedByte = untouchedByte;
+            torvane::PackedFrame f{in.data[0] + part * in.linesize[0],
+                                   parts * ptrdiff_t(in.linesize[0]),
+                                   out->data[0] + part * out->linesize[0],
+                                   parts * ptrdiff_t(out->linesize[0]),
+                                   in.width,
+                                   rows};
+            if (!engine.FilterPacked(f, t)) {
+                Fail("the engine refused a packed frame");
+            }
+            continue;
+        }
+        for (size_t p = 0; p < planes.size(); ++p) {
+            const int planeRows = (planes[p].height - part + parts - 1) / parts;
+            uint8_t *dst = out->data[p] + part * out->linesize[p];
+            const uint8_t *src = in.data[p] + part * in.linesize[p];
+            if (!thresholds.count(int(p))) { // alpha: copied
+                av_image_copy_plane(dst, parts * out->linesize[p], src, parts * in.linesize[p],
+                                    planes[p].width * planes[p].sampleBytes, planeRows);
+                continue;
+            }
+            torvane::PlaneFrame f{src,
+                                  parts * ptrdiff_t(in.linesize[p]),
+                                  dst,
+                                  parts * ptrdiff_t(out->linesize[p]),
+                                  planes[p].width,
+                                  planeRows,
+                                  planes[p].depth};
+            if (!engine.FilterPlane(f, thresholds.at(int(p)))) {
+                Fail("the engine refused a plane");
+            }
+        }
+    }
+    return out;
+}
+
+int Same(const std::string &pathA, const std::string &pathB) {
+    const Frames a(pathA), b(pathB);
+    if (a.size() != b.size()) {
+        std::printf("frame counts differ: %zu and %zu\n", a.size(), b.size());
+        return 1;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i]->format != b[i]->format || a[i]->width != b[i]->width ||
+            a[i]->height != b[i]->height) {
+            std::printf("frame %zu: format or size differs\n", i);
+            return 1;
+        }
+        const std::vector<long> d = Differences(*a[i], *b[i]);
+        for (size_t p = 0; p < d.size(); ++p) {
+            if (d[p] != 0) {
+                std::printf("frame %zu plane %zu: %ld samples differ\n", i, p, d[p]);
+                return 1;
+            }
+        }
+    }
+    std::printf("%zu frames equal\n", a.size());
+    return 0;
+}
+
+int Filtered(const std::string &inPath, const std::string &outPath, int argc, char **argv) {
+    torvane::FilterOptions options;
+    std::map<int, int> thresholds;
+    bool fields = false;
+    int untouchedByte = 3;
+    for (int i = 0; i + 1 < argc; i += 2) {
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name == "--mode") {
+            options.mode = value == "closed" ? torvane::Mode::Closed : torvane::Mode::Open;
+        } else if (name == "--fields") {
+            fields = value == "on";
+        } else if (name == "--untouched") {
+            untouchedByte = std::atoi(value.c_str());
+        } else if (name == "--threshold") {
+            const size_t equals = value.find('=');
+            thresholds[std::atoi(value.substr(0, equals).c_str())] =
+                std::atoi(value.substr(equals + 1).c_str());
+        } else {
+            Fail("unknown option " + name);
+        }
+    }
+    torvane::NativeFilter engine(options);
+    const Frames in(inPath), out(outPath);
+    if (in.size() != out.size() || in.empty()) {
+        std::printf("frame counts differ: %zu and %zu\n", in.size(), out.size());
+        return 1;
+    }
+    long replaced = 0;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i]->format != out[i]->format) {
+            std::printf("frame %zu: format differs\n", i);
+            return 1;
+        }
+        AVFrame *expected = Expected(*in[i], engine, thresholds, untouchedByte, fields);
+        const std::vector<long> d = Differences(*expected, *out[i]);
+        for (size_t p = 0; p < d.size(); ++p) {
+            if (d[p] != 0) {
+                std::printf("frame %zu plane %zu: %ld samples differ from the engine's\n", i, p,
+                            d[p]);
+                av_frame_free(&expected);
+                return 1;
+            }
+        }
+        for (long count : Differences(*expected, *in[i])) {
+            replaced += count;
+        }
+        av_frame_free(&expected);
+    }
+    std::printf("%zu frames equal the engine's output; %ld samples replaced\n", in.size(),
+                replaced);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "same") == 0) {
+        return Same(argv[2], argv[3]);
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "filtered") == 0) {
+        return Filtered(argv[2], argv[3], argc - 4, argv + 4);
+    }
+    Fail("usage: torvane_frame_check same A B | filtered IN OUT [--mode M] [--fields on] "
+         "[--threshold P=N]... [--untouched B]");
+}

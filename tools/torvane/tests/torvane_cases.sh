@@ -1,0 +1,508 @@
+#!/usr/bin/env bash
+# torvane's cases, one group per run: clips made with ffmpeg (tiny: 64x48, a few frames),
+# run through torvane, and checked with ffprobe and by decoding (torvane_frame_check).
+# Each group is a table, one row per case.
+#
+#   TORVANE=... FRAME_CHECK=... [FRAME_HOST=...] torvane_cases.sh GROUP
+#
+# Exit status 0 when every row passed, 1 when one failed, 77 when the group cannot run
+# here (the module group without FRAME_HOST).
+set -uo pipefail
+
+group=${1:?usage: torvane_cases.sh GROUP}
+: "${TORVANE:?}" "${FRAME_CHECK:?}"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/torvane-cases.XXXXXX")
+cleanup() {
+    if [ -d "$work/prefix" ]; then
+        WINEPREFIX="$work/prefix" TMPDIR="$work/prefix-tmp" timeout 20 wineserver -k >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# torvane itself must need no temporary folder: anything it leaves here is a fault.
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
+
+row=""
+failures=0
+fail() {
+    echo "FAIL [$row] $*" >&2
+    failures=$((failures + 1))
+}
+pass() { echo "ok   [$row]"; }
+
+trim() {
+    local s=$1
+    s=${s#"${s%%[![:space:]]*}"}
+    s=${s%"${s##*[![:space:]]}"}
+    printf '%s' "$s"
+}
+
+# make_clip FILE FFMPEG-ARGS...: an input made by ffmpeg, losslessly unless told otherwise.
+make_clip() {
+    local out=$1
+    shift
+    ffmpeg -v error -nostdin -y "$@" "$out" || { fail "ffmpeg could not make $out"; return 1; }
+}
+
+# The source every clip starts from: moving test pictures with fine noise, 10 frames, of
+# any size (the test source itself makes even sizes only), yuv420p unless told.
+noisy() {
+    local size=${1:-64x48} format=${2:-yuv420p}
+    local width=${size%x*} height=${size#*x}
+    printf 'testsrc2=s=%dx%d:r=25:d=0.4,format=gbrp,crop=%d:%d:0:0,noise=alls=30:allf=t,format=%s' \
+        $(((width + 1) / 2 * 2)) $(((height + 1) / 2 * 2)) "$width" "$height" "$format"
+}
+
+# A noisy clip in FORMAT, by CODEC (FFV1 unless told); with alpha=yes its alpha plane
+# carries a picture of its own.
+make_format_clip() {
+    local out=$1 format=$2 alpha=$3 size=${4:-64x48} codec=${5:-ffv1}
+    if [ "$alpha" = yes ]; then
+        make_clip "$out" -filter_complex \
+            "$(noisy "$size" gbrp)[c];testsrc=s=$size:r=25:d=0.4,format=gray[a];[c][a]alphamerge,format=$format" \
+            -c:v "$codec"
+    else
+        make_clip "$out" -f lavfi -i "$(noisy "$size" "$format")" -c:v "$codec"
+    fi
+}
+
+tv() { timeout 120 "$TORVANE" "$@" </dev/null; }
+
+probe() { ffprobe -v error "$@" -of default=noprint_wrappers=1; }
+
+# Nothing but finished files in a folder: no temporary name of torvane's left behind.
+check_no_leftovers() {
+    local leftover
+    leftover=$(find "$work" "$TMPDIR" -name '*.torvane-*' -print -quit)
+    [ -z "$leftover" ] || fail "left behind: $leftover"
+    [ -z "$(ls -A "$TMPDIR")" ] || fail "left in the temporary folder: $(ls -A "$TMPDIR")"
+}
+
+replaced_count() { sed -n 's/.*; \([0-9]*\) samples replaced$/\1/p' <<<"$1"; }
+
+# --- lossless: every sample not replaced equals the decoded input, the replaced ones the
+# engine's output (torvane_frame_check runs the engine plane by plane for that).
+group_lossless() {
+    # name | pixel format | alpha | size | OUT's extension | torvane options | the engine's thresholds in the plane's own units
+    while IFS='|' read -r -u 3 name format alpha size ext options expect; do
+        row=$(trim "$name")
+        format=$(trim "$format") alpha=$(trim "$alpha") size=$(trim "$size") ext=$(trim "$ext")
+        local in="$work/$row.mkv" out="$work/$row-out.$ext" checked codec=ffv1
+        # Byte orders FFV1 cannot store travel as raw video in NUT, both ways.
+        if [[ $options == *"--codec rawvideo"* ]]; then
+            in="$work/$row.nut" codec=rawvideo
+        fi
+        make_format_clip "$in" "$format" "$alpha" "$size" "$codec" || continue
+        # shellcheck disable=SC2086 # the options are words
+        tv --quiet $options "$in" "$out" || { fail "torvane failed ($?)"; continue; }
+        [ "$(probe -select_streams v:0 -show_entries stream=pix_fmt "$out")" = "pix_fmt=$format" ] ||
+            fail "pixel format not kept: $(probe -select_streams v:0 -show_entries stream=pix_fmt "$out")"
+        local thresholds=()
+        for t in $expect; do
+            case $t in
+            --*) thresholds+=("$t") ;;
+            *=*) thresholds+=(--threshold "$t") ;;
+            *) thresholds+=("$t") ;;
+            esac
+        done
+        if ! checked=$("$FRAME_CHECK" filtered "$in" "$out" "${thresholds[@]}"); then
+            fail "$checked"
+            continue
+        fi
+        [ "$(replaced_count "$checked")" -gt 0 ] || { fail "nothing replaced: the row tests nothing"; continue; }
+        pass
+    done 3<<'EOF'
+yuv422p10    | yuv422p10le | no  | 64x48 | mkv |                                         | 0=96 1=64 2=64
+yuv420p      | yuv420p     | no  | 64x48 | nut | --threads 1                             | 0=24 1=16 2=16
+yuv420p-odd  | yuv420p     | no  | 63x47 | mkv | --cb 5 --cr 50                          | 0=24 1=5 2=50
+yuv444p12    | yuv444p12le | no  | 64x48 | mov | --mode closed --luma 10 --chroma 20     | 0=160 1=320 2=320 --mode closed
+yuva444p10   | yuva444p10le| yes | 64x48 | mkv |                                         | 0=96 1=64 2=64
+gbrp16       | gbrp16le    | no  | 64x48 | mov | --red 10 --blue 40                      | 0=6144 1=10240 2=2560
+gray         | gray        | no  | 64x48 | avi | --luma 40                               | 0=40
+gray16       | gray16le    | no  | 64x48 | mkv |                                         | 0=6144
+bgra-alpha   | bgra        | yes | 64x48 | mkv |                                         | 0=32 1=24 2=24 --untouched 3
+bgr0         | bgr0        | no  | 64x48 | nut | --green 0 --blue 50                     | 0=50 1=0 2=24 --untouched 3
+rgba-alpha   | rgba        | yes | 64x48 | nut | --codec rawvideo --red 40               | 0=40 1=24 2=32 --untouched 3
+argb-alpha   | argb        | yes | 64x48 | nut | --codec rawvideo --blue 10              | 1=24 2=24 3=10 --untouched 0
+0bgr         | 0bgr        | no  | 63x47 | nut | --codec rawvideo                        | 1=32 2=24 3=24 --untouched 0
+EOF
+}
+
+# --- kept: what torvane carries over, compared between input and output with ffprobe.
+group_kept() {
+    printf '1\n00:00:00,000 --> 00:00:00,200\nfirst\n\n2\n00:00:00,200 --> 00:00:00,400\nsecond\n' \
+        >"$work/subtitles.srt"
+    printf ';FFMETADATA1\ntitle=Tape 7\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=200\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=200\nEND=400\ntitle=Two\n' \
+        >"$work/chapters.txt"
+    printf 'not really a font' >"$work/font.ttf"
+    local base="$work/base.mkv"
+    make_clip "$base" -f lavfi -i "$(noisy)" -c:v ffv1 || return
+    # A display matrix comes only by stream copy: encoding with rotate=90 writes the identity.
+    make_clip "$work/rotated.mov" -i "$base" -c copy -metadata:s:v:0 rotate=90 || return
+    # Frames 1/30 s apart, then 1/10 s.
+    local vfr='setpts=if(lt(N\,5)\,N/30\,5/30+(N-5)/10)/TB'
+
+    # name | clip: ffmpeg options after the noisy source, words without quotes (@ marks the work
+    # folder, VFR the variable frame rate), or a file of the work folder | clip's extension | ffprobe options compared | OUT's extension
+    while IFS='|' read -r -u 3 name clip inext entries ext; do
+        row=$(trim "$name")
+        clip=$(trim "$clip") inext=$(trim "$inext") ext=$(trim "$ext")
+        local in="$work/$row.$inext" out="$work/$row-out.$ext"
+        if [ -f "$work/$clip" ]; then
+            in="$work/$clip"
+        else
+            local words=() args=()
+            read -ra words <<<"$clip"
+            for word in "${words[@]}"; do
+                word=${word//@/$work}
+                args+=("${word//VFR/$vfr}")
+            done
+            make_clip "$in" -f lavfi -i "$(noisy)" "${args[@]}" || continue
+        fi
+        tv --quiet "$in" "$out" || { fail "torvane failed ($?)"; continue; }
+        local before after
+        # shellcheck disable=SC2086
+        before=$(probe $entries "$in")
+        # shellcheck disable=SC2086
+        after=$(probe $entries "$out")
+        if [ -z "$before" ]; then
+            fail "the clip has none of: $entries"
+        elif [ "$before" != "$after" ]; then
+            fail "$(diff <(echo "$before") <(echo "$after") | head -8 | tr '\n' ' ')"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+colour-709     | -c:v ffv1 -color_primaries bt709 -color_trc bt709 -colorspace bt709 -color_range tv | mkv | -select_streams v:0 -show_entries stream=color_range,color_space,color_transfer,color_primaries | mkv
+colour-601-pc  | -pix_fmt yuvj422p -c:v ffv1 -color_primaries smpte170m -colorspace smpte170m -color_range pc | mkv | -select_streams v:0 -show_entries stream=pix_fmt,color_range,color_space,color_primaries | mkv
+colour-mov     | -c:v ffv1 -color_primaries bt709 -colorspace bt709 | mkv | -select_streams v:0 -show_entries stream=color_space,color_primaries | mov
+field-order-mov | -c:v ffv1 -field_order tb                       | mkv | -select_streams v:0 -show_entries stream=field_order | mov
+aspect         | -vf setsar=16/15 -c:v ffv1                       | mkv | -select_streams v:0 -show_entries stream=sample_aspect_ratio | mkv
+aspect-mov     | -vf setsar=8/9 -c:v ffv1                         | mov | -select_streams v:0 -show_entries stream=sample_aspect_ratio | mov
+field-order    | -c:v ffv1 -field_order bb                        | mkv | -select_streams v:0 -show_entries stream=field_order | mkv
+vfr            | -vf VFR -fps_mode passthrough -c:v ffv1          | mkv | -select_streams v:0 -show_entries packet=pts_time | mkv
+vfr-mov        | -vf VFR -fps_mode passthrough -c:v ffv1          | mkv | -select_streams v:0 -show_entries packet=pts_time | mov
+start-offset   | -vf setpts=PTS+2/TB -c:v ffv1                    | mkv | -select_streams v:0 -show_entries packet=pts_time | mkv
+streams        | -f lavfi -i sine=d=0.4 -i @/subtitles.srt -map 0 -map 1 -map 2 -c:v ffv1 -c:a flac -c:s srt | mkv | -show_entries stream=index,codec_type,codec_name | mkv
+audio-copied   | -f lavfi -i sine=d=0.4 -map 0 -map 1 -c:v ffv1 -c:a aac      | mkv | -select_streams a -show_entries packet=pts_time,duration_time,size:stream=codec_name | mkv
+audio-into-mov | -f lavfi -i sine=d=0.4 -map 0 -map 1 -c:v ffv1 -c:a aac      | mkv | -select_streams a -show_entries packet=size:stream=codec_name | mov
+subtitles-copied | -i @/subtitles.srt -map 0 -map 1 -c:v ffv1 -c:s srt | mkv | -select_streams s -show_entries packet=pts_time,size | mkv
+chapters       | -i @/chapters.txt -map 0 -map_metadata 1 -map_chapters 1 -c:v ffv1 | mkv | -show_chapters -show_entries format_tags=title | mkv
+stream-tags    | -c:v ffv1 -metadata:s:v:0 language=fin -metadata:s:v:0 title=Camera -disposition:v:0 default | mkv | -select_streams v:0 -show_entries stream_tags=language,title:stream_disposition=default | mkv
+rotation       | rotated.mov                                      | mov | -select_streams v:0 -show_entries stream_side_data=rotation | mov
+timecode       | -c:v ffv1 -timecode 01:00:00:00                  | mov | -show_entries stream=codec_type,codec_tag_string:stream_tags=timecode | mov
+attachment     | -attach @/font.ttf -metadata:s:t mimetype=application/x-truetype-font -c:v ffv1 | mkv | -show_entries stream=codec_type:stream_tags=filename,mimetype | mkv
+EOF
+}
+
+# --- notes: what the output cannot carry is named, once, before any work.
+group_notes() {
+    local base="$work/base.mkv"
+    make_clip "$base" -f lavfi -i "$(noisy)" -c:v ffv1 || return
+    make_clip "$work/rotated.mov" -i "$base" -c copy -metadata:s:v:0 rotate=90 || return
+    make_clip "$work/pcm.mkv" -f lavfi -i "$(noisy)" -f lavfi -i sine=d=0.4 -f lavfi -i sine=d=0.4 \
+        -map 0 -map 1 -map 2 -c:v ffv1 -c:a:0 aac -c:a:1 pcm_s16le || return
+    printf '1\n00:00:00,000 --> 00:00:00,200\nfirst\n' >"$work/subtitles.srt"
+    make_clip "$work/subtitled.mkv" -f lavfi -i "$(noisy)" -i "$work/subtitles.srt" -map 0 -map 1 \
+        -c:v ffv1 -c:s srt || return
+    make_clip "$work/nv12.nut" -f lavfi -i "$(noisy)" -pix_fmt nv12 -c:v rawvideo || return
+    make_clip "$work/rgba.mkv" -f lavfi -i "$(noisy 64x48 rgba)" -c:v rawvideo || return
+    make_clip "$work/range.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -color_range pc -colorspace bt709 || return
+    make_clip "$work/woven.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -field_order tt || return
+
+    # name | input | OUT's extension | the note | the output's video pixel format, when checked
+    while IFS='|' read -r -u 3 name input ext note format; do
+        row=$(trim "$name")
+        input=$(trim "$input") ext=$(trim "$ext") note=$(trim "$note") format=$(trim "$format")
+        local out="$work/$row-out.$ext" messages
+        messages=$(tv "$work/$input" "$out" 2>&1 >/dev/null) || { fail "torvane failed: $messages"; continue; }
+        local count
+        count=$(grep -cF -- "$note" <<<"$messages")
+        if [ "$count" != 1 ]; then
+            fail "note \"$note\" shown $count times in: $messages"
+        elif [ -n "$format" ] &&
+            [ "$(probe -select_streams v:0 -show_entries stream=pix_fmt "$out")" != "pix_fmt=$format" ]; then
+            fail "output not in $format"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+rotation-mkv  | rotated.mov   | mkv | cannot carry the video's rotation (90 degrees)  |
+pcm-in-mp4    | pcm.mkv       | mp4 | cannot carry audio stream 2 (pcm_s16le)         | yuv420p
+srt-in-avi    | subtitled.mkv | avi | cannot carry subtitle stream 1 (subrip)         |
+nv12          | nv12.nut      | mkv | takes no nv12: converting to yuv420p            | yuv420p
+rgba-to-ffv1  | rgba.mkv      | mkv | ffv1 cannot store rgba: writing bgra            | bgra
+range-in-mov  | range.mkv     | mov | cannot carry the colour range (pc) of ffv1      |
+tags-in-avi   | range.mkv     | avi | cannot carry the colour tags (matrix bt709      |
+fields-in-nut | woven.mkv     | nut | cannot carry the field order                    |
+EOF
+}
+
+# --- refused: an input or output that cannot work ends with its own status and message,
+# before any decoding, leaving nothing behind.
+group_refused() {
+    make_clip "$work/good.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 || return
+    make_clip "$work/odd.mkv" -f lavfi -i "$(noisy 63x47)" -c:v ffv1 || return
+    make_clip "$work/bgra.mkv" -f lavfi -i "$(noisy 64x48 bgra)" -c:v ffv1 || return
+    make_clip "$work/audio.mka" -f lavfi -i sine=d=0.4 -c:a flac || return
+    make_clip "$work/no-frames.mkv" -f lavfi -i "$(noisy)" -f lavfi -i sine=d=0.4 -vf select=0 \
+        -c:v ffv1 -c:a flac || return
+    echo "not a video" >"$work/text.mkv"
+    mkdir -p "$work/folder.mkv"
+
+    # name | status | message | arguments (@ marks the work folder)
+    while IFS='|' read -r -u 3 name status message arguments; do
+        row=$(trim "$name")
+        status=$(trim "$status") message=$(trim "$message")
+        arguments=${arguments//@/$work}
+        local got messages
+        # shellcheck disable=SC2086
+        messages=$(tv $arguments 2>&1 >/dev/null)
+        got=$?
+        if [ "$got" != "$status" ]; then
+            fail "status $got, not $status: $messages"
+        elif ! grep -qF -- "$message" <<<"$messages"; then
+            fail "no \"$message\" in: $messages"
+        elif [ -n "$(find "$work" -maxdepth 2 -name 'x-out*' -print -quit)" ]; then
+            fail "an output was written"
+        else
+            pass
+        fi
+        find "$work" -maxdepth 2 -name 'x-out*' -delete
+        check_no_leftovers
+    done 3<<'EOF'
+unknown-extension | 6 | cannot tell the output format   | @/good.mkv @/x-out.xyz
+odd-size-h264     | 6 | must be a multiple of 2          | @/odd.mkv @/x-out.mp4
+ffv1-in-mp4       | 6 | cannot hold ffv1                 | @/good.mkv @/x-out.mp4 --codec ffv1
+no-such-encoder   | 6 | no video encoder named nosuch    | @/good.mkv @/x-out.mkv --codec nosuch
+missing-folder    | 6 | cannot write into the folder     | @/good.mkv @/none/x-out.mkv
+output-is-folder  | 6 | is a folder                      | @/good.mkv @/folder.mkv
+output-is-input   | 6 | the output is the input          | @/good.mkv @/good.mkv
+missing-input     | 3 | cannot read                      | @/none.mkv @/x-out.mkv
+not-a-video       | 3 | cannot read                      | @/text.mkv @/x-out.mkv
+audio-only        | 4 | has no video stream              | @/audio.mka @/x-out.mkv
+no-frames         | 7 | no frames                        | @/no-frames.mkv @/x-out.mkv
+unknown-option    | 2 | --bogus                          | @/good.mkv @/x-out.mkv --bogus
+threshold-range   | 2 | --luma                           | @/good.mkv @/x-out.mkv --luma 256
+red-on-yuv        | 2 | the video is YUV                 | @/good.mkv @/x-out.mkv --red 3
+luma-on-rgb       | 2 | the video is RGB                 | @/bgra.mkv @/x-out.mkv --luma 3
+crf-on-ffv1       | 2 | has no quality scale             | @/good.mkv @/x-out.mkv --crf 3
+module-closed     | 2 | open band only                   | @/bgra.mkv @/x-out.mkv --engine module --mode closed
+module-luma       | 2 | module engine filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
+one-path          | 2 | OUT                              | @/good.mkv
+mask-is-output    | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/x-out.mkv
+stats-is-input    | 6 | the output is the input          | @/good.mkv @/x-out.mkv --stats @/good.mkv
+EOF
+}
+
+# --- fields: woven fields with motion between them look like one-row spikes everywhere;
+# filtering the whole frame blends the fields, filtering each field alone does not.
+group_fields() {
+    local clip="$work/woven.mkv"
+    # A pattern moving sideways, 50 pictures a second woven into 25 frames, top field first.
+    make_clip "$clip" -f lavfi \
+        -i "color=c=gray:s=64x48:r=50:d=0.4,format=yuv422p10le,geq=lum='512+160*sin((X+3*N)/4)':cb=512:cr=512,tinterlace=interleave_top" \
+        -c:v ffv1 -field_order tt || return
+    local share_off=""
+    # name | --fields | luma samples replaced: "many" (over a third) or "none" | frames as by field
+    while IFS='|' read -r -u 3 name fields expect byfield; do
+        row=$(trim "$name")
+        fields=$(trim "$fields") expect=$(trim "$expect") byfield=$(trim "$byfield")
+        local out="$work/$row-out.mkv" stats="$work/$row.jsonl"
+        tv --quiet --fields "$fields" --stats "$stats" "$clip" "$out" || { fail "torvane failed"; continue; }
+        local replaced samples
+        replaced=$(grep -o '"Y":{"replaced":[0-9]*' "$stats" | awk -F: '{ s += $3 } END { print s + 0 }')
+        samples=$(grep -o '"Y":{"replaced":[0-9]*,"samples":[0-9]*' "$stats" | awk -F: '{ s += $4 } END { print s + 0 }')
+        share_off="$replaced of $samples"
+        if [ "$expect" = many ] && [ $((3 * replaced)) -le "$samples" ]; then
+            fail "only $share_off luma samples replaced: no blend to show"
+        elif [ "$expect" = none ] && [ "$replaced" -ne 0 ]; then
+            fail "$share_off luma samples replaced"
+        elif ! checked=$("$FRAME_CHECK" filtered "$clip" "$out" --threshold 0=96 --threshold 1=64 \
+            --threshold 2=64 --fields "$byfield"); then
+            fail "$checked"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+whole-frame-blends | off  | many | off
+by-field           | on   | none | on
+auto-from-stream   | auto | none | on
+EOF
+}
+
+# --- mask and stats: the share of samples replaced per frame and plane, and a picture of them.
+group_mask_stats() {
+    local clip="$work/clip.mkv"
+    make_clip "$clip" -f lavfi -i "$(noisy)" -c:v ffv1 || return
+    row=stats-and-mask
+    tv --quiet --stats "$work/stats.jsonl" --mask "$work/mask.mkv" "$clip" "$work/out.mkv" ||
+        { fail "torvane failed"; return; }
+    local checked lines total frames
+    checked=$("$FRAME_CHECK" filtered "$clip" "$work/out.mkv" --threshold 0=24 --threshold 1=16 --threshold 2=16) ||
+        { fail "$checked"; return; }
+    lines=$(wc -l <"$work/stats.jsonl")
+    frames=$(probe -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "$clip")
+    total=$(grep -o '"replaced":[0-9]*' "$work/stats.jsonl" | awk -F: '{ s += $2 } END { print s + 0 }')
+    if [ "nb_read_frames=$lines" != "$frames" ]; then
+        fail "$lines lines of stats for $frames"
+    elif ! grep -q '^{"frame":0,"time":0.000000,"planes":{"Y":{"replaced":[0-9]*,"samples":3072,"share":0\.[0-9]*},"U":{.*"samples":768.*"V":' "$work/stats.jsonl"; then
+        fail "unexpected stats line: $(head -1 "$work/stats.jsonl")"
+    elif [ "$total" != "$(replaced_count "$checked")" ]; then
+        fail "stats count $total replaced samples, the engine $(replaced_count "$checked")"
+    elif [ "$(probe -count_frames -select_streams v:0 -show_entries stream=pix_fmt,nb_read_frames "$work/mask.mkv" | sort | tr '\n' ' ')" != \
+        "$(printf '%s\npix_fmt=yuv420p\n' "$frames" | sort | tr '\n' ' ')" ]; then
+        fail "mask: $(probe -count_frames -select_streams v:0 -show_entries stream=pix_fmt,nb_read_frames "$work/mask.mkv" | tr '\n' ' ')"
+    else
+        pass
+    fi
+    check_no_leftovers
+}
+
+# --- paths: any characters in names, and a name that starts with a dash after --.
+group_paths() {
+    # name | input's name | output's name
+    while IFS='|' read -r -u 3 name input output; do
+        row=$(trim "$name")
+        input=$(trim "$input") output=$(trim "$output")
+        make_clip "$work/$input" -f lavfi -i "$(noisy)" -c:v ffv1 || continue
+        (cd "$work" && tv --quiet -- "$input" "$output") || { fail "torvane failed"; continue; }
+        [ -s "$work/$output" ] || { fail "no $output"; continue; }
+        "$FRAME_CHECK" same "$work/$output" "$work/$output" >/dev/null || { fail "unreadable output"; continue; }
+        pass
+    done 3<<'EOF'
+utf-8-spaces | Bänd 1 – ääni.mkv       | puhdas ö 1.mkv
+quotes       | it's "quoted" $HOME.mkv | out 'x' "y".mov
+leading-dash | -input.mkv              | -output.mkv
+colon        | file:like.mkv           | pipe:1.mkv
+EOF
+}
+
+# --- signals: SIGINT and SIGTERM end a run within a second, with 130 and 143, and remove
+# the partial output.
+group_signals() {
+    local clip="$work/long.mkv"
+    make_clip "$clip" -f lavfi -i "testsrc2=s=1280x720:r=25:d=12" -pix_fmt yuv422p10le -c:v ffv1 -threads 4 || return
+    # name | signal | status
+    while IFS='|' read -r -u 3 name signal status; do
+        row=$(trim "$name")
+        signal=$(trim "$signal") status=$(trim "$status")
+        local out="$work/$row-out.mkv"
+        "$TORVANE" --quiet "$clip" "$out" </dev/null &
+        local pid=$!
+        # Until the temporary output exists: the run is then at work.
+        for _ in $(seq 100); do
+            [ -n "$(find "$work" -maxdepth 1 -name ".$row-out.mkv.torvane-*" -print -quit)" ] && break
+            sleep 0.05
+        done
+        sleep 0.3
+        local sent ended got
+        sent=$(date +%s%N)
+        kill "-$signal" "$pid"
+        wait "$pid"
+        got=$?
+        ended=$(date +%s%N)
+        local ms=$(((ended - sent) / 1000000))
+        if [ "$got" != "$status" ]; then
+            fail "status $got, not $status"
+        elif [ "$ms" -gt 1000 ]; then
+            fail "took $ms ms to stop"
+        elif [ -e "$out" ]; then
+            fail "an output was left"
+        else
+            pass
+        fi
+        check_no_leftovers
+    done 3<<'EOF'
+sigint  | INT  | 130
+sigterm | TERM | 143
+EOF
+}
+
+# --- progress: a bar on a terminal, nothing but errors otherwise.
+group_progress() {
+    local clip="$work/clip.mkv"
+    make_clip "$clip" -f lavfi -i "testsrc2=s=320x240:r=25:d=4" -c:v ffv1 || return
+    row=terminal
+    local shown
+    shown=$(TERM=dumb timeout 60 script -qefc "$(printf '%q ' "$TORVANE" "$clip" "$work/tty-out.mkv")" /dev/null </dev/null)
+    if grep -q '/100 frames .* fps' <<<"$shown"; then pass; else fail "no bar in: $shown"; fi
+    row=not-a-terminal
+    shown=$(tv "$clip" "$work/pipe-out.mkv" 2>&1)
+    if [ -z "$shown" ]; then pass; else fail "printed: $shown"; fi
+}
+
+# --- module: the same front end with the module under Wine by frame_host.
+group_module() {
+    if [ -z "${FRAME_HOST:-}" ] || [ ! -f "$FRAME_HOST" ] || ! command -v wine >/dev/null; then
+        echo "skipped: no FRAME_HOST (the Windows build's frame_host.exe) or no wine"
+        return 77
+    fi
+    export TORVANE_WINEPREFIX="$work/prefix"
+    make_clip "$work/bgra.mkv" -filter_complex \
+        "$(noisy 64x48 gbrp)[c];testsrc=s=64x48:r=25:d=0.4,format=gray[a];[c][a]alphamerge,format=bgra" -c:v ffv1 || return
+    make_clip "$work/Bänd 'x' \"y\".mkv" -f lavfi -i "$(noisy 64x48 bgra)" -c:v ffv1 || return
+    make_clip "$work/woven.mkv" -f lavfi -i "$(noisy 64x48 bgra)" -c:v ffv1 -field_order tt || return
+    # name | input | torvane options for both engines
+    while IFS='|' read -r -u 3 name input options; do
+        row=$(trim "$name")
+        input=$(trim "$input")
+        local native="$work/$row-native.mkv" module="$work/-$row-module.mkv" checked
+        # shellcheck disable=SC2086
+        tv --quiet $options -- "$work/$input" "$native" || { fail "native engine failed"; continue; }
+        # shellcheck disable=SC2086
+        tv --quiet --engine module --host "$FRAME_HOST" $options -- "$work/$input" "$module" ||
+            { fail "module engine failed ($?)"; continue; }
+        if ! checked=$("$FRAME_CHECK" same "$native" "$module"); then
+            fail "the engines differ: $checked"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+bgra-alpha       | bgra.mkv              |
+thresholds       | bgra.mkv              | --red 5 --green 60 --blue 0
+odd-path         | Bänd 'x' "y".mkv      |
+fields           | woven.mkv             | --fields auto
+EOF
+    row=module-sigterm
+    make_clip "$work/long.mkv" -f lavfi -i "testsrc2=s=720x480:r=25:d=40,format=bgra" -c:v ffv1 || return
+    "$TORVANE" --quiet --engine module --host "$FRAME_HOST" "$work/long.mkv" "$work/long-out.mkv" </dev/null &
+    local pid=$!
+    # Once frames flow: the temporary output exists before Wine starts, so wait a little more.
+    for _ in $(seq 100); do
+        [ -n "$(find "$work" -maxdepth 1 -name '.long-out.mkv.torvane-*' -print -quit)" ] && break
+        sleep 0.05
+    done
+    sleep 1
+    local sent ended got
+    sent=$(date +%s%N)
+    kill -TERM "$pid"
+    wait "$pid"
+    got=$?
+    ended=$(date +%s%N)
+    if [ "$got" != 143 ]; then
+        fail "status $got, not 143"
+    elif [ $(((ended - sent) / 1000000)) -gt 1500 ]; then
+        fail "took $(((ended - sent) / 1000000)) ms to stop"
+    elif [ -e "$work/long-out.mkv" ]; then
+        fail "an output was left"
+    else
+        pass
+    fi
+    check_no_leftovers
+}
+
+case $group in
+lossless | kept | notes | refused | fields | mask_stats | paths | signals | progress | module) ;;
+*) echo "unknown group $group" >&2; exit 2 ;;
+esac
+"group_$group"
+skip=$?
+[ "$skip" -eq 77 ] && exit 77
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failed" >&2
+    exit 1
+fi
+exit 0

@@ -1,0 +1,35 @@
+// torvane IN OUT [options]: cleans the video of a file of one-row spikes and keeps the rest.
+#include "exit_codes.h"
+#include "messages.h"
+#include "stop_signals.h"
+#include "tool_error.h"
+#include "tool_options.h"
+#include "transcode.h"
+
+#include <exception>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+int main(int argc, char **argv) {
+    ToolOptions options;
+    const int parsed = ParseToolOptions(argc, argv, &options);
+    if (parsed >= 0) {
+        return parsed;
+    }
+    SetQuietNotes(options.quiet);
+    InstallStopSignals();
+    av_log_set_level(AV_LOG_ERROR);
+    try {
+        Transcode(options);
+    } catch (const ToolError &error) {
+        ErrorLine(error.what());
+        // A stop signal shows through whatever step it broke off.
+        return StopSignal() != 0 ? 128 + StopSignal() : error.exitCode();
+    } catch (const std::exception &error) {
+        ErrorLine(error.what());
+        return kExitFailed;
+    }
+    return kExitSuccess;
+}

@@ -27,12 +27,16 @@ cd "$root"
 "$root/scripts/ensure-setup.sh"
 
 jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+# The Windows build first: torvane's module-engine tests in the native build run its
+# frame_host.exe and module under Wine.
+echo "== 32-bit Windows build (preset win32)"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+
 echo "== native build with sanitizers (preset native-asan)"
-cmake --preset native-asan >/dev/null
+cmake --preset native-asan -DTORVANE_FRAME_HOST="$root/build/win32/tools/frame_host/frame_host.exe" >/dev/null
 cmake --build --preset native-asan
 ctest --preset native-asan -j "$jobs"
 
-echo "== 32-bit Windows build, tests under Wine (preset win32)"
-cmake --preset win32 >/dev/null
-cmake --build --preset win32
+echo "== tests of the 32-bit Windows build under Wine (preset win32)"
 "$root/scripts/with-wine.sh" ctest --preset win32 -j "$jobs"

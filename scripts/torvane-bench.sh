@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# What torvane's filter adds to a whole-file run: torvane against ffmpeg doing the same
-# decode and FFV1 encode without a filter, side by side in one run (alternating, the median
-# of several), on yuv422p10 clips of a few sizes; and the module engine against the
-# native one on BGRA.
-#
-#   scripts/torvane-bench.sh [--torvane EXE] [--host frame_host.exe] [--seconds N]
-#                            [--sizes "1920x1080 720x480 3840x2160"] [--runs N]
+# What torvane's filter adds to a whole-file run, and the module engine against the native one.
 set -euo pipefail
 
+usage() {
+    cat <<'USAGE'
+usage: torvane-bench.sh [--torvane EXE] [--host frame_host.exe] [--seconds N]
+                        [--sizes "1920x1080 720x480 3840x2160"] [--runs N]
+
+Times torvane against ffmpeg doing the same decode and FFV1 encode without a filter, side
+by side in one run (alternating, the median of --runs, default 3), on yuv422p10 clips of
+--seconds (default 10) at each size; and, with --host, the module engine against the
+native one on a 720x480 BGRA clip. Without --torvane it builds torvane with the CMake
+preset native.
+
+  -h, --help   show this text
+USAGE
+}
+
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-torvane="$root/build/native/tools/torvane/torvane"
+torvane=""
 host=""
 seconds=10
 sizes="1920x1080 720x480 3840x2160"
@@ -21,10 +30,14 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
-    --help) sed -n '2,9p' "$0"; exit 0 ;;
+    -h | --help) usage; exit 0 ;;
     *) echo "torvane-bench: unknown option $1" >&2; exit 2 ;;
     esac
 done
+if [ -z "$torvane" ]; then
+    (cd "$root" && cmake --preset native >/dev/null && cmake --build --preset native --target torvane >/dev/null)
+    torvane="$root/build/native/tools/torvane/torvane"
+fi
 [ -x "$torvane" ] || { echo "torvane-bench: no torvane at $torvane (give --torvane)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/torvane-bench.XXXXXX")

@@ -4,14 +4,25 @@
 # into 10-bit 4:2:2, the noisy one cleaned by torvane at a range of thresholds, and each
 # plane of the result compared with the clean clip (PSNR, higher is better). Planes are
 # filtered independently, so one sweep measures luma and chroma at once.
-#
-#   scripts/torvane-thresholds.sh [--torvane EXE] [--inject-streaks EXE] [--size WxH]
-#                                 [--seconds N] [--thresholds "8 12 16 ..."] [--amplitude LO:HI]
 set -euo pipefail
 
+usage() {
+    cat <<'USAGE'
+usage: torvane-thresholds.sh [--torvane EXE] [--inject-streaks EXE] [--size WxH]
+                             [--seconds N] [--thresholds "8 12 16 ..."] [--amplitude LO:HI]
+
+How well each YUV threshold repairs line noise: a clean clip and the same clip with
+one-row streaks and speckle, both in 10-bit 4:2:2, the noisy one cleaned by torvane at
+each threshold, each plane compared with the clean clip (PSNR). Without --torvane and
+--inject-streaks it builds both with the CMake preset native.
+
+  -h, --help   show this text
+USAGE
+}
+
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-torvane="$root/build/native/tools/torvane/torvane"
-inject="$root/build/native/tools/streaks/inject_streaks"
+torvane=""
+inject=""
 size=720x480
 seconds=2
 thresholds="0 8 12 16 20 24 28 32 40 48 64"
@@ -24,10 +35,16 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --thresholds) thresholds=$2; shift 2 ;;
     --amplitude) amplitude=$2; shift 2 ;;
-    --help) sed -n '2,10p' "$0"; exit 0 ;;
+    -h | --help) usage; exit 0 ;;
     *) echo "torvane-thresholds: unknown option $1" >&2; exit 2 ;;
     esac
 done
+if [ -z "$torvane" ] || [ -z "$inject" ]; then
+    (cd "$root" && cmake --preset native >/dev/null &&
+        cmake --build --preset native --target torvane inject_streaks >/dev/null)
+    torvane=${torvane:-$root/build/native/tools/torvane/torvane}
+    inject=${inject:-$root/build/native/tools/streaks/inject_streaks}
+fi
 for program in "$torvane" "$inject"; do
     [ -x "$program" ] || { echo "torvane-thresholds: no program $program" >&2; exit 1; }
 done

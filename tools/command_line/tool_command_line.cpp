@@ -87,10 +87,12 @@ CommandLineOutcome ParseToolCommandLine(CLI::App &app, int argc, const char *con
         error = Plainly(e.what());
         return CommandLineOutcome::UsageError;
     }
-    const std::vector<std::string> stray = app.remaining();
-    if (!stray.empty()) {
-        error = StrayArgument(stray.front());
-        return CommandLineOutcome::UsageError;
+    // "--" ends the options (what follows is positional); CLI11 keeps it among the extras.
+    for (const std::string &stray : app.remaining()) {
+        if (stray != "--") {
+            error = StrayArgument(stray);
+            return CommandLineOutcome::UsageError;
+        }
     }
     return CommandLineOutcome::Run;
 }

@@ -1,7 +1,9 @@
 #include "tool_options.h"
 
 #include "exit_codes.h"
+#include "option_values.h"
 #include "output_choice.h"
+#include "tool_command_line.h"
 
 #include <CLI/CLI.hpp>
 
@@ -9,6 +11,8 @@
 #include <map>
 
 namespace {
+
+const char kUsage[] = "usage: torvane IN OUT [options]";
 
 const char kDescription[] =
     "Removes one-row spikes (dropout streaks, line noise) from the video of IN, column by\n"
@@ -47,14 +51,25 @@ template <typename Choice>
 CLI::Option *AddChoice(CLI::App &app, const char *name, Choice *target,
                        const std::map<std::string, Choice> &choices, const char *what) {
     std::vector<std::string> names;
+    std::string oneOf = "one of";
     for (const auto &entry : choices) {
         names.push_back(entry.first);
+        oneOf += (names.size() == 1 ? " " : ", ") + entry.first;
     }
     return app
         .add_option_function<std::string>(
             name, [target, choices](const std::string &value) { *target = choices.at(value); },
             what)
-        ->check(CLI::IsMember(names).description(""));
+        ->check(CLI::Validator(
+            [names, oneOf](std::string &text) {
+                for (const std::string &known : names) {
+                    if (text == known) {
+                        return std::string();
+                    }
+                }
+                return NotA(text, oneOf);
+            },
+            ""));
 }
 
 CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *target,
@@ -62,7 +77,7 @@ CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *t
     return app
         .add_option_function<int>(
             name, [target](const int &value) { *target = value; }, what)
-        ->check(CLI::Range(0, 255).description(""))
+        ->transform(WholeNumber(0, 255))
         ->type_name("N");
 }
 
@@ -70,8 +85,8 @@ CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *t
 
 int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     CLI::App app(kDescription, "torvane");
+    UseToolGrammar(app, kUsage);
     app.footer(Footer());
-    app.get_formatter()->column_width(26);
 
     ToolOptions parsed;
     app.add_option("IN", parsed.input, "the video to clean")->required()->type_name("FILE");
@@ -86,11 +101,12 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     const std::map<std::string, torvane::Mode> modes{{"open", torvane::Mode::Open},
                                                      {"closed", torvane::Mode::Closed}};
     AddChoice(app, "--mode", &parsed.mode, modes,
-              "open (default, as the module on every processor): only samples strictly\n"
-              "inside the threshold count as neighbours; closed: the bound counts too")
+              "open (default, as the module on every processor): only\n"
+              "samples strictly inside the threshold count as neighbours;\n"
+              "closed: the bound counts too")
         ->type_name("open|closed");
     app.add_option("--threads", parsed.threads, "filter threads (default 0: one per core)")
-        ->check(CLI::Range(0, 256).description(""))
+        ->transform(WholeNumber(0, 256))
         ->type_name("N");
 
     ThresholdOptions &t = parsed.thresholds;
@@ -105,14 +121,14 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     const std::map<std::string, FieldsChoice> fields{
         {"auto", FieldsChoice::Auto}, {"on", FieldsChoice::On}, {"off", FieldsChoice::Off}};
     AddChoice(app, "--fields", &parsed.fields, fields,
-              "on: filter each field of interlaced video on its own; auto (default): on\n"
-              "when the stream says it is interlaced")
+              "on: filter each field of interlaced video on its own;\n"
+              "auto (default): on when the stream says it is interlaced")
         ->type_name("auto|on|off");
 
     app.add_option("--codec", parsed.codec, "video encoder to use instead of the table's")
         ->type_name("NAME");
     app.add_option("--crf", parsed.crf, "quality for encoders with a quality scale (libx264...)")
-        ->check(CLI::Range(0, 63).description(""))
+        ->transform(WholeNumber(0, 63))
         ->type_name("N");
     app.add_option("--mask", parsed.maskPath,
                    "also write a video of the replaced samples (bright where replaced)")
@@ -126,14 +142,9 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     app.add_flag("--time", parsed.reportTime,
                  "at the end, report the wall time and the share of it spent filtering");
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp &) {
-        std::fputs(app.help().c_str(), stdout);
-        return kExitSuccess;
-    } catch (const CLI::ParseError &error) {
-        std::fprintf(stderr, "torvane: %s (try --help)\n", error.what());
-        return kExitBadOptions;
+    int exitStatus = kExitSuccess;
+    if (!ParseOrExit(app, argc, argv, "torvane", &exitStatus)) {
+        return exitStatus;
     }
     if (parsed.engine == EngineKind::Module && parsed.thresholds.AnyYuv()) {
         std::fprintf(stderr, "torvane: the module engine filters BGRA: give --red, --green, "

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The main job, from a fresh machine: set up, build the module with the command-line host
-# (32-bit Windows) and the line-noise injector (native), make a sample clip with one-row
-# line noise, clean it through the module under Wine, and show a frame before and after.
+# The main job, from a fresh machine: set up, build torvane and the module with its
+# command-line host, make a 10-bit 4:2:2 sample clip with one-row line noise, clean it with
+# torvane in its own format, clean a BGRA copy with both engines and compare them, and show
+# a frame before and after.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -10,11 +11,18 @@ usage() {
 usage: main-job.sh
 
 Sets up the machine if needed (scripts/ensure-setup.sh), builds the presets win32
-(the module, frame_host) and native (inject_streaks), then writes
-  out/sample-noisy.mkv     the sample: testsrc2, streaks and line noise, a tone
-  out/sample-cleaned.mkv   the same through the module under Wine (lossless, FFV1)
-  docs/before-after.png    frame 45 before and after, and a detail enlarged
-When the builds are current it only makes the clips and the picture again.
+(the module, frame_host) and native (torvane, inject_streaks), then writes
+  out/sample-noisy.mkv          the sample: testsrc2 with streaks and line noise, a tone,
+                                10-bit 4:2:2 (yuv422p10) as a tape capture is stored
+  out/sample-cleaned.mkv        the sample cleaned by torvane (native engine) in its own
+                                format, everything else kept (lossless, FFV1)
+  out/sample-noisy-bgra.mkv     the same pictures and noise in 8-bit BGRA
+  out/sample-cleaned-native.mkv   that, cleaned by torvane's native engine (open band)
+  out/sample-cleaned-module.mkv   that, cleaned through the module under Wine
+  docs/before-after.png         frame 45 before and after, and a detail enlarged
+and says whether the two engines' clips match frame for frame. The module engine's Wine
+prefix is torvane's own (TORVANE_WINEPREFIX, else in the user's cache folder), made on
+the first run. When the builds are current it only makes the clips and the picture again.
 
   -h, --help   show this text
 USAGE
@@ -35,16 +43,39 @@ cd "$root"
 echo "main-job: building the module and frame_host (preset win32)"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target frame_host
-echo "main-job: building inject_streaks (preset native)"
+echo "main-job: building torvane and inject_streaks (preset native)"
 cmake --preset native >/dev/null
-cmake --build --preset native --target inject_streaks
+cmake --build --preset native --target torvane inject_streaks
 
+torvane=build/native/tools/torvane/torvane
+host=build/win32/tools/frame_host/frame_host.exe
+inject=build/native/tools/streaks/inject_streaks
 mkdir -p out docs
 noisy=out/sample-noisy.mkv
 cleaned=out/sample-cleaned.mkv
-"$root/scripts/make-sample-clip.sh" --inject-streaks build/native/tools/streaks/inject_streaks "$noisy"
-"$root/scripts/clean-video.sh" --host build/win32/tools/frame_host/frame_host.exe --lossless \
-    "$noisy" "$cleaned"
+"$root/scripts/make-sample-clip.sh" --inject-streaks "$inject" "$noisy"
+"$torvane" "$noisy" "$cleaned"
+
+noisy_bgra=out/sample-noisy-bgra.mkv
+native=out/sample-cleaned-native.mkv
+module=out/sample-cleaned-module.mkv
+"$root/scripts/make-sample-clip.sh" --inject-streaks "$inject" --format bgra "$noisy_bgra"
+"$torvane" --mode open "$noisy_bgra" "$native"
+"$torvane" --engine module --host "$host" "$noisy_bgra" "$module"
+
+# Frame for frame: the decoded pictures' checksums, time stamps aside.
+frame_sums() {
+    ffmpeg -nostdin -hide_banner -loglevel error -i "file:$1" -map 0:v -f framemd5 - |
+        awk -F', *' '!/^#/ { print $NF }'
+}
+frames=$(frame_sums "$native" | wc -l)
+[ "$frames" -gt 0 ] || die "no frames in $native"
+if [ "$(frame_sums "$native")" = "$(frame_sums "$module")" ]; then
+    echo "main-job: the native engine and the module under Wine match frame for frame" \
+        "($frames of $frames frames)"
+else
+    die "the native engine's and the module's clips differ ($native, $module)"
+fi
 
 # Drawn aside and moved into place, so that a failed drawing cannot pass for the old
 # picture.
@@ -52,11 +83,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$root/scripts/before-after.sh" --frame 45 \
     --before-caption "before: one-row streaks and line noise" \
-    --after-caption "after: through the module, default thresholds" \
+    --after-caption "after: torvane, default thresholds" \
     "$noisy" "$cleaned" "$work/before-after.png"
 [ -s "$work/before-after.png" ] || die "the before/after picture was not written"
 mv -f "$work/before-after.png" docs/before-after.png
 
-echo "main-job: wrote $root/$noisy, $root/$cleaned and $root/docs/before-after.png"
-echo "main-job: left the noisy frame, right the cleaned one; below each, the outlined part" \
-    "enlarged four times"
+echo "main-job: wrote $root/$noisy and $root/$cleaned, the BGRA clips $root/$noisy_bgra," \
+    "$root/$native and $root/$module, and $root/docs/before-after.png"
+echo "main-job: in the picture, left the noisy frame, right the cleaned one; below each," \
+    "the outlined part enlarged four times"

@@ -13,12 +13,16 @@ usage: make-sample-clip.sh [options] [--] OUT.mkv
 
 Writes a sample clip with one-row dropout streaks and line noise: ffmpeg's testsrc2
 pattern with its levels pulled in to 32..223, noise from inject_streaks, a 440 Hz tone,
-NTSC frame rate and pixel aspect, FFV1 in Matroska.
+NTSC frame rate and pixel aspect, FFV1 in Matroska. The noise is added to RGB frames, as
+a capture card's line noise; a yuv422p10 clip is then converted as a tape capture is
+stored (BT.601, limited range, tagged so).
 
 Options:
   --size WxH                the frame size (default 720x480)
   --seconds N               the length (default 3)
   --seed N                  the noise's seed (default 7)
+  --format yuv422p10|bgra   the stored pixel format (default yuv422p10; bgra gives
+                            the same pictures and noise as 8-bit BGRA)
   --inject-streaks PROGRAM  the line-noise injector (default:
                             build/native/tools/streaks/inject_streaks in this
                             repository, built first with the CMake preset native)
@@ -34,6 +38,7 @@ die() {
 size=720x480
 seconds=3
 seed=7
+format=yuv422p10
 inject=""
 positional=()
 while [ $# -gt 0 ]; do
@@ -41,6 +46,7 @@ while [ $# -gt 0 ]; do
     --size) [ $# -ge 2 ] || die "--size needs WxH"; size=$2; shift 2 ;;
     --seconds) [ $# -ge 2 ] || die "--seconds needs a number"; seconds=$2; shift 2 ;;
     --seed) [ $# -ge 2 ] || die "--seed needs a number"; seed=$2; shift 2 ;;
+    --format) [ $# -ge 2 ] || die "--format needs yuv422p10 or bgra"; format=$2; shift 2 ;;
     --inject-streaks) [ $# -ge 2 ] || die "--inject-streaks needs a program"; inject=$2; shift 2 ;;
     -h | --help) usage; exit 0 ;;
     --) shift; positional+=("$@"); break ;;
@@ -53,6 +59,12 @@ output=${positional[0]}
 [[ $size =~ ^[1-9][0-9]{0,4}x[1-9][0-9]{0,4}$ ]] || die "--size needs WxH, not \"$size\""
 [[ $seconds =~ ^[1-9][0-9]{0,3}$ ]] || die "--seconds needs a whole number from 1, not \"$seconds\""
 [[ $seed =~ ^[0-9]{1,18}$ ]] || die "--seed needs a whole number, not \"$seed\""
+case $format in
+yuv422p10) stored=(-vf "setsar=10/11,scale=out_color_matrix=bt601:out_range=tv,format=yuv422p10le"
+    -colorspace smpte170m -color_primaries smpte170m -color_trc smpte170m -color_range tv) ;;
+bgra) stored=(-vf setsar=10/11 -pix_fmt bgra) ;;
+*) die "--format needs yuv422p10 or bgra, not \"$format\"" ;;
+esac
 out_dir=$(dirname -- "$output")
 [ -d "$out_dir" ] || die "no folder $out_dir"
 if [ -z "$inject" ]; then
@@ -82,7 +94,7 @@ ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "testsrc2=size=$size:ra
     ffmpeg -nostdin -hide_banner -loglevel error -y \
         -f rawvideo -pix_fmt bgra -video_size "$size" -framerate "$rate" -i - \
         -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" \
-        -map 0:v -map 1:a -vf setsar=10/11 -c:v ffv1 -level 3 -g 1 -pix_fmt bgr0 \
+        -map 0:v -map 1:a "${stored[@]}" -c:v ffv1 -level 3 -g 1 \
         -c:a flac -shortest -f matroska "file:$partial"
 stages=("${PIPESTATUS[@]}")
 set -e
@@ -92,4 +104,4 @@ done
 chmod "$(printf '%o' $((0666 & ~$(umask))))" -- "$partial"
 mv -f -- "$partial" "$output"
 partial=""
-echo "make-sample-clip: wrote $output ($size, $seconds s, streaks and line noise, 440 Hz tone)" >&2
+echo "make-sample-clip: wrote $output ($size $format, $seconds s, streaks and line noise, 440 Hz tone)" >&2

@@ -4,7 +4,7 @@
 #   - the module's own frame pass, timed inside frame_host (file in, null device out);
 #   - frame_host streaming raw frames through pipes (cat FILE | frame_host | cat);
 #   - the same pipes with a plain copy (cat) in the host's place;
-#   - the whole video script with FFV1 output, with the module and with --no-filter.
+#   - torvane on the whole clip with FFV1 output, with the module engine and the native one.
 # Each figure is the best of several runs. Prints a Markdown table.
 set -euo pipefail
 
@@ -18,10 +18,11 @@ usage: video-bench.sh [--runs N]
 Builds frame_host with the module (CMake preset win32) and inject_streaks (preset
 native), makes fixed 300-frame samples at 720x480 and 1920x1080, and times inside one
 throwaway Wine prefix: the module's pass inside frame_host, frame_host through pipes, a
-plain copy through the same pipes, and clean-video.sh with and without the module.
+plain copy through the same pipes, and torvane (preset native) on the whole clip with
+the module engine and with the native one.
 Prints a Markdown table of frames per second on standard output.
 
-  --runs N     best of N runs (default 5; the whole-script figures: best of 3 at most)
+  --runs N     best of N runs (default 5; the whole-clip figures: best of 3 at most)
   -h, --help   show this text
 EOF
 }
@@ -46,11 +47,11 @@ done
 
 if [ -z "${WINEPREFIX:-}" ]; then
     "$root/scripts/ensure-setup.sh" >&2
-    echo "== building (Release): frame_host and the module, inject_streaks" >&2
+    echo "== building (Release): frame_host and the module, inject_streaks, torvane" >&2
     cmake --preset win32 >/dev/null
     cmake --build --preset win32 --target frame_host >/dev/null
     cmake --preset native >/dev/null
-    cmake --build --preset native --target inject_streaks >/dev/null
+    cmake --build --preset native --target inject_streaks torvane >/dev/null
     # One throwaway Wine prefix for every measurement.
     exec "$root/scripts/with-wine.sh" "$root/scripts/video-bench.sh" --runs "$runs"
 fi
@@ -58,6 +59,9 @@ export WINEDEBUG=${WINEDEBUG:--all}
 
 host="$root/build/win32/tools/frame_host/frame_host.exe"
 inject="$root/build/native/tools/streaks/inject_streaks"
+torvane="$root/build/native/tools/torvane/torvane"
+# torvane's module engine runs in the same throwaway prefix.
+export TORVANE_WINEPREFIX=$WINEPREFIX
 [ -f "$host" ] && [ -x "$inject" ] || die "run without WINEPREFIX set, so that it builds first"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/video-bench.XXXXXX")
@@ -115,11 +119,11 @@ measure() {
     done
     for _ in $(seq "$(( runs < 3 ? runs : 3 ))"); do
         t0=$(now)
-        "$root/scripts/clean-video.sh" --host "$host" --quiet --lossless "$clip" "$work/out.mkv" 2>/dev/null
+        "$torvane" --engine module --host "$host" --quiet "$clip" "$work/out.mkv" 2>/dev/null
         t1=$(now)
         script=$(smaller "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" "$script")
         t0=$(now)
-        "$root/scripts/clean-video.sh" --quiet --lossless --no-filter "$clip" "$work/out.mkv" 2>/dev/null
+        "$torvane" --quiet "$clip" "$work/out.mkv" 2>/dev/null
         t1=$(now)
         unfiltered=$(smaller "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" "$unfiltered")
     done
@@ -133,12 +137,12 @@ echo "== making the samples" >&2
 for size in 720x480 1920x1080; do
     make_sample "$size"
 done
-echo "== measuring, best of $runs (the scripts: best of $(( runs < 3 ? runs : 3 )))" >&2
+echo "== measuring, best of $runs (torvane: best of $(( runs < 3 ? runs : 3 )))" >&2
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "Frames per second, $frames frames each; $cpu, $(nproc) processors; $(wine --version)."
 echo
-echo "| frames | module pass alone | frame_host through pipes | time over pass alone | time over the run's own pass | plain copy (cat) through pipes | frame_host through pipes, Wine start included | clean-video.sh --lossless | clean-video.sh --lossless --no-filter |"
+echo "| frames | module pass alone | frame_host through pipes | time over pass alone | time over the run's own pass | plain copy (cat) through pipes | frame_host through pipes, Wine start included | torvane --engine module | torvane (native engine) |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 for size in 720x480 1920x1080; do
     measure "$size"

@@ -466,6 +466,22 @@ thresholds       | bgra.mkv              | --red 5 --green 60 --blue 0
 odd-path         | Bänd 'x' "y".mkv      |
 fields           | woven.mkv             | --fields auto
 EOF
+    # A frame host that is no program at all: the module engine's failure, no output left.
+    row=module-host-fails
+    printf 'not a program' >"$work/broken-host.exe"
+    local status=0
+    "$TORVANE" --quiet --engine module --host "$work/broken-host.exe" "$work/bgra.mkv" \
+        "$work/broken-out.mkv" </dev/null 2>"$work/broken.err" || status=$?
+    if [ "$status" != 8 ]; then
+        fail "status $status, not 8 (the module engine failed): $(head -c 300 "$work/broken.err")"
+    elif [ -e "$work/broken-out.mkv" ]; then
+        fail "an output was left"
+    elif ! grep -q . "$work/broken.err"; then
+        fail "no message"
+    else
+        pass
+    fi
+
     row=module-sigterm
     make_clip "$work/long.mkv" -f lavfi -i "testsrc2=s=720x480:r=25:d=40,format=bgra" -c:v ffv1 || return
     "$TORVANE" --quiet --engine module --host "$FRAME_HOST" "$work/long.mkv" "$work/long-out.mkv" </dev/null &

@@ -141,7 +141,11 @@ CheckCase MakeCase(uint64_t seed, int index) {
     c.format = DrawFormat(random);
     const Mode modes[] = {Mode::Open, Mode::Closed, Mode::Repair};
     c.mode = modes[random.Between(0, 2)];
-    c.width = random.Between(0, 9) == 0 ? random.Between(0, 3) : random.Between(0, 70);
+    // Now and then wider than one chunk of the repair kernels' run test (2048 samples).
+    const int kind = random.Between(0, 19);
+    c.width = kind == 0 ? random.Between(500, 1100)
+              : kind < 3 ? random.Between(0, 3)
+                         : random.Between(0, 70);
     c.height = random.Between(0, 9) == 0 ? random.Between(0, 5) : random.Between(0, 40);
     c.sampleBytes = c.format.bitDepth > 8 ? 2 : 1;
     c.samplesPerRow = c.format.packed ? 4 * c.width : c.width;

@@ -64,20 +64,26 @@ struct PlaneFrame {
 };
 
 // Mode::Repair's rule, for a sample c of rows 1 to height - 2 with a above it and b below:
-// its height is how far c stands out of [min(a, b), max(a, b)] (0 inside). A sample whose
-// height is at least minHeight and that lies on a run of at least runLength samples of its
-// row (same channel, adjacent pixels) that all stand out by at least minHeight on the same
-// side - a streak - is clamped into [min(a, b), max(a, b)]; so is any sample whose height is
-// at least impulseHeight, run or not. Everything else keeps its value. Heights are in 8-bit
-// levels, scaled by 2^(bitDepth - 8) on deeper planes. Faint texture stays because of
-// minHeight, isolated extremes of texture and grain because of runLength; a streak two rows
-// high does not stand out of its neighbours' envelope and stays as it is.
+// its height is how far c stands out of [min(a, b), max(a, b)] - 0 inside, and 0 where c
+// tops a ridge: where the column goes on falling (or climbing) beyond both a and b, to the
+// rows two above and two below, by at least half that much, as across a line of the picture
+// two or three rows wide. A sample whose height is at least minHeight and that lies on a run
+// of at least runLength samples of its row (same channel, adjacent pixels) that all stand
+// out by at least minHeight on the same side - a streak - is clamped into
+// [min(a, b), max(a, b)]; so is any sample whose height is at least impulseHeight, run or
+// not. Everything else keeps its value. Heights are in 8-bit levels, scaled by
+// 2^(bitDepth - 8) on deeper planes.
+//
+// The run keeps texture and grain, whose extremes are short, however strong; minHeight
+// keeps faint one-row detail; a streak two rows high does not stand out of its neighbours'
+// envelope and stays as it is. Real detail one row high and at least runLength samples long
+// (a sharp thin line, nearly horizontal) looks like a streak and is flattened too.
 struct RepairSettings {
-    int minHeight = 8;      // 1 to 255 (values outside are clamped)
-    int runLength = 3;      // 1 to kMaxRepairRunLength (clamped); 1: no run needed
+    int minHeight = 3;      // 1 to 255 (values outside are clamped)
+    int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed
     int impulseHeight = 64; // 1 to 255 (clamped)
 };
-constexpr int kMaxRepairRunLength = 8;
+constexpr int kMaxRepairRunLength = 16;
 
 struct FilterOptions {
     Mode mode = Mode::Open;

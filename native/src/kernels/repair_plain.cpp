@@ -81,7 +81,21 @@ void PlainWordRepairRow(const WordRows &rows, const RepairRule &rule, int count,
     PlainWordRepair(rows, rule, 0, count, count, out);
 }
 
+template <class Sample> int Bits(const RowSources<Sample> &rows, const RepairRule &rule, int i) {
+    const int up = Height(rows, i, Side::Above), down = Height(rows, i, Side::Below);
+    return (up >= rule.minHeight ? 1 : 0) | (down >= rule.minHeight ? 2 : 0) |
+           (up >= rule.impulseHeight ? 4 : 0) | (down >= rule.impulseHeight ? 8 : 0);
+}
+
 } // namespace
+
+int RepairBits(const ByteRows &rows, const RepairRule &rule, int i) {
+    return Bits(rows, rule, i);
+}
+
+int RepairBits(const WordRows &rows, const RepairRule &rule, int i) {
+    return Bits(rows, rule, i);
+}
 
 void PlainByteRepair(const ByteRows &rows, const RepairRule &rule, int first, int end, int count,
                      uint8_t *out) {

@@ -3,25 +3,15 @@
 // rows_avx2.cpp after simd_rows.h (whose TORVANE_KERNEL_INLINE it uses) (internal linkage, each
 // file's own instruction set).
 //
-// For the vector at sample i, the heights of the samples at i + k * step for k from
-// -(runLength - 1) to runLength - 1 (each a shifted load of the five rows), so that the
-// run through each lane is counted in lanes: consecutive marks to the left and to the
-// right. Vectors whose shifted loads would leave the row go through the plain reference,
-// as do lanes past the last whole vector; so does nothing else.
+// A row goes in chunks: the marks of the chunk's samples (and of runLength - 1 steps
+// beyond either end) into a buffer, one bit pattern per side; the run test on the buffer
+// by doubling spans of ANDs and ORs; then the samples, from the buffer and their own
+// impulse test. Samples whose vector would leave the row are tested one by one, with the
+// plain reference's tests (RepairBits).
 #include "row_kernels.h"
 
 namespace torvane::kernels {
 namespace {
-
-// The plain reference for either sample size.
-TORVANE_KERNEL_INLINE void PlainRepair(const ByteRows &rows, const RepairRule &rule, int first,
-                                       int end, int count, uint8_t *out) {
-    PlainByteRepair(rows, rule, first, end, count, out);
-}
-TORVANE_KERNEL_INLINE void PlainRepair(const WordRows &rows, const RepairRule &rule, int first,
-                                       int end, int count, uint16_t *out) {
-    PlainWordRepair(rows, rule, first, end, count, out);
-}
 
 // Unsigned 8- and 16-bit lanes through one interface.
 template <class V, class Sample> struct Lanes;
@@ -85,6 +75,81 @@ TORVANE_KERNEL_INLINE typename V::Vec AtLeast(typename V::Vec height, typename V
     return L::IsZero(L::Subs(minimum, height));
 }
 
+// Bit patterns of the mark buffers: one side's marks in one half of each lane, so that
+// both sides' runs go through the same ANDs and ORs.
+template <class Sample> constexpr Sample kUpBits = Sample(sizeof(Sample) == 1 ? 0x0F : 0x00FF);
+template <class Sample> constexpr Sample kDownBits = Sample(sizeof(Sample) == 1 ? 0xF0 : 0xFF00);
+
+// Samples of the row one pass of the run test takes, and the zeros kept before and after
+// them in its buffers (at least the farthest run reach, (kMaxRunLength - 1) * 4, plus a
+// vector).
+constexpr int kRunChunk = 2048;
+constexpr int kRunSlack = 96;
+static_assert(kRunSlack >= (kMaxRunLength - 1) * 4 + 32, "slack below the farthest reach");
+
+// The bits of one sample, as the vector lanes hold them.
+template <class Sample> Sample ScalarBits(int bits, int mask) {
+    return Sample(((bits & mask) != 0 ? kUpBits<Sample> : 0) |
+                  ((bits & (mask << 1)) != 0 ? kDownBits<Sample> : 0));
+}
+
+// The run test on a row buffer, in place: first, each lane's window of runLength samples
+// (step apart) from it all marked, by doubling the ANDed span; then whether any such
+// window holds the lane, by doubling the ORed span the other way, up to the largest power
+// of two not above runLength: the caller ORs in the rest (SupportSpans). Indices from 0 to
+// end are processed, those read beyond lie in the slack.
+template <class V, class Sample> void RunSupport(Sample *buffer, int end, int runLength, int step) {
+    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
+    int span = 1;
+    while (span * 2 <= runLength) {
+        for (int i = 0; i < end; i += kLanes) {
+            V::Store(buffer + i, V::And(V::Load(buffer + i), V::Load(buffer + i + span * step)));
+        }
+        span *= 2;
+    }
+    if (runLength > span) {
+        const int offset = (runLength - span) * step;
+        for (int i = 0; i < end; i += kLanes) {
+            V::Store(buffer + i, V::And(V::Load(buffer + i), V::Load(buffer + i + offset)));
+        }
+    }
+    for (int k = 1; k < span; k *= 2) {
+        for (int i = end - kLanes; i >= 0; i -= kLanes) {
+            V::Store(buffer + i, V::Or(V::Load(buffer + i), V::Load(buffer + i - k * step)));
+        }
+    }
+}
+
+// The marks and impulse tests of the samples from index at, in the bit patterns.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE void StoreMarks(const RepairRows<Sample> &rows, int at,
+                                      typename V::Vec minHeight, typename V::Vec impulseHeight,
+                                      Sample *marks, Sample *impulses) {
+    using Vec = typename V::Vec;
+    const Vec upBits = Lanes<V, Sample>::Set1(kUpBits<Sample>);
+    const Vec downBits = Lanes<V, Sample>::Set1(kDownBits<Sample>);
+    const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, at);
+    V::Store(marks, V::Or(V::And(AtLeast<V, Sample>(h.up, minHeight), upBits),
+                          V::And(AtLeast<V, Sample>(h.down, minHeight), downBits)));
+    V::Store(impulses, V::Or(V::And(AtLeast<V, Sample>(h.up, impulseHeight), upBits),
+                             V::And(AtLeast<V, Sample>(h.down, impulseHeight), downBits)));
+}
+
+// The run test's last step: the OR of the index's support so far and that of the index
+// `rest` before it.
+struct SupportSpans {
+    int largestPower; // the largest power of two not above runLength
+    int rest;         // (runLength - largestPower) * step
+};
+
+inline SupportSpans MakeSupportSpans(int runLength, int step) {
+    int span = 1;
+    while (span * 2 <= runLength) {
+        span *= 2;
+    }
+    return {span, (runLength - span) * step};
+}
+
 template <class V, class Sample>
 void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, int count,
                    Sample *out) {
@@ -94,56 +159,83 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
     const RepairRows<Sample> rows{sources.farAbove, sources.nearAbove, sources.centre,
                                   sources.nearBelow, sources.farBelow};
     const int reach = (rule.runLength - 1) * rule.step;
-    const int runLength = rule.runLength;
-    const int step = rule.step;
     const Vec writable = sizeof(Sample) == 1 ? V::Broadcast4(rule.writable) : L::IsZero(V::Zero());
     const Vec minHeight = L::Set1(rule.minHeight);
     const Vec impulseHeight = L::Set1(rule.impulseHeight);
-    const Vec lowest =
-        L::Set1(rule.minHeight < rule.impulseHeight ? rule.minHeight : rule.impulseHeight);
-    const Vec neededBesides = L::Set1(uint16_t(runLength - 1));
-    const int first = reach < count ? reach : count;
-    PlainRepair(sources, rule, 0, first, count, out);
-    int i = first;
-    for (; i + kLanes + reach <= count; i += kLanes) {
-        const RepairHeights<V, Sample> centre = HeightsAt<V, Sample>(rows, i);
-        const Vec centreRow = V::Load(rows.centre + i);
-        const Vec candidates = V::And(
-            V::Or(AtLeast<V, Sample>(centre.up, lowest), AtLeast<V, Sample>(centre.down, lowest)),
-            writable);
-        if (V::AllZero(candidates)) {
-            V::Store(out + i, centreRow);
-            continue;
+    const Vec upBits = L::Set1(kUpBits<Sample>), downBits = L::Set1(kDownBits<Sample>);
+    const SupportSpans spans = MakeSupportSpans(rule.runLength, rule.step);
+    // Marks, then run support, from runs[kRunSlack]; beside them, the impulse tests.
+    alignas(32) Sample runs[kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack];
+    alignas(32) Sample impulses[kRunChunk + 2 * kRunSlack];
+    for (int first = 0; first < count; first += kRunChunk) {
+        const int last = first + kRunChunk < count ? first + kRunChunk : count;
+        // Marks of samples first - reach to last + reach (0 outside the row), a whole
+        // number of vectors, and zeros after them.
+        const int start = first - reach;
+        const int marked = (last - first + 2 * reach + kLanes - 1) / kLanes * kLanes;
+        Sample *const marks = runs + kRunSlack;
+        for (int i = 0; i < kRunSlack; ++i) {
+            runs[i] = 0;
+            marks[marked + i] = 0;
         }
-        // Consecutive marks beside each lane, left then right.
-        const Vec ones = L::IsZero(V::Zero());
-        Vec besideUp = V::Zero(), besideDown = V::Zero();
-        for (int side = -1; side <= 1; side += 2) {
-            Vec runUp = ones, runDown = ones;
-            for (int k = 1; k < runLength; ++k) {
-                const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, i + side * k * step);
-                runUp = V::And(runUp, AtLeast<V, Sample>(h.up, minHeight));
-                runDown = V::And(runDown, AtLeast<V, Sample>(h.down, minHeight));
-                besideUp = L::Sub(besideUp, runUp);
-                besideDown = L::Sub(besideDown, runDown);
+        // Samples lo to hi - 1 are in the row: whole vectors from lo, the last one ending at
+        // hi (overlapping the one before; it stores the same values again).
+        const int lo = start > 0 ? start : 0;
+        const int hi = start + marked < count ? start + marked : count;
+        for (int q = start; q < lo; ++q) {
+            marks[q - start] = impulses[q - start] = 0;
+        }
+        for (int q = hi; q < start + marked; ++q) {
+            marks[q - start] = impulses[q - start] = 0;
+        }
+        if (hi - lo >= kLanes) {
+            for (int q = lo;; q += kLanes) {
+                const int at = q + kLanes <= hi ? q : hi - kLanes;
+                StoreMarks<V, Sample>(rows, at, minHeight, impulseHeight, marks + (at - start),
+                                      impulses + (at - start));
+                if (at != q || q + kLanes == hi) {
+                    break;
+                }
+            }
+        } else {
+            for (int q = lo; q < hi; ++q) {
+                const int bits = RepairBits(sources, rule, q);
+                marks[q - start] = ScalarBits<Sample>(bits, 1);
+                impulses[q - start] = ScalarBits<Sample>(bits, 4);
             }
         }
-        const Vec supportedUp = L::IsZero(L::Subs(neededBesides, besideUp));
-        const Vec supportedDown = L::IsZero(L::Subs(neededBesides, besideDown));
-        const Vec fireUp =
-            V::And(V::Or(V::And(AtLeast<V, Sample>(centre.up, minHeight), supportedUp),
-                         AtLeast<V, Sample>(centre.up, impulseHeight)),
-                   writable);
-        const Vec fireDown =
-            V::And(V::Or(V::And(AtLeast<V, Sample>(centre.down, minHeight), supportedDown),
-                         AtLeast<V, Sample>(centre.down, impulseHeight)),
-                   writable);
-        const Vec a = V::Load(rows.nearAbove + i), b = V::Load(rows.nearBelow + i);
-        const Vec repaired =
-            V::Select(fireUp, L::Max(a, b), V::Select(fireDown, L::Min(a, b), centreRow));
-        V::Store(out + i, repaired);
+        RunSupport<V, Sample>(marks, marked, rule.runLength, rule.step);
+        // Samples first to last, at index reach of the buffers.
+        const Sample *const support = marks + reach;
+        const Sample *const impulse = impulses + reach;
+        int i = first;
+        for (; i + kLanes <= last; i += kLanes) {
+            const int at = i - first;
+            const Vec fired = V::And(V::Or(V::Or(V::Load(support + at), V::Load(impulse + at)),
+                                           V::Load(support + at - spans.rest)),
+                                     writable);
+            const Vec centre = V::Load(rows.centre + i);
+            if (V::AllZero(fired)) {
+                V::Store(out + i, centre);
+                continue;
+            }
+            const Vec a = V::Load(rows.nearAbove + i), b = V::Load(rows.nearBelow + i);
+            const Vec fireUp = L::IsZero(V::AndNot(fired, upBits));
+            const Vec fireDown = L::IsZero(V::AndNot(fired, downBits));
+            V::Store(out + i,
+                     V::Select(fireUp, L::Max(a, b), V::Select(fireDown, L::Min(a, b), centre)));
+        }
+        for (; i < last; ++i) {
+            const int at = i - first;
+            const Sample fired = Sample(support[at] | support[at - spans.rest] | impulse[at]);
+            const Sample a = rows.nearAbove[i], b = rows.nearBelow[i];
+            const bool writableSample = sizeof(Sample) == 2 || rule.writable[i % 4] != 0;
+            out[i] = !writableSample                    ? rows.centre[i]
+                     : (fired & kUpBits<Sample>) != 0   ? (a > b ? a : b)
+                     : (fired & kDownBits<Sample>) != 0 ? (a < b ? a : b)
+                                                        : rows.centre[i];
+        }
     }
-    PlainRepair(sources, rule, i, count, count, out);
 }
 
 template <class V> void InitSimdRepairKernels(KernelSet &set) {

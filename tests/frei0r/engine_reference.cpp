@@ -1,6 +1,6 @@
 // engine_reference: raw BGRA frames on standard input filtered by the native engine itself,
 // to standard output. The host tests compare what a frei0r host gives with this.
-//   engine_reference --size WxH --thresholds R:G:B --mode open|closed < in.bgra > out.bgra
+//   engine_reference --size WxH --thresholds R:G:B --mode open|closed|repair < in.bgra > out.bgra
 #include "command_line.h"
 #include "frame_size.h"
 #include "raw_frame_stream.h"
@@ -16,7 +16,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: engine_reference --size WxH --thresholds R:G:B --mode open|closed"
+    "usage: engine_reference --size WxH --thresholds R:G:B --mode open|closed|repair"
     " < in.bgra > out.bgra\n";
 
 // "R:G:B", each 0 to 255, into BGRA byte order.
@@ -42,7 +42,8 @@ bool ParseThresholds(const char *text, torvane::PackedThresholds &thresholds) {
 }
 
 bool ParseMode(const char *text, torvane::Mode &mode) {
-    for (torvane::Mode candidate : {torvane::Mode::Open, torvane::Mode::Closed}) {
+    for (torvane::Mode candidate :
+         {torvane::Mode::Open, torvane::Mode::Closed, torvane::Mode::Repair}) {
         if (std::strcmp(text, torvane::ModeName(candidate)) == 0) {
             mode = candidate;
             return true;
@@ -77,8 +78,7 @@ int main(int argc, char **argv) {
         error);
     if (!parsed || !haveSize || !haveThresholds || !haveMode) {
         std::fprintf(stderr, "engine_reference: %s\n%s",
-                     parsed ? "--size, --thresholds and --mode are needed" : error.c_str(),
-                     kUsage);
+                     parsed ? "--size, --thresholds and --mode are needed" : error.c_str(), kUsage);
         return 2;
     }
 
@@ -95,8 +95,8 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "engine_reference: the input ends inside a frame\n");
             return 1;
         }
-        const torvane::PackedFrame frame{in.data(), stride, out.data(), stride, size.width,
-                                         size.height};
+        const torvane::PackedFrame frame{in.data(), stride,     out.data(),
+                                         stride,    size.width, size.height};
         if (!filter.FilterPacked(frame, thresholds) || !WriteRawFrame(stdout, out.data(), bytes)) {
             std::fprintf(stderr, "engine_reference: cannot filter or write a frame\n");
             return 1;

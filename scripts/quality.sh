@@ -54,7 +54,7 @@ done
 [ -d "$photos" ] || { echo "quality.sh: $photos is missing: install mate-backgrounds" >&2; exit 1; }
 
 if [ "$tune" = 1 ]; then
-    contents="Garden RainDrops TwoWings gradients"
+    contents="Garden RainDrops TwoWings gradients testsrc"
     seeds="101 102 103"
 else
     contents="Storm Blinds Dune Wood testsrc2 mandelbrot"
@@ -79,7 +79,7 @@ rg17|removegrain 17|ff:removegrain=m0=17:m1=17:m2=17
 rg20|removegrain 20|ff:removegrain=m0=20:m1=20:m2=20
 rg22|removegrain 22|ff:removegrain=m0=22:m1=22:m2=22
 median|median 3x3|ff:median=radius=1
-tmedian|tmedian (3 frames)|ff:tmedian=radius=1
+tmedian|tmedian (3 frames)|ff:tpad=start=1:stop=1:start_mode=clone:stop_mode=clone,tmedian=radius=1
 hqdn3d|hqdn3d per plane as gray|ffyuv:hqdn3d=4:4:6:6
 atadenoise|atadenoise|ff:atadenoise
 fftdnoiz|fftdnoiz|ff:fftdnoiz"
@@ -109,7 +109,7 @@ make_clean() { # content -> clips/content.clean
     local c=$1 out="$work/clips/$1.clean"
     [ -s "$out" ] && return 0
     case "$c" in
-    testsrc2 | mandelbrot | gradients)
+    testsrc2 | mandelbrot | gradients | testsrc)
         ffmpeg -nostdin -v error -y -f lavfi -i "$c=size=$size:rate=25" -frames:v "$frames" \
             -vf format=gbrp -f rawvideo "$out" ;;
     *)
@@ -192,9 +192,8 @@ if [ "$speed" = 1 ]; then
     }
     # Baselines: the same process with no filter (ours: none; ffmpeg: null).
     base_ours=$(time_of none)
-    filter_table="$filter_table
-ffnull|ffmpeg null|ff:null"
-    base_ff=$(time_of ffnull)
+    base_ff=$(filter_table="$filter_table
+ffnull|ffmpeg null|ff:null" time_of ffnull)
     for id in $ids; do
         t=$(time_of "$id")
         how=$(printf '%s\n' "$filter_table" | awk -F'|' -v id="$id" '$1 == id { print $3 }')

@@ -86,8 +86,16 @@ TEST(RepairRule, RemovesStreaksAndImpulsesKeepsTextureThickLinesAndCleanContent)
         {"strong impulse, one sample", 8,
          [](int x, int y) { return Background(x, y) + (y == kRow && x == 40 ? 120 : 0); },
          Expect::Removed},
-        {"short bright extreme, 5 samples of 40 levels", 8,
-         [](int x, int y) { return Background(x, y) + (y == kRow && x >= 38 && x < 43 ? 40 : 0); },
+        {"short strong streak, 5 samples of 60 levels", 8,
+         [](int x, int y) { return Background(x, y) + (y == kRow && x >= 38 && x < 43 ? 60 : 0); },
+         Expect::Removed},
+        {"short extreme, 5 samples of 20 levels", 8,
+         [](int x, int y) { return Background(x, y) + (y == kRow && x >= 38 && x < 43 ? 20 : 0); },
+         Expect::Kept},
+        {"strong extreme amid busy texture", 8,
+         [](int x, int y) {
+             return Background(x, y) + x % 2 * 40 + (y == kRow && x == 40 ? 80 : 0);
+         },
          Expect::Kept},
         {"faint one-row detail, 2 levels above its neighbours", 8,
          [](int x, int y) { return Background(x, y) + (y == kRow && x >= 20 && x < 60 ? 4 : 0); },

@@ -70,18 +70,22 @@ struct PlaneFrame {
 // two or three rows wide. A sample whose height is at least minHeight and that lies on a run
 // of at least runLength samples of its row (same channel, adjacent pixels) that all stand
 // out by at least minHeight on the same side - a streak - is clamped into
-// [min(a, b), max(a, b)]; so is any sample whose height is at least impulseHeight, run or
-// not. Everything else keeps its value. Heights are in 8-bit levels, scaled by
-// 2^(bitDepth - 8) on deeper planes.
+// [min(a, b), max(a, b)]; so is an impulse, run or not: a sample whose height is at least
+// impulseHeight and more than three times the spread of the six samples above and below
+// it (its column and the columns of its left and right neighbours in the row). Everything
+// else keeps its value. Heights are in 8-bit levels, scaled by 2^(bitDepth - 8) on deeper
+// planes.
 //
-// The run keeps texture and grain, whose extremes are short, however strong; minHeight
-// keeps faint one-row detail; a streak two rows high does not stand out of its neighbours'
-// envelope and stays as it is. Real detail one row high and at least runLength samples long
-// (a sharp thin line, nearly horizontal) looks like a streak and is flattened too.
+// The run keeps texture and grain, whose extremes are short; the calm rows an impulse
+// needs keep strong extremes of busy, aliased or fine texture; minHeight keeps faint
+// one-row detail; a streak two rows high does not stand out of its neighbours' envelope
+// and stays as it is. Real detail one row high and at least runLength samples long (a sharp
+// thin line, nearly horizontal), or a strong dot on a calm background, looks like damage
+// and is flattened too.
 struct RepairSettings {
     int minHeight = 3;      // 1 to 255 (values outside are clamped)
     int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed
-    int impulseHeight = 64; // 1 to 255 (clamped)
+    int impulseHeight = 32; // 1 to 255 (clamped)
 };
 constexpr int kMaxRepairRunLength = 16;
 

@@ -2,6 +2,8 @@
 // these bytes (torvane_check compares them).
 #include "row_kernels.h"
 
+#include <initializer_list>
+
 namespace torvane::kernels {
 namespace {
 
@@ -30,12 +32,36 @@ template <class Sample> int Height(const RowSources<Sample> &rows, int i, Side s
     return 2 * shoulder >= height ? 0 : height;
 }
 
+// Whether sample i, standing out by `height`, is an impulse: by impulseHeight or more,
+// with calm rows above and below it: the six samples there, in its column and the columns
+// of its left and right neighbours (those in the row), spread over less than a third of
+// the height. Where those rows are busy (aliased or fine texture), a strong extreme is
+// taken for detail.
+template <class Sample>
+bool IsImpulse(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count,
+               int height) {
+    if (height < rule.impulseHeight) {
+        return false;
+    }
+    int lo = rows.nearAbove[i], hi = lo;
+    for (const int j : {i - rule.step, i, i + rule.step}) {
+        if (j < 0 || j >= count) {
+            continue;
+        }
+        for (const int v : {int(rows.nearAbove[j]), int(rows.nearBelow[j])}) {
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+    }
+    return 3 * (hi - lo) < height;
+}
+
 // Whether sample i, standing out by `height` on `side`, is repaired: an impulse, or on a run
 // of runLength samples of its row standing out by minHeight on the same side.
 template <class Sample>
 bool Fires(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count, Side side,
            int height) {
-    if (height >= rule.impulseHeight) {
+    if (IsImpulse(rows, rule, i, count, height)) {
         return true;
     }
     if (height < rule.minHeight) {
@@ -81,20 +107,22 @@ void PlainWordRepairRow(const WordRows &rows, const RepairRule &rule, int count,
     PlainWordRepair(rows, rule, 0, count, count, out);
 }
 
-template <class Sample> int Bits(const RowSources<Sample> &rows, const RepairRule &rule, int i) {
+template <class Sample>
+int Bits(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {
     const int up = Height(rows, i, Side::Above), down = Height(rows, i, Side::Below);
     return (up >= rule.minHeight ? 1 : 0) | (down >= rule.minHeight ? 2 : 0) |
-           (up >= rule.impulseHeight ? 4 : 0) | (down >= rule.impulseHeight ? 8 : 0);
+           (IsImpulse(rows, rule, i, count, up) ? 4 : 0) |
+           (IsImpulse(rows, rule, i, count, down) ? 8 : 0);
 }
 
 } // namespace
 
-int RepairBits(const ByteRows &rows, const RepairRule &rule, int i) {
-    return Bits(rows, rule, i);
+int RepairBits(const ByteRows &rows, const RepairRule &rule, int i, int count) {
+    return Bits(rows, rule, i, count);
 }
 
-int RepairBits(const WordRows &rows, const RepairRule &rule, int i) {
-    return Bits(rows, rule, i);
+int RepairBits(const WordRows &rows, const RepairRule &rule, int i, int count) {
+    return Bits(rows, rule, i, count);
 }
 
 void PlainByteRepair(const ByteRows &rows, const RepairRule &rule, int first, int end, int count,

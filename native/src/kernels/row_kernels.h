@@ -77,11 +77,12 @@ void PlainByteRepair(const ByteRows &rows, const RepairRule &rule, int first, in
                      uint8_t *out);
 void PlainWordRepair(const WordRows &rows, const RepairRule &rule, int first, int end, int count,
                      uint16_t *out);
-// The repair tests of sample i of a tested row, as the plain reference makes them: bit 0 its
-// height above its neighbours is at least minHeight, bit 1 below; bits 2 and 3 the same for
-// impulseHeight. For the SIMD kernels' samples at the ends of a row.
-int RepairBits(const ByteRows &rows, const RepairRule &rule, int i);
-int RepairBits(const WordRows &rows, const RepairRule &rule, int i);
+// The repair tests of sample i of a tested row of count samples, as the plain reference
+// makes them: bit 0 its height above its neighbours is at least minHeight, bit 1 below;
+// bit 2 it is an impulse above them, bit 3 below. For the SIMD kernels' samples at the ends
+// of a row.
+int RepairBits(const ByteRows &rows, const RepairRule &rule, int i, int count);
+int RepairBits(const WordRows &rows, const RepairRule &rule, int i, int count);
 
 // The init ladder's steps: each replaces the kernels its level does faster.
 void InitPlainKernels(KernelSet &set);

@@ -120,19 +120,34 @@ template <class V, class Sample> void RunSupport(Sample *buffer, int end, int ru
     }
 }
 
-// The marks and impulse tests of the samples from index at, in the bit patterns.
+// The marks and impulse tests of the samples from index at, in the bit patterns; the
+// columns step to their left and right must lie in the row.
 template <class V, class Sample>
-TORVANE_KERNEL_INLINE void StoreMarks(const RepairRows<Sample> &rows, int at,
+TORVANE_KERNEL_INLINE void StoreMarks(const RepairRows<Sample> &rows, int at, int step,
                                       typename V::Vec minHeight, typename V::Vec impulseHeight,
                                       Sample *marks, Sample *impulses) {
+    using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
-    const Vec upBits = Lanes<V, Sample>::Set1(kUpBits<Sample>);
-    const Vec downBits = Lanes<V, Sample>::Set1(kDownBits<Sample>);
+    const Vec upBits = L::Set1(kUpBits<Sample>);
+    const Vec downBits = L::Set1(kDownBits<Sample>);
     const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, at);
     V::Store(marks, V::Or(V::And(AtLeast<V, Sample>(h.up, minHeight), upBits),
                           V::And(AtLeast<V, Sample>(h.down, minHeight), downBits)));
-    V::Store(impulses, V::Or(V::And(AtLeast<V, Sample>(h.up, impulseHeight), upBits),
-                             V::And(AtLeast<V, Sample>(h.down, impulseHeight), downBits)));
+    // The spread of the rows above and below over three columns; calm where three times it
+    // is below the height: h - s - s - s, saturated, not 0.
+    const Vec a = V::Load(rows.nearAbove + at), b = V::Load(rows.nearBelow + at);
+    const Vec aLeft = V::Load(rows.nearAbove + at - step),
+              aRight = V::Load(rows.nearAbove + at + step);
+    const Vec bLeft = V::Load(rows.nearBelow + at - step),
+              bRight = V::Load(rows.nearBelow + at + step);
+    const Vec highest = L::Max(L::Max(L::Max(a, b), L::Max(aLeft, aRight)), L::Max(bLeft, bRight));
+    const Vec lowest = L::Min(L::Min(L::Min(a, b), L::Min(aLeft, aRight)), L::Min(bLeft, bRight));
+    const Vec spread = L::Sub(highest, lowest);
+    const Vec busyUp = L::IsZero(L::Subs(L::Subs(L::Subs(h.up, spread), spread), spread));
+    const Vec busyDown = L::IsZero(L::Subs(L::Subs(L::Subs(h.down, spread), spread), spread));
+    const Vec impulseUp = V::AndNot(busyUp, AtLeast<V, Sample>(h.up, impulseHeight));
+    const Vec impulseDown = V::AndNot(busyDown, AtLeast<V, Sample>(h.down, impulseHeight));
+    V::Store(impulses, V::Or(V::And(impulseUp, upBits), V::And(impulseDown, downBits)));
 }
 
 // The run test's last step: the OR of the index's support so far and that of the index
@@ -178,30 +193,36 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
             runs[i] = 0;
             marks[marked + i] = 0;
         }
-        // Samples lo to hi - 1 are in the row: whole vectors from lo, the last one ending at
-        // hi (overlapping the one before; it stores the same values again).
+        // Samples lo to hi - 1 are in the row. Whole vectors from vectorLo to vectorHi, where
+        // the left and right neighbours are in it too, the last one ending at vectorHi
+        // (overlapping the one before; it stores the same values again); the others one by
+        // one.
         const int lo = start > 0 ? start : 0;
         const int hi = start + marked < count ? start + marked : count;
+        const int vectorLo = lo > rule.step ? lo : rule.step;
+        const int vectorHi = hi < count - rule.step ? hi : count - rule.step;
         for (int q = start; q < lo; ++q) {
             marks[q - start] = impulses[q - start] = 0;
         }
         for (int q = hi; q < start + marked; ++q) {
             marks[q - start] = impulses[q - start] = 0;
         }
-        if (hi - lo >= kLanes) {
-            for (int q = lo;; q += kLanes) {
-                const int at = q + kLanes <= hi ? q : hi - kLanes;
-                StoreMarks<V, Sample>(rows, at, minHeight, impulseHeight, marks + (at - start),
-                                      impulses + (at - start));
-                if (at != q || q + kLanes == hi) {
-                    break;
-                }
+        const bool vectors = vectorHi - vectorLo >= kLanes;
+        for (int q = lo; q < hi; ++q) {
+            if (vectors && q == vectorLo) {
+                q = vectorHi - 1;
+                continue;
             }
-        } else {
-            for (int q = lo; q < hi; ++q) {
-                const int bits = RepairBits(sources, rule, q);
-                marks[q - start] = ScalarBits<Sample>(bits, 1);
-                impulses[q - start] = ScalarBits<Sample>(bits, 4);
+            const int bits = RepairBits(sources, rule, q, count);
+            marks[q - start] = ScalarBits<Sample>(bits, 1);
+            impulses[q - start] = ScalarBits<Sample>(bits, 4);
+        }
+        for (int q = vectorLo; vectors; q += kLanes) {
+            const int at = q + kLanes <= vectorHi ? q : vectorHi - kLanes;
+            StoreMarks<V, Sample>(rows, at, rule.step, minHeight, impulseHeight,
+                                  marks + (at - start), impulses + (at - start));
+            if (at != q || q + kLanes == vectorHi) {
+                break;
             }
         }
         RunSupport<V, Sample>(marks, marked, rule.runLength, rule.step);

@@ -121,10 +121,12 @@ END {
         if (best_std == "" || v > best_std) { best_std = v; best_std_id = f }
         v = mean_over_contents("faint", f, "psnr")
         if (best_faint == "" || v > best_faint) { best_faint = v; best_faint_id = f }
-        if (mean_over_contents("standard", f, "rep") >= 75) {
-            v = mean_over_contents("clean", f, "psnr")
-            if (best_clean_id == "" || v > best_clean) { best_clean = v; best_clean_id = f }
+        v = mean_over_contents("standard", f, "rep")
+        if (v >= 75) {
+            w = mean_over_contents("clean", f, "psnr")
+            if (best_clean_id == "" || w > best_clean) { best_clean = w; best_clean_id = f }
         }
+        if (most_id == "" || v > most_rep) { most_rep = v; most_id = f }
     }
     if (!("repair" in label)) exit
     r_std = mean_over_contents("standard", "repair", "psnr")
@@ -147,7 +149,11 @@ END {
         printf "| clean clips: at least 5 dB above the best peer repairing 75 %% or more | repair %.2f dB, %s %.2f dB: %+.2f dB | %s |\n", r_clean, label[best_clean_id], best_clean, r_clean - best_clean, yesno(r_clean - best_clean >= 5)
         printf "| grain clips: the same | repair %.2f dB, %s %.2f dB: %+.2f dB | %s |\n", r_grain, label[best_clean_id], b_grain, r_grain - b_grain, yesno(r_grain - b_grain >= 5)
     } else {
-        print "| clean and grain clips: at least 5 dB above the best peer repairing 75 % or more | no peer repairs 75 % of the standard damage | - |"
+        # No peer reaches 75 % by this measure (grain keeps most repairs over 2 levels off):
+        # the peer that repairs the most stands in.
+        m_clean = mean_over_contents("clean", most_id, "psnr"); m_grain = mean_over_contents("grain", most_id, "psnr")
+        printf "| clean clips: at least 5 dB above the best peer repairing 75 %% or more | no peer repairs 75 %%; the one that repairs the most, %s (%.1f %%), %.2f dB; repair %.2f dB: %+.2f dB | %s |\n", label[most_id], most_rep, m_clean, r_clean, r_clean - m_clean, yesno(r_clean - m_clean >= 5)
+        printf "| grain clips: the same | %s %.2f dB, repair %.2f dB: %+.2f dB | %s |\n", label[most_id], m_grain, r_grain, r_grain - m_grain, yesno(r_grain - m_grain >= 5)
     }
     d_clean = mean_over_contents("clean", "rule24", "psnr"); d_grain = mean_over_contents("grain", "rule24", "psnr")
     if (d_clean != "")

@@ -11,6 +11,7 @@ packages=(
   ffmpeg imagemagick zip
   frei0r-plugins-dev gstreamer1.0-plugins-bad gstreamer1.0-tools melt
   python3-gi gir1.2-gstreamer-1.0
+  mate-backgrounds
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -173,17 +173,36 @@ done; done; done; done | xargs -P "$jobs" -L 1 bash -c 'measure_one "$@"' _ >"$w
 speed_tsv="$work/speed.tsv"
 : >"$speed_tsv"
 if [ "$speed" = 1 ]; then
-    echo "== speed (one after the other, best of 3, on the first content's standard clip x5)"
+    echo "== speed (one after the other, best of 3: the first content's standard clip, 20 times)"
     first=${contents%% *}
     seed=${seeds%% *}
-    speed_clip="$work/clips/speed.gbrp"
-    for _ in 1 2 3 4 5; do cat "$work/clips/$first.standard.$seed"; done >"$speed_clip"
-    speed_frames=$((frames * 5))
+    speed_clip="$work/clips/$first.standard.$seed"
+    loops=20
+    speed_frames=$((frames * loops))
+    # One process over the clip 20 times, its output discarded: ffmpeg reads the file 20
+    # times, quality_filter filters it 20 times in memory.
+    speed_run() { # id
+        local how
+        how=$(printf '%s\n' "$filter_table" | awk -F'|' -v id="$1" '$1 == id { print $3 }')
+        case "$how" in
+        ours:*)
+            local args=${how#ours:}
+            [ "$1" = repair ] && args="$args $repair_args"
+            # shellcheck disable=SC2086
+            "$bin/quality_filter" --size "$size" $args --repeat "$loops" --input "$speed_clip" \
+                --output /dev/null 2>/dev/null ;;
+        ff:* | ffyuv:*)
+            local format=gbrp
+            [ "${how%%:*}" = ffyuv ] && format=yuv444p
+            ffmpeg -nostdin -v error -threads 1 -filter_threads 1 -stream_loop $((loops - 1)) \
+                -f rawvideo -pix_fmt "$format" -s "$size" -i "$speed_clip" -vf "${how#*:}" -f null - ;;
+        esac
+    }
     time_of() { # id -> best wall seconds of 3
         local best="" t0 t1 t
         for _ in 1 2 3; do
             t0=$(date +%s.%N)
-            run_filter "$1" "$speed_clip" "$work/out/speed.out"
+            speed_run "$1"
             t1=$(date +%s.%N)
             t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
             if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
@@ -195,6 +214,7 @@ if [ "$speed" = 1 ]; then
     base_ff=$(filter_table="$filter_table
 ffnull|ffmpeg null|ff:null" time_of ffnull)
     for id in $ids; do
+        [ "$id" = none ] && continue
         t=$(time_of "$id")
         how=$(printf '%s\n' "$filter_table" | awk -F'|' -v id="$id" '$1 == id { print $3 }')
         base=$base_ff
@@ -228,12 +248,12 @@ echo "== crops (docs/quality/)"
 mkdir -p "$root/docs/quality"
 crop_frame=$((frames / 2))
 for c in $contents; do
-    # Damaged, repaired and the reference, a 240x135 crop of the middle frame each.
+    # Damaged, repaired and the reference, a 320x180 crop of the middle frame each.
     ffmpeg -nostdin -v error -y \
         -f rawvideo -pix_fmt gbrp -s "$size" -i "$work/clips/$c.standard.1" \
         -f rawvideo -pix_fmt gbrp -s "$size" -i "$work/out/$c.standard.1.repair" \
         -f rawvideo -pix_fmt gbrp -s "$size" -i "$work/clips/$c.grain.1" \
-        -filter_complex "[0]select=eq(n\,$crop_frame),crop=240:135:200:112[a];[1]select=eq(n\,$crop_frame),crop=240:135:200:112[b];[2]select=eq(n\,$crop_frame),crop=240:135:200:112[c];[a][b][c]hstack=3,format=rgb24" \
+        -filter_complex "[0]select=eq(n\,$crop_frame),crop=320:180:160:150[a];[1]select=eq(n\,$crop_frame),crop=320:180:160:150[b];[2]select=eq(n\,$crop_frame),crop=320:180:160:150[c];[a][b][c]hstack=3,format=rgb24" \
         -frames:v 1 "$root/docs/quality/$c.png"
 done
 
@@ -253,7 +273,7 @@ fi
     echo
     echo "### Before and after"
     echo
-    echo "Frame $crop_frame, a 240x135 crop: standard damage, the repair mode's output, the reference."
+    echo "Frame $crop_frame, a 320x180 crop from (160, 150): standard damage, the repair mode's output, the reference."
     echo
     for c in $contents; do
         echo "**$c**"

@@ -101,7 +101,7 @@ END {
         print ""
         print "### Speed"
         print ""
-        print "Milliseconds per frame (640x360, planar RGB, one thread), one filter after the other in the same run: the wall time of a process that reads the clip, filters it and writes it, best of 3, less that of the same process without a filter."
+        print "Milliseconds per frame (640x360, planar RGB, one thread), one filter after the other in the same run: the wall time of one process over the first content's standard clip 20 times (ffmpeg reading it, ours holding it in memory), output discarded, best of 3, less that of the same process without a filter (ffmpeg: `null`; ours: a copy)."
         print ""
         print "| filter | ms/frame |"
         print "|---|---|"

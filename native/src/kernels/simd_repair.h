@@ -1,13 +1,14 @@
 #pragma once
-// The repair mode's SIMD row kernels over a vector type V, included by rows_sse2.cpp and
-// rows_avx2.cpp after simd_rows.h (whose TORVANE_KERNEL_INLINE it uses) (internal linkage, each
-// file's own instruction set).
+// The repair mode's SIMD row kernels over a vector type V. rows_sse2.cpp and rows_avx2.cpp
+// include it after simd_rows.h, whose TORVANE_KERNEL_INLINE it uses; everything here has
+// internal linkage, so each file's copy keeps its own instruction set.
 //
 // A row goes in chunks: the marks of the chunk's samples (and of runLength - 1 steps
-// beyond either end) into a buffer, one bit pattern per side; the run test on the buffer
-// by doubling spans of ANDs and ORs; then the samples, from the buffer and their own
-// impulse test. Samples whose vector would leave the row are tested one by one, with the
-// plain reference's tests (RepairBits).
+// beyond either end) into a buffer, one bit pattern per side, and their impulse tests
+// into another; the run test on the marks by doubling spans of ANDs and ORs; then the
+// samples, from the two buffers. The first and last `step` samples of a row, whose left
+// or right column lies outside it, and rows shorter than a vector, take the plain
+// reference's tests one by one (RepairBits).
 #include "row_kernels.h"
 
 namespace torvane::kernels {
@@ -21,7 +22,6 @@ template <class V> struct Lanes<V, uint8_t> {
     static Vec Set1(uint16_t v) { return V::Set1x8(uint8_t(v)); }
     static Vec Subs(Vec a, Vec b) { return V::SubsU8(a, b); }
     static Vec Sub(Vec a, Vec b) { return V::Sub8(a, b); }
-    static Vec Add(Vec a, Vec b) { return V::Add8(a, b); }
     static Vec Max(Vec a, Vec b) { return V::MaxU8(a, b); }
     static Vec Min(Vec a, Vec b) { return V::MinU8(a, b); }
     static Vec IsZero(Vec a) { return V::CmpEq8(a, V::Zero()); }
@@ -32,7 +32,6 @@ template <class V> struct Lanes<V, uint16_t> {
     static Vec Set1(uint16_t v) { return V::Set1x16(v); }
     static Vec Subs(Vec a, Vec b) { return V::SubsU16(a, b); }
     static Vec Sub(Vec a, Vec b) { return V::Sub16(a, b); }
-    static Vec Add(Vec a, Vec b) { return V::Add16(a, b); }
     // SSE2 has no unsigned 16-bit max and min: a + (b - a saturated), a - (a - b saturated).
     static Vec Max(Vec a, Vec b) { return V::Add16(a, V::SubsU16(b, a)); }
     static Vec Min(Vec a, Vec b) { return V::Sub16(a, V::SubsU16(a, b)); }

@@ -72,7 +72,7 @@ struct PlaneFrame {
 // out by at least minHeight on the same side - a streak - is clamped into
 // [min(a, b), max(a, b)]; so is an impulse, run or not: a sample whose height is at least
 // impulseHeight and more than three times the spread of the six samples above and below
-// it (its column and the columns of its left and right neighbours in the row). Everything
+// it (its column and the columns of its left and right neighbours, those in the row). Everything
 // else keeps its value. Heights are in 8-bit levels, scaled by 2^(bitDepth - 8) on deeper
 // planes.
 //
@@ -91,9 +91,9 @@ constexpr int kMaxRepairRunLength = 16;
 
 struct FilterOptions {
     Mode mode = Mode::Open;
-    RepairSettings repair;              // Mode::Repair only
     int threads = 0;                    // 0 (or less): one per processor core
     CpuLevel maxLevel = CpuLevel::Avx2; // runs at the lower of this and DetectedCpuLevel()
+    RepairSettings repair;              // Mode::Repair only
 };
 
 // One filter instance: its kernels and its worker threads. Instances are independent, so

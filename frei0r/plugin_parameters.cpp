@@ -22,7 +22,10 @@ const ParameterInfo kParameters[kParameterCount] = {
      "(default 32/255 = 0.1255)."},
     {"mode", F0R_PARAM_STRING,
      "\"open\" (default): only samples strictly inside the threshold count towards the mean; "
-     "\"closed\": samples exactly on it count too. Other values are ignored."},
+     "\"closed\": samples exactly on it count too; \"repair\": strong streaks and impulses "
+     "are clamped into the range of the samples above and below them, faint texture and "
+     "short extremes are left alone (the thresholds are not used). Other values are "
+     "ignored."},
 };
 
 bool EqualsIgnoringCase(const char *text, const char *lowercase) {
@@ -57,7 +60,7 @@ bool ParseMode(const char *text, Mode &mode) {
     if (text == nullptr) {
         return false;
     }
-    for (Mode candidate : {Mode::Open, Mode::Closed}) {
+    for (Mode candidate : {Mode::Open, Mode::Closed, Mode::Repair}) {
         if (EqualsIgnoringCase(text, ModeName(candidate))) {
             mode = candidate;
             return true;

@@ -32,7 +32,7 @@ struct Settings {
 int ThresholdFromValue(double value, int previous);
 double ValueFromThreshold(int threshold);
 
-// "open" or "closed", in any letter case; false (mode unchanged) for null or anything else.
+// "open", "closed" or "repair", in any letter case; false (mode unchanged) for null or anything else.
 bool ParseMode(const char *text, Mode &mode);
 
 // The mode parameter as hosts pass it. frei0r passes a string as a char**, and GStreamer

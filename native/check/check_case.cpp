@@ -51,6 +51,28 @@ int DrawThreshold(SplitMix &random, int maxValue) {
     }
 }
 
+// Heights on the edges (1, half, the largest, outside the range) or small ones that fire
+// often on the content below; every run length, and outside the range.
+void DrawRepairSettings(RepairSettings &repair, SplitMix &random) {
+    for (int *height : {&repair.minHeight, &repair.impulseHeight}) {
+        switch (random.Between(0, 7)) {
+        case 0:
+            *height = random.Between(-3, 1);
+            break;
+        case 1:
+            *height = random.Between(127, 129);
+            break;
+        case 2:
+            *height = random.Between(254, 260);
+            break;
+        default:
+            *height = random.Between(2, 40);
+        }
+    }
+    repair.runLength = random.Between(0, 9) == 0 ? random.Between(-2, kMaxRepairRunLength + 3)
+                                                 : random.Between(1, kMaxRepairRunLength);
+}
+
 int Clamp(int value, int lo, int hi) {
     return value < lo ? lo : value > hi ? hi : value;
 }
@@ -117,8 +139,13 @@ CheckCase MakeCase(uint64_t seed, int index) {
     c.seed = seed;
     c.index = index;
     c.format = DrawFormat(random);
-    c.mode = random.Between(0, 1) ? Mode::Closed : Mode::Open;
-    c.width = random.Between(0, 9) == 0 ? random.Between(0, 3) : random.Between(0, 70);
+    const Mode modes[] = {Mode::Open, Mode::Closed, Mode::Repair};
+    c.mode = modes[random.Between(0, 2)];
+    // Now and then wider than one chunk of the repair kernels' run test (2048 samples).
+    const int kind = random.Between(0, 19);
+    c.width = kind == 0 ? random.Between(500, 1100)
+              : kind < 3 ? random.Between(0, 3)
+                         : random.Between(0, 70);
     c.height = random.Between(0, 9) == 0 ? random.Between(0, 5) : random.Between(0, 40);
     c.sampleBytes = c.format.bitDepth > 8 ? 2 : 1;
     c.samplesPerRow = c.format.packed ? 4 * c.width : c.width;
@@ -138,23 +165,34 @@ CheckCase MakeCase(uint64_t seed, int index) {
         c.packed.untouchedByte = random.Between(0, 9) == 0 ? -1 : BytePosition(c.format.order, 'A');
     }
     c.planeThreshold = DrawThreshold(random, maxValue);
+    if (c.mode == Mode::Repair) {
+        DrawRepairSettings(c.repair, random);
+    }
     FillSamples(c, random);
     return c;
 }
 
 std::string Describe(const CheckCase &c) {
-    char text[256];
-    const char *mode = ModeName(c.mode);
+    char text[320];
+    char modeText[96];
+    if (c.mode == Mode::Repair) {
+        std::snprintf(modeText, sizeof modeText,
+                      "repair (min height %d, run length %d, impulse height %d)",
+                      c.repair.minHeight, c.repair.runLength, c.repair.impulseHeight);
+    } else {
+        std::snprintf(modeText, sizeof modeText, "%s band", ModeName(c.mode));
+    }
+    const char *mode = modeText;
     if (c.format.packed) {
         std::snprintf(text, sizeof text,
-                      "%s %dx%d, row pads %td/%td bytes%s, %s band, thresholds by byte "
+                      "%s %dx%d, row pads %td/%td bytes%s, %s, thresholds by byte "
                       "%d,%d,%d,%d, untouched byte %d",
                       c.format.order, c.width, c.height, c.sourcePad, c.destinationPad, BottomUp(c),
                       mode, c.packed.byByte[0], c.packed.byByte[1], c.packed.byByte[2],
                       c.packed.byByte[3], c.packed.untouchedByte);
     } else {
         std::snprintf(text, sizeof text,
-                      "%d-bit plane %dx%d, row pads %td/%td bytes%s, %s band, threshold %d",
+                      "%d-bit plane %dx%d, row pads %td/%td bytes%s, %s, threshold %d",
                       c.format.bitDepth, c.width, c.height, c.sourcePad, c.destinationPad,
                       BottomUp(c), mode, c.planeThreshold);
     }

@@ -26,6 +26,7 @@ struct CheckCase {
     bool sourceBottomUp, destinationBottomUp; // negative strides
     PackedThresholds packed;                  // packed formats
     int planeThreshold;                       // planes
+    RepairSettings repair;                    // Mode::Repair
     int samplesPerRow;
     int sampleBytes;
     std::vector<uint16_t> samples; // height rows of samplesPerRow values

@@ -26,6 +26,7 @@ Filtered RunNative(const CheckCase &c, CpuLevel level, int threads) {
     source.Write(c.samples);
     FilterOptions options;
     options.mode = c.mode;
+    options.repair = c.repair;
     options.threads = threads;
     options.maxLevel = level;
     NativeFilter filter(options);

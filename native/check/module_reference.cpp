@@ -25,7 +25,7 @@ void ModuleBytePositions(const CheckCase &c, int (&positions)[4]) {
 } // namespace
 
 bool ModuleTakes(const CheckCase &c) {
-    if (c.width == 0 || c.height == 0) {
+    if (c.width == 0 || c.height == 0 || c.mode == Mode::Repair) {
         return false;
     }
     if (c.format.packed) {

@@ -55,11 +55,23 @@ void BenchPlanes(const BenchRun &run, std::FILE *out) {
             }
         }
     }
+    // The repair mode beside them, one thread at each level, at its defaults.
+    for (const CpuLevel level : {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Avx2}) {
+        if (level > DetectedCpuLevel()) {
+            break;
+        }
+        FilterOptions options;
+        options.mode = Mode::Repair;
+        options.threads = 1;
+        options.maxLevel = level;
+        contenders.push_back({std::string(CpuLevelName(level)) + " 1t rep",
+                              std::make_unique<NativeFilter>(options)});
+    }
     std::fprintf(out,
                  "\nplanes %dx%d from the mild-noise content, threshold 24 at 8 bits (scaled "
-                 "with the depth), open band\n",
+                 "with the depth), open band; \"rep\": repair mode at its defaults\n",
                  kWidth, kHeight);
-    std::fprintf(out, "%-6s %-11s %9s %9s %8s\n", "depth", "kernel", "ms/frame", "Msample/s",
+    std::fprintf(out, "%-6s %-12s %9s %9s %8s\n", "depth", "kernel", "ms/frame", "Msample/s",
                  "x copy");
     for (const int bitDepth : {8, 10, 16}) {
         const std::vector<uint16_t> wide = MildNoisePlane(bitDepth);
@@ -99,7 +111,7 @@ void BenchPlanes(const BenchRun &run, std::FILE *out) {
             }
         }
         for (const PlaneContender &c : contenders) {
-            std::fprintf(out, "%-6d %-11s %9.3f %9.1f %8.2f\n", bitDepth, c.name.c_str(),
+            std::fprintf(out, "%-6d %-12s %9.3f %9.1f %8.2f\n", bitDepth, c.name.c_str(),
                          c.best * 1e3, double(kWidth) * kHeight / c.best / 1e6,
                          c.best / contenders[0].best);
         }

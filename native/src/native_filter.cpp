@@ -38,16 +38,36 @@ kernels::BytePattern PlanePattern(int threshold) {
     return {{value, value, value, value}, {0xFF, 0xFF, 0xFF, 0xFF}};
 }
 
+// The repair rule in units of a plane of bitDepth bits (8 for packed pixels); writable as in
+// the byte pattern, step the distance in samples between one channel's adjacent pixels.
+kernels::RepairRule MakeRepairRule(const RepairSettings &settings, int bitDepth,
+                                   const uint8_t (&writable)[4], int step) {
+    const int scale = bitDepth - 8;
+    kernels::RepairRule rule{};
+    for (int position = 0; position < 4; ++position) {
+        rule.writable[position] = writable[position];
+    }
+    rule.step = step;
+    rule.minHeight = uint16_t(Clamp(settings.minHeight, 1, 255) << scale);
+    rule.impulseHeight = uint16_t(Clamp(settings.impulseHeight, 1, 255) << scale);
+    rule.runLength = Clamp(settings.runLength, 1, kernels::kMaxRunLength);
+    return rule;
+}
+
 } // namespace
+
+static_assert(kMaxRepairRunLength == kernels::kMaxRunLength);
 
 struct NativeFilter::Impl {
     Mode mode;
+    RepairSettings repair;
     CpuLevel level;
     kernels::KernelSet kernels;
     StripePool pool;
 
     Impl(const FilterOptions &options)
-        : mode(options.mode), level(cpu::LowerLevel(DetectedCpuLevel(), options.maxLevel)),
+        : mode(options.mode), repair(options.repair),
+          level(cpu::LowerLevel(DetectedCpuLevel(), options.maxLevel)),
           kernels(kernels::SelectKernels(level)), pool(ThreadCount(options.threads)) {}
 
     int Band() const { return mode == Mode::Closed ? kernels::kClosedBand : kernels::kOpenBand; }
@@ -63,14 +83,32 @@ struct NativeFilter::Impl {
         });
     }
 
-    void FilterBytes(const SampleFrame &frame, const kernels::BytePattern &pattern) {
+    // step: 4 for packed pixels, 1 for a plane.
+    void FilterBytes(const SampleFrame &frame, const kernels::BytePattern &pattern, int step) {
+        if (mode == Mode::Repair) {
+            const kernels::RepairRule rule = MakeRepairRule(repair, 8, pattern.writable, step);
+            const kernels::ByteRepairKernel kernel = kernels.byteRepair;
+            Walk<uint8_t>(frame, [&](const kernels::ByteRows &rows, int count, uint8_t *out) {
+                kernel(rows, rule, count, out);
+            });
+            return;
+        }
         const kernels::ByteRowKernel kernel = kernels.byteRow[Band()];
         Walk<uint8_t>(frame, [&](const kernels::ByteRows &rows, int count, uint8_t *out) {
             kernel(rows, pattern, count, out);
         });
     }
 
-    void FilterWords(const SampleFrame &frame, kernels::WordBand band) {
+    void FilterWords(const SampleFrame &frame, kernels::WordBand band, int bitDepth) {
+        if (mode == Mode::Repair) {
+            const kernels::RepairRule rule =
+                MakeRepairRule(repair, bitDepth, {0xFF, 0xFF, 0xFF, 0xFF}, 1);
+            const kernels::WordRepairKernel kernel = kernels.wordRepair;
+            Walk<uint16_t>(frame, [&](const kernels::WordRows &rows, int count, uint16_t *out) {
+                kernel(rows, rule, count, out);
+            });
+            return;
+        }
         const kernels::WordRowKernel kernel = kernels.wordRow[Band()];
         Walk<uint16_t>(frame, [&](const kernels::WordRows &rows, int count, uint16_t *out) {
             kernel(rows, band, count, out);
@@ -98,7 +136,7 @@ bool NativeFilter::FilterPacked(const PackedFrame &frame, const PackedThresholds
         return false;
     }
     if (!IsEmptyFrame(samples)) {
-        impl_->FilterBytes(samples, PackedPattern(thresholds));
+        impl_->FilterBytes(samples, PackedPattern(thresholds), 4);
     }
     return true;
 }
@@ -122,10 +160,11 @@ bool NativeFilter::FilterPlane(const PlaneFrame &frame, int threshold) {
         return true;
     }
     if (sampleBytes == 1) {
-        impl_->FilterBytes(samples, PlanePattern(threshold));
+        impl_->FilterBytes(samples, PlanePattern(threshold), 1);
     } else {
         const int maxValue = (1 << frame.bitDepth) - 1;
-        impl_->FilterWords(samples, {uint16_t(Clamp(threshold, 0, maxValue)), uint16_t(maxValue)});
+        impl_->FilterWords(samples, {uint16_t(Clamp(threshold, 0, maxValue)), uint16_t(maxValue)},
+                           frame.bitDepth);
     }
     return true;
 }
@@ -143,7 +182,14 @@ int NativeFilter::threads() const {
 }
 
 const char *ModeName(Mode mode) {
-    return mode == Mode::Closed ? "closed" : "open";
+    switch (mode) {
+    case Mode::Closed:
+        return "closed";
+    case Mode::Repair:
+        return "repair";
+    default:
+        return "open";
+    }
 }
 
 } // namespace torvane

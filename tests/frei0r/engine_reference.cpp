@@ -1,6 +1,6 @@
 // engine_reference: raw BGRA frames on standard input filtered by the native engine itself,
 // to standard output. The host tests compare what a frei0r host gives with this.
-//   engine_reference --size WxH --thresholds R:G:B --mode open|closed < in.bgra > out.bgra
+//   engine_reference --size WxH --thresholds R:G:B --mode open|closed|repair < in.bgra > out.bgra
 #include "frame_size_option.h"
 #include "option_values.h"
 #include "raw_frame_stream.h"
@@ -16,7 +16,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: engine_reference --size WxH --thresholds R:G:B --mode open|closed"
+    "usage: engine_reference --size WxH --thresholds R:G:B --mode open|closed|repair"
     " < in.bgra > out.bgra";
 
 // "R:G:B", each 0 to 255, into BGRA byte order.
@@ -41,7 +41,8 @@ bool ParseThresholds(const std::string &value, torvane::PackedThresholds &thresh
 }
 
 bool ParseMode(const std::string &text, torvane::Mode &mode) {
-    for (torvane::Mode candidate : {torvane::Mode::Open, torvane::Mode::Closed}) {
+    for (torvane::Mode candidate :
+         {torvane::Mode::Open, torvane::Mode::Closed, torvane::Mode::Repair}) {
         if (text == torvane::ModeName(candidate)) {
             mode = candidate;
             return true;
@@ -62,8 +63,8 @@ int main(int argc, char **argv) {
     AddParsedOption<torvane::PackedThresholds>(app, "--thresholds", thresholds, ParseThresholds,
                                                "R:G:B, each 0 to 255", "thresholds")
         ->required();
-    AddParsedOption<torvane::Mode>(app, "--mode", options.mode, ParseMode, "open or closed",
-                                   "the band")
+    AddParsedOption<torvane::Mode>(app, "--mode", options.mode, ParseMode,
+                                   "open, closed or repair", "the mode")
         ->required();
     int exitStatus = 0;
     if (!ParseOrExit(app, argc, argv, "engine_reference", &exitStatus)) {
@@ -83,8 +84,8 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "engine_reference: the input ends inside a frame\n");
             return 1;
         }
-        const torvane::PackedFrame frame{in.data(), stride, out.data(), stride, size.width,
-                                         size.height};
+        const torvane::PackedFrame frame{in.data(), stride,     out.data(),
+                                         stride,    size.width, size.height};
         if (!filter.FilterPacked(frame, thresholds) || !WriteRawFrame(stdout, out.data(), bytes)) {
             std::fprintf(stderr, "engine_reference: cannot filter or write a frame\n");
             return 1;

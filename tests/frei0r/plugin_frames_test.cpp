@@ -4,6 +4,7 @@
 #include "plugin_test_fixture.h"
 #include "reference_filter.h"
 #include "test_frame.h"
+#include "torvane/native_filter.h"
 
 #include <random>
 #include <string>
@@ -101,9 +102,12 @@ TEST_F(Frei0rPluginTest, InstancesOnSeveralThreadsAtOnceStayApart) {
     std::vector<Job> jobs;
     std::mt19937 rng(77);
     for (int t = 0; t < kThreads; ++t) {
-        Job job{64 + 9 * t, 31 + 4 * t,
+        Job job{64 + 9 * t,
+                31 + 4 * t,
                 {8 + 10 * t, 50 - 5 * t, 20 + 7 * t, t % 2 ? Band::Open : Band::Closed},
-                {}, {}, {}};
+                {},
+                {},
+                {}};
         for (int f = 0; f < kFrames; ++f) {
             job.in.push_back(NoisyFrame(job.width, job.height, rng));
             job.expected.push_back(Expected(job.in.back(), job.setting));
@@ -133,3 +137,35 @@ TEST_F(Frei0rPluginTest, InstancesOnSeveralThreadsAtOnceStayApart) {
 }
 
 } // namespace
+
+// The repair mode through the plug-in: the engine's Mode::Repair at its defaults on the
+// same BGRA frames, alpha untouched, whatever the thresholds; switched to and from a band
+// mode between frames.
+TEST_F(Frei0rPluginTest, RepairModeGivesTheEnginesRepairAtItsDefaults) {
+    const struct { int32_t width, height; } sizes[] = {{1, 1}, {7, 4}, {40, 30}, {327, 17}};
+    std::mt19937 rng(99);
+    for (const auto &size : sizes) {
+        PluginInstance instance(plugin, unsigned(size.width), unsigned(size.height));
+        torvane::FilterOptions options;
+        options.mode = torvane::Mode::Repair;
+        torvane::NativeFilter engine(options);
+        for (const Setting &s :
+             {Setting{10, 60, 200, Band::Open}, Setting{0, 255, 24, Band::Open}}) {
+            const TestFrame in = NoisyFrame(size.width, size.height, rng);
+            TestFrame out(size.width, size.height, size.width), expected = out;
+            Apply(instance, s);
+            instance.Update(in.pixels.data(), out.pixels.data());
+            ASSERT_EQ(out.pixels, Expected(in, s).pixels) << Describe(in, s);
+            instance.SetString(kMode, "repair");
+            instance.Update(in.pixels.data(), out.pixels.data());
+            const torvane::PackedFrame frame{reinterpret_cast<const uint8_t *>(in.pixels.data()),
+                                             size.width * 4,
+                                             reinterpret_cast<uint8_t *>(expected.pixels.data()),
+                                             size.width * 4,
+                                             size.width,
+                                             size.height};
+            ASSERT_TRUE(engine.FilterPacked(frame, torvane::PackedThresholds()));
+            EXPECT_EQ(out.pixels, expected.pixels) << Describe(in, s) << " repair";
+        }
+    }
+}

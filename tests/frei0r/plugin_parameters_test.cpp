@@ -53,8 +53,8 @@ TEST_F(Frei0rPluginTest, ThresholdIsTheValueTimes255RoundedAndClamped) {
         double value;
         int threshold; // -1: the previous threshold stays
     } cases[] = {
-        {0.0, 0},   {1.0, 255}, {24 / 255.0, 24}, {0.5, 128},  {126.49 / 255, 126},
-        {-0.2, 0},  {3.0, 255}, {inf, 255},       {-inf, 0},   {std::nan(""), -1},
+        {0.0, 0},     {1.0, 255}, {24 / 255.0, 24}, {0.5, 128}, {126.49 / 255, 126},
+        {-0.2, 0},    {3.0, 255}, {inf, 255},       {-inf, 0},  {std::nan(""), -1},
         {1e300, 255},
     };
     for (const auto &c : cases) {
@@ -69,14 +69,14 @@ TEST_F(Frei0rPluginTest, ThresholdIsTheValueTimes255RoundedAndClamped) {
     }
 }
 
-TEST_F(Frei0rPluginTest, ModeTakesOpenOrClosedAndKeepsItsValueOtherwise) {
+TEST_F(Frei0rPluginTest, ModeTakesOpenClosedOrRepairAndKeepsItsValueOtherwise) {
     const struct {
         const char *text;
         const char *mode; // after "closed" was set
     } cases[] = {
-        {"open", "open"},     {"closed", "closed"}, {"CLOSED", "closed"}, {"Open", "open"},
-        {"", "closed"},       {"opened", "closed"}, {"clos", "closed"},   {"repair", "closed"},
-        {nullptr, "closed"}, {" open", "closed"},
+        {"open", "open"},     {"closed", "closed"},  {"CLOSED", "closed"}, {"Open", "open"},
+        {"repair", "repair"}, {"Repair", "repair"},  {"", "closed"},       {"opened", "closed"},
+        {"clos", "closed"},   {"repairs", "closed"}, {nullptr, "closed"},  {" open", "closed"},
     };
     for (const auto &c : cases) {
         PluginInstance instance(plugin, 8, 8);
@@ -89,13 +89,16 @@ TEST_F(Frei0rPluginTest, ModeTakesOpenOrClosedAndKeepsItsValueOtherwise) {
 // GStreamer 1.22 passes the char* itself, not a pointer to it, when the property changes
 // on a running element.
 TEST_F(Frei0rPluginTest, ModeAlsoTakesTheStringItselfInsteadOfAPointerToIt) {
-    for (const char *mode : {"closed", "open", "CLOSED"}) {
+    const struct {
+        const char *text, *mode;
+    } cases[] = {
+        {"closed", "closed"}, {"open", "open"}, {"CLOSED", "closed"}, {"repair", "repair"}};
+    for (const auto &c : cases) {
         PluginInstance instance(plugin, 8, 8);
-        instance.SetString(kMode, std::strcmp(mode, "open") == 0 ? "closed" : "open");
-        std::string text = mode;
+        instance.SetString(kMode, std::strcmp(c.mode, "open") == 0 ? "closed" : "open");
+        std::string text = c.text;
         plugin.setParamValue(instance.get(), text.data(), kMode);
-        EXPECT_EQ(instance.GetString(kMode), std::string(mode) == "open" ? "open" : "closed")
-            << mode;
+        EXPECT_EQ(instance.GetString(kMode), c.mode) << c.text;
     }
 }
 
@@ -128,8 +131,8 @@ TEST_F(Frei0rPluginTest, RefusesEmptyAndHugeFramesButNotOddSizes) {
         unsigned width, height;
         bool made;
     } cases[] = {
-        {0, 8, false},    {8, 0, false},  {40000, 8, false}, {8, 40000, false},
-        {1, 1, true},     {7, 3, true},   {322, 241, true},  {3000, 2, true},
+        {0, 8, false}, {8, 0, false}, {40000, 8, false}, {8, 40000, false},
+        {1, 1, true},  {7, 3, true},  {322, 241, true},  {3000, 2, true},
     };
     for (const auto &c : cases) {
         const f0r_instance_t instance = plugin.construct(c.width, c.height);

@@ -11,19 +11,21 @@
 //                  window samples strictly inside the band count, and a sample with none
 //                  keeps its value.
 //   Mode::Closed - the module's portable pass: the band's bounds count too.
+//   Mode::Repair - not the module's rule but ours, for strong streaks (RepairSettings
+//                  below); the thresholds are not used, only the untouched byte.
 //
-// For each sample of rows 1 to height - 2 whose column has a one-row spike there, the
-// replacement is the rounded mean of the samples of its column from five rows above to three
-// below (clipped to the frame, never its last row) that lie within the threshold of it.
-// Frames of fewer than four rows are copied. Every input is read from the source, which must
-// not overlap the destination.
+// In the two band modes, for each sample of rows 1 to height - 2 whose column has a one-row
+// spike there, the replacement is the rounded mean of the samples of its column from five
+// rows above to three below (clipped to the frame, never its last row) that lie within the
+// threshold of it. In every mode, frames of fewer than four rows are copied. Every input is read
+// from the source, which must not overlap the destination.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace torvane {
 
-enum class Mode { Open, Closed };
+enum class Mode { Open, Closed, Repair };
 
 // Kernel levels, lowest first; a higher level runs only where the processor has it.
 enum class CpuLevel { Plain, Sse2, Avx2 };
@@ -61,10 +63,37 @@ struct PlaneFrame {
     int bitDepth;
 };
 
+// Mode::Repair's rule, for a sample c of rows 1 to height - 2 with a above it and b below:
+// its height is how far c stands out of [min(a, b), max(a, b)] - 0 inside, and 0 where c
+// tops a ridge: where the column goes on falling (or climbing) beyond both a and b, to the
+// rows two above and two below, by at least half that much, as across a line of the picture
+// two or three rows wide. A sample whose height is at least minHeight and that lies on a run
+// of at least runLength samples of its row (same channel, adjacent pixels) that all stand
+// out by at least minHeight on the same side - a streak - is clamped into
+// [min(a, b), max(a, b)]; so is an impulse, run or not: a sample whose height is at least
+// impulseHeight and more than three times the spread of the six samples above and below
+// it (its column and the columns of its left and right neighbours, those in the row). Everything
+// else keeps its value. Heights are in 8-bit levels, scaled by 2^(bitDepth - 8) on deeper
+// planes.
+//
+// The run keeps texture and grain, whose extremes are short; the calm rows an impulse
+// needs keep strong extremes of busy, aliased or fine texture; minHeight keeps faint
+// one-row detail; a streak two rows high does not stand out of its neighbours' envelope
+// and stays as it is. Real detail one row high and at least runLength samples long (a sharp
+// thin line, nearly horizontal), or a strong dot on a calm background, looks like damage
+// and is flattened too.
+struct RepairSettings {
+    int minHeight = 3;      // 1 to 255 (values outside are clamped)
+    int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed
+    int impulseHeight = 32; // 1 to 255 (clamped)
+};
+constexpr int kMaxRepairRunLength = 16;
+
 struct FilterOptions {
     Mode mode = Mode::Open;
     int threads = 0;                    // 0 (or less): one per processor core
     CpuLevel maxLevel = CpuLevel::Avx2; // runs at the lower of this and DetectedCpuLevel()
+    RepairSettings repair;              // Mode::Repair only
 };
 
 // One filter instance: its kernels and its worker threads. Instances are independent, so
@@ -81,6 +110,7 @@ class NativeFilter {
     // destination, a bit depth outside 8 to 16, or misaligned 16-bit samples.
     bool FilterPacked(const PackedFrame &frame, const PackedThresholds &thresholds);
     // threshold in the plane's own units, 0 to 2^bitDepth - 1 (values outside are clamped).
+    // Mode::Repair uses neither threshold.
     bool FilterPlane(const PlaneFrame &frame, int threshold);
 
     Mode mode() const;
@@ -97,6 +127,6 @@ class NativeFilter {
 CpuLevel DetectedCpuLevel();
 
 const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
-const char *ModeName(Mode mode);          // "open", "closed"
+const char *ModeName(Mode mode);          // "open", "closed", "repair"
 
 } // namespace torvane

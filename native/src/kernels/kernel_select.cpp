@@ -5,6 +5,7 @@ namespace torvane::kernels {
 KernelSet SelectKernels(CpuLevel level) {
     KernelSet set{};
     InitPlainKernels(set);
+    InitPlainRepairKernels(set);
 #if defined(TORVANE_X86_SIMD)
     if (level >= CpuLevel::Sse2) {
         InitSse2Kernels(set);

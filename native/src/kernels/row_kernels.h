@@ -33,12 +33,29 @@ struct WordBand {
     uint16_t maxValue;
 };
 
+// The repair mode's rule (RepairSettings in native_filter.h) in the frame's own units.
+// step: samples from one pixel's sample to the same channel's in the next pixel (4 for
+// packed pixels, 1 for planes). Heights at least 1; runLength 1 to kMaxRunLength.
+struct RepairRule {
+    uint8_t writable[4]; // as in BytePattern; all 0xFF for 16-bit planes
+    int step;
+    uint16_t minHeight;
+    uint16_t impulseHeight;
+    int runLength;
+};
+constexpr int kMaxRunLength = 16;
+
 // count samples from index 0; out is the destination row.
 using ByteRowKernel = void (*)(const ByteRows &rows, const BytePattern &pattern, int count,
                                uint8_t *out);
 using WordRowKernel = void (*)(const WordRows &rows, WordBand band, int count, uint16_t *out);
+using ByteRepairKernel = void (*)(const ByteRows &rows, const RepairRule &rule, int count,
+                                  uint8_t *out);
+using WordRepairKernel = void (*)(const WordRows &rows, const RepairRule &rule, int count,
+                                  uint16_t *out);
 
-// Indexed by int(torvane::Mode): 0 open band, 1 closed band.
+// The band kernels, indexed by int(torvane::Mode): 0 open band, 1 closed band; the repair
+// mode has kernels of its own.
 constexpr int kModeCount = 2;
 constexpr int kOpenBand = 0;
 constexpr int kClosedBand = 1;
@@ -46,17 +63,30 @@ constexpr int kClosedBand = 1;
 struct KernelSet {
     ByteRowKernel byteRow[kModeCount];
     WordRowKernel wordRow[kModeCount];
+    ByteRepairKernel byteRepair;
+    WordRepairKernel wordRepair;
 };
 
-// The plain reference on samples first to end - 1 of a row; the SIMD kernels finish their
-// rows' last samples with it.
+// The plain reference on samples first to end - 1 of a row (of count samples); the SIMD
+// kernels do their rows' first and last samples with it.
 void PlainByteSamples(int band, const ByteRows &rows, const BytePattern &pattern, int first,
                       int end, uint8_t *out);
 void PlainWordSamples(int band, const WordRows &rows, WordBand wordBand, int first, int end,
                       uint16_t *out);
+void PlainByteRepair(const ByteRows &rows, const RepairRule &rule, int first, int end, int count,
+                     uint8_t *out);
+void PlainWordRepair(const WordRows &rows, const RepairRule &rule, int first, int end, int count,
+                     uint16_t *out);
+// The repair tests of sample i of a tested row of count samples, as the plain reference
+// makes them: bit 0 its height above its neighbours is at least minHeight, bit 1 below;
+// bit 2 it is an impulse above them, bit 3 below. For the SIMD kernels' samples at the ends
+// of a row.
+int RepairBits(const ByteRows &rows, const RepairRule &rule, int i, int count);
+int RepairBits(const WordRows &rows, const RepairRule &rule, int i, int count);
 
 // The init ladder's steps: each replaces the kernels its level does faster.
 void InitPlainKernels(KernelSet &set);
+void InitPlainRepairKernels(KernelSet &set);
 void InitSse2Kernels(KernelSet &set);
 void InitAvx2Kernels(KernelSet &set);
 

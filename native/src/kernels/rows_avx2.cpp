@@ -77,11 +77,14 @@ struct Avx2 {
 } // namespace torvane::kernels
 
 #include "simd_rows.h"
+// After simd_rows.h, whose helpers it uses.
+#include "simd_repair.h"
 
 namespace torvane::kernels {
 
 void InitAvx2Kernels(KernelSet &set) {
     InitSimdKernels<Avx2>(set);
+    InitSimdRepairKernels<Avx2>(set);
 }
 
 } // namespace torvane::kernels

@@ -82,11 +82,14 @@ struct Sse2 {
 } // namespace torvane::kernels
 
 #include "simd_rows.h"
+// After simd_rows.h, whose helpers it uses.
+#include "simd_repair.h"
 
 namespace torvane::kernels {
 
 void InitSse2Kernels(KernelSet &set) {
     InitSimdKernels<Sse2>(set);
+    InitSimdRepairKernels<Sse2>(set);
 }
 
 } // namespace torvane::kernels

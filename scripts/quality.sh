@@ -1,0 +1,286 @@
+#!/usr/bin/env bash
+# The quality benchmark: how well each filter removes one-row line noise, and what it does
+# to clean pictures. Definitions, contents and peers: docs/quality.md. Run with --help.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+usage() {
+    cat <<'EOF'
+usage: scripts/quality.sh [options]
+
+Builds our programs (Release, build/quality-native), makes 640x360 clips from photographs
+of Debian's mate-backgrounds package and from ffmpeg's synthetic sources, damages them with
+our seeded injector (damage_clip), runs every filter on every clip, measures the results
+(quality_measure) and writes the tables under the results marker of docs/quality.md, with
+a before/after crop of each content in docs/quality/.
+
+options:
+  --tune              the tuning contents and seeds 101-103 instead of the reported ones;
+                      prints the tables and writes nothing into docs/
+  --repair MIN:RUN:IMP  the repair mode's minimum height, run length and impulse height
+                      (default: the engine's defaults)
+  --only LIST         only these filters (comma-separated ids, e.g. none,repair,vmedian)
+  --frames N          frames per clip (default 24)
+  --jobs N            parallel jobs (default 6)
+  --no-speed          skip the speed runs
+  --work DIR          keep the clips and results in DIR (default: a temporary folder,
+                      removed at the end)
+  -h, --help          this text
+
+Needs ffmpeg and the mate-backgrounds package (scripts/setup.sh installs both).
+EOF
+}
+
+tune=0 repair_spec="" only="" frames=24 jobs=6 speed=1 work=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --tune) tune=1 ;;
+    --repair) repair_spec=${2:?--repair needs MIN:RUN:IMP}; shift ;;
+    --only) only=${2:?--only needs a list}; shift ;;
+    --frames) frames=${2:?--frames needs N}; shift ;;
+    --jobs) jobs=${2:?--jobs needs N}; shift ;;
+    --no-speed) speed=0 ;;
+    --work) work=${2:?--work needs DIR}; shift ;;
+    -h | --help) usage; exit 0 ;;
+    *) echo "quality.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+photos=/usr/share/backgrounds/mate/nature
+for tool in ffmpeg cmake; do
+    command -v "$tool" >/dev/null || { echo "quality.sh: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+done
+[ -d "$photos" ] || { echo "quality.sh: $photos is missing: install mate-backgrounds" >&2; exit 1; }
+
+if [ "$tune" = 1 ]; then
+    contents="Garden RainDrops TwoWings gradients testsrc"
+    seeds="101 102 103"
+else
+    contents="Storm Blinds Dune Wood testsrc2 mandelbrot"
+    seeds="1"
+fi
+kinds="standard faint two-row grain clean"
+size=640x360
+
+# id|label|how: ours (quality_filter arguments), ff (an ffmpeg -vf chain on gbrp),
+# ffyuv (a chain on the same bytes read as yuv444p: each plane filtered alone, as gray).
+filter_table="none|no filter|ours:--filter none
+rule24|module's rule 24/24/32 (defaults)|ours:--filter open
+rule12|module's rule 12/12/12|ours:--filter open --red 12 --green 12 --blue 12
+rule127|module's rule 127/127/127|ours:--filter open --red 127 --green 127 --blue 127
+repair|repair mode (defaults)|ours:--filter repair
+vmedian|vertical 3-tap median (ours)|ours:--filter vmedian
+rg1|removegrain 1|ff:removegrain=m0=1:m1=1:m2=1
+rg2|removegrain 2|ff:removegrain=m0=2:m1=2:m2=2
+rg4|removegrain 4|ff:removegrain=m0=4:m1=4:m2=4
+rg12|removegrain 12|ff:removegrain=m0=12:m1=12:m2=12
+rg17|removegrain 17|ff:removegrain=m0=17:m1=17:m2=17
+rg20|removegrain 20|ff:removegrain=m0=20:m1=20:m2=20
+rg22|removegrain 22|ff:removegrain=m0=22:m1=22:m2=22
+median|median 3x3|ff:median=radius=1
+tmedian|tmedian (3 frames)|ff:tpad=start=1:stop=1:start_mode=clone:stop_mode=clone,tmedian=radius=1
+hqdn3d|hqdn3d per plane as gray|ffyuv:hqdn3d=4:4:6:6
+atadenoise|atadenoise|ff:atadenoise
+fftdnoiz|fftdnoiz|ff:fftdnoiz"
+if [ -n "$only" ]; then
+    filter_table=$(printf '%s\n' "$filter_table" | awk -F'|' -v only=",$only," 'index(only, "," $1 ",")')
+fi
+repair_args=""
+if [ -n "$repair_spec" ]; then
+    IFS=: read -r rmin rrun rimp <<<"$repair_spec"
+    repair_args="--min-height $rmin --run-length $rrun --impulse-height $rimp"
+fi
+
+echo "== build (Release, build/quality-native)"
+build="$root/build/quality-native"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVT_SANITIZE=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target damage_clip quality_filter quality_measure >/dev/null
+bin="$build/tools/quality"
+
+if [ -z "$work" ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$work/clips" "$work/out"
+
+echo "== clips ($contents; seeds $seeds; $frames frames of $size)"
+make_clean() { # content -> clips/content.clean
+    local c=$1 out="$work/clips/$1.clean"
+    [ -s "$out" ] && return 0
+    case "$c" in
+    testsrc2 | mandelbrot | gradients | testsrc)
+        ffmpeg -nostdin -v error -y -f lavfi -i "$c=size=$size:rate=25" -frames:v "$frames" \
+            -vf format=gbrp -f rawvideo "$out" ;;
+    *)
+        # Scaled to 1280 wide and panned: the window moves 5 right and 2 down per frame.
+        ffmpeg -nostdin -v error -y -loop 1 -i "$photos/$c.jpg" -frames:v "$frames" \
+            -vf "scale=1280:-2,crop=640:360:'min(n*5,iw-640)':'min(n*2,ih-360)',format=gbrp" \
+            -f rawvideo "$out" ;;
+    esac
+}
+export -f make_clean
+export work size frames photos bin
+printf '%s\n' $contents | xargs -P "$jobs" -I{} bash -c 'make_clean {}'
+for c in $contents; do
+    for s in $seeds; do
+        for k in grain standard faint two-row; do
+            echo "$bin/damage_clip --size $size --kind $k --seed $s --input $work/clips/$c.clean --output $work/clips/$c.$k.$s"
+        done
+    done
+done | xargs -P "$jobs" -I{} bash -c '{}'
+
+# One filter on one clip: run_filter ID IN OUT
+run_filter() {
+    local id=$1 in=$2 out=$3 how
+    how=$(printf '%s\n' "$filter_table" | awk -F'|' -v id="$id" '$1 == id { print $3 }')
+    case "$how" in
+    ours:*)
+        local args=${how#ours:}
+        [ "$id" = repair ] && args="$args $repair_args"
+        # shellcheck disable=SC2086
+        "$bin/quality_filter" --size "$size" $args --input "$in" --output "$out" 2>/dev/null ;;
+    ff:*)
+        ffmpeg -nostdin -v error -y -threads 1 -filter_threads 1 -f rawvideo -pix_fmt gbrp \
+            -s "$size" -i "$in" -vf "${how#ff:}" -f rawvideo -pix_fmt gbrp "$out" ;;
+    ffyuv:*)
+        ffmpeg -nostdin -v error -y -threads 1 -filter_threads 1 -f rawvideo -pix_fmt yuv444p \
+            -s "$size" -i "$in" -vf "${how#ffyuv:}" -f rawvideo -pix_fmt yuv444p "$out" ;;
+    esac
+}
+# One measurement: measure_one CONTENT SEED KIND ID -> a results line
+measure_one() {
+    local c=$1 s=$2 k=$3 id=$4 in ref out
+    in="$work/clips/$c.$k.$s"
+    ref="$work/clips/$c.grain.$s"
+    if [ "$k" = clean ]; then in="$work/clips/$c.clean"; ref=$in; fi
+    out="$work/out/$c.$k.$s.$id"
+    run_filter "$id" "$in" "$out"
+    printf '%s\t%s\t%s\t%s\t%s\n' "$c" "$s" "$k" "$id" \
+        "$("$bin/quality_measure" --size "$size" --reference "$ref" --input "$in" --output "$out")"
+    # The outputs of the crops' frame are kept; the rest is removed as it is measured.
+    [ "$k" = standard ] && { [ "$id" = repair ] || [ "$id" = none ]; } || rm -f "$out"
+}
+export -f run_filter measure_one
+export filter_table repair_args
+
+ids=$(printf '%s\n' "$filter_table" | cut -d'|' -f1)
+echo "== filters: $(echo $ids | wc -w) on $(echo $contents | wc -w) contents x $(echo $seeds | wc -w) seeds x 5 kinds"
+for c in $contents; do for s in $seeds; do for k in $kinds; do for id in $ids; do
+    echo "$c $s $k $id"
+done; done; done; done | xargs -P "$jobs" -L 1 bash -c 'measure_one "$@"' _ >"$work/results.tsv"
+
+speed_tsv="$work/speed.tsv"
+: >"$speed_tsv"
+if [ "$speed" = 1 ]; then
+    echo "== speed (one after the other, best of 3: the first content's standard clip, 20 times)"
+    first=${contents%% *}
+    seed=${seeds%% *}
+    speed_clip="$work/clips/$first.standard.$seed"
+    loops=20
+    speed_frames=$((frames * loops))
+    # One process over the clip 20 times, its output discarded: ffmpeg reads the file 20
+    # times, quality_filter filters it 20 times in memory.
+    speed_run() { # id
+        local how
+        how=$(printf '%s\n' "$filter_table" | awk -F'|' -v id="$1" '$1 == id { print $3 }')
+        case "$how" in
+        ours:*)
+            local args=${how#ours:}
+            [ "$1" = repair ] && args="$args $repair_args"
+            # shellcheck disable=SC2086
+            "$bin/quality_filter" --size "$size" $args --repeat "$loops" --input "$speed_clip" \
+                --output /dev/null 2>/dev/null ;;
+        ff:* | ffyuv:*)
+            local format=gbrp
+            [ "${how%%:*}" = ffyuv ] && format=yuv444p
+            ffmpeg -nostdin -v error -threads 1 -filter_threads 1 -stream_loop $((loops - 1)) \
+                -f rawvideo -pix_fmt "$format" -s "$size" -i "$speed_clip" -vf "${how#*:}" -f null - ;;
+        esac
+    }
+    time_of() { # id -> best wall seconds of 3
+        local best="" t0 t1 t
+        for _ in 1 2 3; do
+            t0=$(date +%s.%N)
+            speed_run "$1"
+            t1=$(date +%s.%N)
+            t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
+            if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+        done
+        echo "$best"
+    }
+    # Baselines: the same process with no filter (ours: none; ffmpeg: null).
+    base_ours=$(time_of none)
+    base_ff=$(filter_table="$filter_table
+ffnull|ffmpeg null|ff:null" time_of ffnull)
+    for id in $ids; do
+        [ "$id" = none ] && continue
+        t=$(time_of "$id")
+        how=$(printf '%s\n' "$filter_table" | awk -F'|' -v id="$id" '$1 == id { print $3 }')
+        base=$base_ff
+        [ "${how%%:*}" = ours ] && base=$base_ours
+        printf '%s\t%s\n' "$id" "$(awk -v t="$t" -v b="$base" -v n="$speed_frames" 'BEGIN { print (t - b) * 1000 / n }')" >>"$speed_tsv"
+    done
+    # The engine alone: repair against open band mode on the same frames, best of 5.
+    engine_ms() {
+        local total=0 ms c
+        for c in $contents; do
+            ms=$("$bin/quality_filter" --size "$size" --filter "$1" $2 --repeat 5 \
+                --input "$work/clips/$c.standard.$seed" --output /dev/null 2>&1 >/dev/null | awk '{ print $2 }')
+            total=$(awk -v a="$total" -v b="$ms" 'BEGIN { print a + b }')
+        done
+        echo "$total"
+    }
+    open_ms=$(engine_ms open "")
+    repair_ms=$(engine_ms repair "$repair_args")
+    printf 'engine\t%s\t%s\n' "$open_ms" "$repair_ms" >>"$speed_tsv"
+fi
+
+tables=$(awk -F'\t' -v contents="$contents" -v table="$filter_table" -v speedfile="$speed_tsv" \
+    -f "$root/scripts/quality_tables.awk" "$work/results.tsv")
+
+if [ "$tune" = 1 ]; then
+    printf '%s\n' "$tables"
+    exit 0
+fi
+
+echo "== crops (docs/quality/)"
+mkdir -p "$root/docs/quality"
+crop_frame=$((frames / 2))
+for c in $contents; do
+    # Damaged, repaired and the reference, a 320x180 crop of the middle frame each.
+    ffmpeg -nostdin -v error -y \
+        -f rawvideo -pix_fmt gbrp -s "$size" -i "$work/clips/$c.standard.1" \
+        -f rawvideo -pix_fmt gbrp -s "$size" -i "$work/out/$c.standard.1.repair" \
+        -f rawvideo -pix_fmt gbrp -s "$size" -i "$work/clips/$c.grain.1" \
+        -filter_complex "[0]select=eq(n\,$crop_frame),crop=320:180:160:150[a];[1]select=eq(n\,$crop_frame),crop=320:180:160:150[b];[2]select=eq(n\,$crop_frame),crop=320:180:160:150[c];[a][b][c]hstack=3,format=rgb24" \
+        -frames:v 1 "$root/docs/quality/$c.png"
+done
+
+doc="$root/docs/quality.md"
+marker='<!-- Everything below this line is written by scripts/quality.sh. -->'
+if ! grep -qF "$marker" "$doc"; then
+    printf '\n%s\n' "$marker" >>"$doc"
+fi
+{
+    sed "/^$(printf '%s' "$marker" | sed 's/[][\/.*^$]/\\&/g')\$/q" "$doc"
+    echo
+    echo "## Results"
+    echo
+    echo "One run of \`scripts/quality.sh\` ($(date -u +%Y-%m-%d), ffmpeg $(ffmpeg -version | awk 'NR == 1 { print $3 }'), $frames frames of $size, seed 1)."
+    echo
+    printf '%s\n' "$tables"
+    echo
+    echo "### Before and after"
+    echo
+    echo "Frame $crop_frame, a 320x180 crop from (160, 150): standard damage, the repair mode's output, the reference."
+    echo
+    for c in $contents; do
+        echo "**$c**"
+        echo
+        echo "![$c: damaged, repaired, reference](quality/$c.png)"
+        echo
+    done
+} >"$doc.new"
+mv "$doc.new" "$doc"
+echo "== written: docs/quality.md, docs/quality/*.png"

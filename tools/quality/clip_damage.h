@@ -1,0 +1,24 @@
+#pragma once
+// Seeded damage for the quality benchmark: film grain beneath, and one-row line noise of
+// several kinds on top. The same seed gives the same grain and damage on every compiler;
+// frame f's depend only on the seed, f and the clip's size. The grain of a seed is the
+// same whatever the damage kind, so "grain" with seed S is the reference of any damage
+// kind with seed S. Damage only touches rows 1 to height - 2.
+#include "planar_clip.h"
+
+#include <cstdint>
+#include <string>
+
+enum class DamageKind {
+    Grain,    // the grain alone
+    Standard, // streaks 8 to 128 levels off, white and black streaks, impulses
+    Faint,    // streaks 3 to 12 levels off
+    TwoRow,   // streaks of the standard kinds covering two adjacent rows
+};
+
+// "grain", "standard", "faint", "two-row"; false for anything else.
+bool ParseDamageKind(const std::string &text, DamageKind &kind);
+
+// Adds grain (Gaussian: sigma 3 levels shared by the three channels plus sigma 1 each),
+// then the kind's damage.
+void DamageClip(PlanarClip &clip, DamageKind kind, uint64_t seed);

@@ -1,0 +1,23 @@
+#pragma once
+// The quality benchmark's measures of a filtered clip against its reference (the
+// definitions are in docs/quality.md).
+#include "planar_clip.h"
+
+#include <cstdint>
+
+constexpr int kStrengthBands = 5; // 1-7, 8-15, 16-31, 32-63, 64+
+
+struct ClipMeasures {
+    double psnr = 0.0; // pooled over the clip; 99 when nothing differs
+    double ssim = 0.0;
+    uint64_t damaged = 0;                    // samples where input != reference
+    uint64_t repaired = 0;                   // of those, output within 2 of reference
+    uint64_t damagedBy[kStrengthBands] = {}; // by |input - reference|
+    uint64_t repairedBy[kStrengthBands] = {};
+    uint64_t moved8 = 0; // samples with |output - input| >= 8
+    uint64_t samples = 0;
+};
+
+// All three clips of one size and length.
+ClipMeasures MeasureClip(const PlanarClip &reference, const PlanarClip &input,
+                         const PlanarClip &output);

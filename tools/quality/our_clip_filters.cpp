@@ -1,0 +1,73 @@
+#include "our_clip_filters.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// Rows 1 to height - 2 take the median of the sample and its two vertical neighbours; the
+// first and last rows are copied.
+void VerticalMedian(const uint8_t *in, uint8_t *out, int width, int height) {
+    std::memcpy(out, in, size_t(width) * size_t(height));
+    for (int y = 1; y + 1 < height; ++y) {
+        const uint8_t *above = in + size_t(y - 1) * size_t(width);
+        const uint8_t *row = above + width;
+        const uint8_t *below = row + width;
+        uint8_t *target = out + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t lo = std::min(above[x], below[x]);
+            const uint8_t hi = std::max(above[x], below[x]);
+            target[x] = std::min(hi, std::max(lo, row[x]));
+        }
+    }
+}
+
+torvane::Mode ModeOf(const std::string &name) {
+    return name == "closed"   ? torvane::Mode::Closed
+           : name == "repair" ? torvane::Mode::Repair
+                              : torvane::Mode::Open;
+}
+
+} // namespace
+
+bool IsOurFilterName(const std::string &name) {
+    return name == "none" || name == "open" || name == "closed" || name == "repair" ||
+           name == "vmedian";
+}
+
+double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, PlanarClip &output) {
+    output = input;
+    if (choice.name == "none" || input.frames == 0) {
+        return 0.0;
+    }
+    torvane::FilterOptions options;
+    options.mode = ModeOf(choice.name);
+    options.repair = choice.repair;
+    options.threads = choice.threads;
+    torvane::NativeFilter filter(options);
+    int thresholds[kPlanesPerFrame];
+    thresholds[kGreenPlane] = choice.green;
+    thresholds[kBluePlane] = choice.blue;
+    thresholds[kRedPlane] = choice.red;
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < input.frames; ++f) {
+        for (int p = 0; p < kPlanesPerFrame; ++p) {
+            if (choice.name == "vmedian") {
+                VerticalMedian(input.Plane(f, p), output.Plane(f, p), input.width, input.height);
+                continue;
+            }
+            const torvane::PlaneFrame frame{input.Plane(f, p),
+                                            input.width,
+                                            output.Plane(f, p),
+                                            input.width,
+                                            input.width,
+                                            input.height,
+                                            8};
+            filter.FilterPlane(frame, thresholds[p]);
+        }
+    }
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
+    return spent.count() / input.frames;
+}

@@ -6,9 +6,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 usage() {
     cat <<'EOF'
-usage: scripts/quality.sh [options]
+usage: quality.sh [options]
 
-Builds our programs (Release, build/quality-native), makes 640x360 clips from photographs
+Builds our programs (CMake preset native, build/native), makes 640x360 clips from photographs
 of Debian's mate-backgrounds package and from ffmpeg's synthetic sources, damages them with
 our seeded injector (damage_clip), runs every filter on every clip, measures the results
 (quality_measure) and writes the tables under the results marker of docs/quality.md, with
@@ -92,10 +92,10 @@ if [ -n "$repair_spec" ]; then
     repair_args="--min-height $rmin --run-length $rrun --impulse-height $rimp"
 fi
 
-echo "== build (Release, build/quality-native)"
-build="$root/build/quality-native"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVT_SANITIZE=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target damage_clip quality_filter quality_measure >/dev/null
+echo "== build (preset native, build/native)"
+build="$root/build/native"
+(cd "$root" && cmake --preset native >/dev/null &&
+    cmake --build --preset native --target damage_clip quality_filter quality_measure >/dev/null)
 bin="$build/tools/quality"
 
 if [ -z "$work" ]; then

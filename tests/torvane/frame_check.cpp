@@ -3,7 +3,7 @@
 //
 //   torvane_frame_check same A B
 //       every frame of B's video equals A's (same count, format and size)
-//   torvane_frame_check filtered IN OUT [--mode closed] [--fields on] [--threshold P=N]...
+//   torvane_frame_check filtered IN OUT [--mode closed|repair] [--fields on] [--threshold P=N]...
 //       every frame of OUT equals the native engine's output for IN's frame, run here plane
 //       by plane (P: plane number; N in the plane's own units); prints the samples replaced
 //
@@ -218,7 +218,9 @@ int Filtered(const std::string &inPath, const std::string &outPath, int argc, ch
     for (int i = 0; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--mode") {
-            options.mode = value == "closed" ? torvane::Mode::Closed : torvane::Mode::Open;
+            options.mode = value == "closed"   ? torvane::Mode::Closed
+                           : value == "repair" ? torvane::Mode::Repair
+                                               : torvane::Mode::Open;
         } else if (name == "--fields") {
             fields = value == "on";
         } else if (name == "--untouched") {

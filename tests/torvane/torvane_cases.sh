@@ -118,6 +118,7 @@ yuv422p10    | yuv422p10le | no  | 64x48 | mkv |                                
 yuv420p      | yuv420p     | no  | 64x48 | nut | --threads 1                             | 0=24 1=16 2=16
 yuv420p-odd  | yuv420p     | no  | 63x47 | mkv | --cb 5 --cr 50                          | 0=24 1=5 2=50
 yuv444p12    | yuv444p12le | no  | 64x48 | mov | --mode closed --luma 10 --chroma 20     | 0=160 1=320 2=320 --mode closed
+yuv422p10-repair | yuv422p10le | no | 64x48 | mkv | --mode repair                      | 0=96 1=64 2=64 --mode repair
 yuva444p10   | yuva444p10le| yes | 64x48 | mkv |                                         | 0=96 1=64 2=64
 gbrp16       | gbrp16le    | no  | 64x48 | mov | --red 10 --blue 40                      | 0=6144 1=10240 2=2560
 gray         | gray        | no  | 64x48 | avi | --luma 40                               | 0=40
@@ -289,6 +290,8 @@ threshold-range   | 2 | --luma                           | @/good.mkv @/x-out.mk
 red-on-yuv        | 2 | the video is YUV                 | @/good.mkv @/x-out.mkv --red 3
 luma-on-rgb       | 2 | the video is RGB                 | @/bgra.mkv @/x-out.mkv --luma 3
 crf-on-ffv1       | 2 | has no quality scale             | @/good.mkv @/x-out.mkv --crf 3
+repair-setting    | 2 | are for --mode repair            | @/good.mkv @/x-out.mkv --min-height 5
+run-length-range  | 2 | --run-length                     | @/good.mkv @/x-out.mkv --mode repair --run-length 17
 module-closed     | 2 | open band only                   | @/bgra.mkv @/x-out.mkv --engine module --mode closed
 module-luma       | 2 | module engine filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
 one-path          | 2 | OUT                              | @/good.mkv

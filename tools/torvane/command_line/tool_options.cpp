@@ -99,12 +99,38 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     AddChoice(app, "--engine", &parsed.engine, engines, "native (default) or module")
         ->type_name("native|module");
     const std::map<std::string, torvane::Mode> modes{{"open", torvane::Mode::Open},
-                                                     {"closed", torvane::Mode::Closed}};
+                                                     {"closed", torvane::Mode::Closed},
+                                                     {"repair", torvane::Mode::Repair}};
     AddChoice(app, "--mode", &parsed.mode, modes,
               "open (default, as the module on every processor): only\n"
               "samples strictly inside the threshold count as neighbours;\n"
-              "closed: the bound counts too")
-        ->type_name("open|closed");
+              "closed: the bound counts too; repair: strong streaks and\n"
+              "impulses clamped into the rows around them (not the\n"
+              "module's rule; the thresholds are not used)")
+        ->type_name("open|closed|repair");
+    const torvane::RepairSettings repairDefaults;
+    const auto addRepair = [&](const char *name, int *target, uint64_t hi, const std::string &what) {
+        app.add_option_function<int>(
+               name,
+               [target, &parsed](const int &value) {
+                   *target = value;
+                   parsed.repairGiven = true;
+               },
+               what)
+            ->transform(WholeNumber(1, hi))
+            ->type_name("N");
+    };
+    addRepair("--min-height", &parsed.repair.minHeight, 255,
+              "repair: how far, in 8-bit levels, a sample must stand out of the\n"
+              "samples above and below it to count (default " +
+                  std::to_string(repairDefaults.minHeight) + ")");
+    addRepair("--run-length", &parsed.repair.runLength, torvane::kMaxRepairRunLength,
+              "repair: how many such samples side by side in a row make a streak\n"
+              "(default " + std::to_string(repairDefaults.runLength) + ", at most " +
+                  std::to_string(torvane::kMaxRepairRunLength) + ")");
+    addRepair("--impulse-height", &parsed.repair.impulseHeight, 255,
+              "repair: how far a single sample on calm rows must stand out to be\n"
+              "an impulse (default " + std::to_string(repairDefaults.impulseHeight) + ")");
     app.add_option("--threads", parsed.threads, "filter threads (default 0: one per core)")
         ->transform(WholeNumber(0, 256))
         ->type_name("N");
@@ -149,6 +175,11 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     if (parsed.engine == EngineKind::Module && parsed.thresholds.AnyYuv()) {
         std::fprintf(stderr, "torvane: the module engine filters BGRA: give --red, --green, "
                              "--blue, not --luma, --chroma, --cb or --cr\n");
+        return kExitBadOptions;
+    }
+    if (parsed.repairGiven && parsed.mode != torvane::Mode::Repair) {
+        PrintUsageError("torvane", "--min-height, --run-length and --impulse-height are for "
+                                   "--mode repair");
         return kExitBadOptions;
     }
     if (parsed.engine == EngineKind::Module && parsed.mode != torvane::Mode::Open) {

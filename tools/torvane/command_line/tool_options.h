@@ -21,6 +21,8 @@ struct ToolOptions {
     std::string output;
     EngineKind engine = EngineKind::Native;
     torvane::Mode mode = torvane::Mode::Open;
+    torvane::RepairSettings repair; // --mode repair only
+    bool repairGiven = false;       // a repair setting was given
     int threads = 0;
     ThresholdOptions thresholds;
     FieldsChoice fields = FieldsChoice::Auto;

@@ -13,6 +13,7 @@ namespace {
 torvane::FilterOptions EngineOptions(const ToolOptions &options) {
     torvane::FilterOptions engine;
     engine.mode = options.mode;
+    engine.repair = options.repair;
     engine.threads = options.threads;
     return engine;
 }

@@ -27,17 +27,11 @@ int main(int argc, char **argv) {
     app.add_option("--input", input, "clean clip (default -: standard input)")->type_name("FILE");
     app.add_option("--output", output, "damaged clip (default -: standard output)")
         ->type_name("FILE");
-    std::string error;
-    switch (ParseToolCommandLine(app, argc, argv, error)) {
-    case CommandLineOutcome::ShowHelp:
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    case CommandLineOutcome::UsageError:
-        PrintUsageError("damage_clip", error);
-        return kUsageErrorStatus;
-    case CommandLineOutcome::Run:
-        break;
+    int exitStatus = 0;
+    if (!ParseOrExit(app, argc, argv, "damage_clip", &exitStatus)) {
+        return exitStatus;
     }
+    std::string error;
     DamageKind kind;
     if (!ParseDamageKind(kindName, kind)) {
         PrintUsageError("damage_clip", "--kind: \"" + kindName + "\" is not a damage kind");

@@ -36,22 +36,17 @@ int main(int argc, char **argv) {
     app.add_option("--threads", choice.threads, "engine threads (default 1)")
         ->check(CLI::Range(1, 256));
     app.add_option("--repeat", repeat, "filter the clip N times, report the best (default 1)")
-        ->check(CLI::Range(1, 100));
+        ->type_name("N")
+        ->transform(WholeNumber(1, 100));
     app.add_option("--input", input, "clip to filter (default -: standard input)")
         ->type_name("FILE");
     app.add_option("--output", output, "filtered clip (default -: standard output)")
         ->type_name("FILE");
-    std::string error;
-    switch (ParseToolCommandLine(app, argc, argv, error)) {
-    case CommandLineOutcome::ShowHelp:
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    case CommandLineOutcome::UsageError:
-        PrintUsageError("quality_filter", error);
-        return kUsageErrorStatus;
-    case CommandLineOutcome::Run:
-        break;
+    int exitStatus = 0;
+    if (!ParseOrExit(app, argc, argv, "quality_filter", &exitStatus)) {
+        return exitStatus;
     }
+    std::string error;
     PlanarClip clip, filtered;
     if (!ReadPlanarClip(input, size.width, size.height, clip, error)) {
         std::fprintf(stderr, "quality_filter: %s\n", error.c_str());

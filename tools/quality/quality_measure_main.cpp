@@ -19,17 +19,11 @@ int main(int argc, char **argv) {
     app.add_option("--reference", referencePath, "the clip without damage")->required();
     app.add_option("--input", inputPath, "the clip the filter was given")->required();
     app.add_option("--output", outputPath, "the filter's output")->required();
-    std::string error;
-    switch (ParseToolCommandLine(app, argc, argv, error)) {
-    case CommandLineOutcome::ShowHelp:
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    case CommandLineOutcome::UsageError:
-        PrintUsageError("quality_measure", error);
-        return kUsageErrorStatus;
-    case CommandLineOutcome::Run:
-        break;
+    int exitStatus = 0;
+    if (!ParseOrExit(app, argc, argv, "quality_measure", &exitStatus)) {
+        return exitStatus;
     }
+    std::string error;
     PlanarClip reference, input, output;
     if (!ReadPlanarClip(referencePath, size.width, size.height, reference, error) ||
         !ReadPlanarClip(inputPath, size.width, size.height, input, error) ||

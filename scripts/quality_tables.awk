@@ -6,6 +6,20 @@
 # Figures of several seeds are averaged per content first; means over contents are plain
 # means of the per-content figures (dB for PSNR).
 
+# One damage kind's table: PSNR, SSIM and share repaired, means over contents, then PSNR
+# per content.
+function damage_table(title, kind,    i, f) {
+    print "### " title
+    print ""
+    print "| filter | PSNR dB | SSIM | repaired %" per_content_header() " |"
+    print dashes(4 + ncontents)
+    for (i = 1; i <= nfilters; i++) {
+        f = id[i]
+        print "| " label[f] " | " fmt(mean_over_contents(kind, f, "psnr"), 2) " | " fmt(mean_over_contents(kind, f, "ssim"), 4) \
+            " | " fmt(mean_over_contents(kind, f, "rep"), 1) per_content(kind, f, "psnr", 2) " |"
+    }
+}
+
 function add(key, value) { sum[key] += value; n[key]++ }
 function avg(key) { return n[key] ? sum[key] / n[key] : "" }
 function fmt(value, digits) { return value == "" ? "-" : sprintf("%." digits "f", value) }
@@ -66,25 +80,9 @@ END {
             " | " fmt(mean_over_contents("standard", f, "b5"), 1) per_content("standard", f, "psnr", 2) " |"
     }
     print ""
-    print "### Faint damage"
+    damage_table("Faint damage", "faint")
     print ""
-    print "| filter | PSNR dB | SSIM | repaired %" per_content_header() " |"
-    print dashes(4 + ncontents)
-    for (i = 1; i <= nfilters; i++) {
-        f = id[i]
-        print "| " label[f] " | " fmt(mean_over_contents("faint", f, "psnr"), 2) " | " fmt(mean_over_contents("faint", f, "ssim"), 4) \
-            " | " fmt(mean_over_contents("faint", f, "rep"), 1) per_content("faint", f, "psnr", 2) " |"
-    }
-    print ""
-    print "### Two-row streaks"
-    print ""
-    print "| filter | PSNR dB | SSIM | repaired %" per_content_header() " |"
-    print dashes(4 + ncontents)
-    for (i = 1; i <= nfilters; i++) {
-        f = id[i]
-        print "| " label[f] " | " fmt(mean_over_contents("two-row", f, "psnr"), 2) " | " fmt(mean_over_contents("two-row", f, "ssim"), 4) \
-            " | " fmt(mean_over_contents("two-row", f, "rep"), 1) per_content("two-row", f, "psnr", 2) " |"
-    }
+    damage_table("Two-row streaks", "two-row")
     print ""
     print "### Harm on undamaged clips"
     print ""

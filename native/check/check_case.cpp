@@ -79,15 +79,21 @@ int Clamp(int value, int lo, int hi) {
 
 // Content that makes spikes and puts window samples on and beside the band's bounds: per
 // frame a mix of uniform noise, a few levels around a base (base, base +- threshold, one
-// more and one less), runs of 0 and of the largest value, and a slope with small noise.
+// more and one less), runs of 0 and of the largest value, and a slope with small noise (or
+// none) that steps up or down at one row. Sparse uniform noise on a quiet slope makes the
+// repair mode's impulses on calm rows; the step, its edges.
 void FillSamples(CheckCase &c, SplitMix &random) {
     const int maxValue = (1 << c.format.bitDepth) - 1;
     c.samples.resize(size_t(c.samplesPerRow) * size_t(c.height));
-    const int uniformShare = random.Between(0, 100);
+    const int uniformShare =
+        random.Between(0, 2) == 0 ? random.Between(0, 5) : random.Between(0, 100);
     const int levelShare = random.Between(0, 100);
     const int runShare = random.Between(0, 30);
     const int base = random.Between(0, maxValue);
     const int slope = random.Between(-3, 3);
+    const int noise = random.Between(0, 3);
+    const int stepRow = random.Between(0, c.height);
+    const int step = random.Between(-maxValue / 4, maxValue / 4);
     for (int y = 0; y < c.height; ++y) {
         int run = 0;
         int runValue = 0;
@@ -115,7 +121,9 @@ void FillSamples(CheckCase &c, SplitMix &random) {
                                        1 - threshold};
                 value = Clamp(base + offsets[random.Between(0, 6)], 0, maxValue);
             } else {
-                value = Clamp(base + slope * y + random.Between(-3, 3), 0, maxValue);
+                value = Clamp(base + slope * y + (y >= stepRow ? step : 0) +
+                                  random.Between(-noise, noise),
+                              0, maxValue);
             }
             c.samples[size_t(y) * size_t(c.samplesPerRow) + size_t(x)] = uint16_t(value);
         }
@@ -143,7 +151,7 @@ CheckCase MakeCase(uint64_t seed, int index) {
     c.mode = modes[random.Between(0, 2)];
     // Now and then wider than one chunk of the repair kernels' run test (2048 samples).
     const int kind = random.Between(0, 19);
-    c.width = kind == 0 ? random.Between(500, 1100)
+    c.width = kind == 0  ? random.Between(500, 1100)
               : kind < 3 ? random.Between(0, 3)
                          : random.Between(0, 70);
     c.height = random.Between(0, 9) == 0 ? random.Between(0, 5) : random.Between(0, 40);

@@ -50,6 +50,7 @@ kernels::RepairRule MakeRepairRule(const RepairSettings &settings, int bitDepth,
     rule.step = step;
     rule.minHeight = uint16_t(Clamp(settings.minHeight, 1, 255) << scale);
     rule.impulseHeight = uint16_t(Clamp(settings.impulseHeight, 1, 255) << scale);
+    rule.edgeStep = uint16_t(kernels::kEdgeStep << scale);
     rule.runLength = Clamp(settings.runLength, 1, kernels::kMaxRunLength);
     return rule;
 }

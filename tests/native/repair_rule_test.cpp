@@ -86,8 +86,8 @@ TEST(RepairRule, RemovesStreaksAndImpulsesKeepsTextureThickLinesAndCleanContent)
         {"strong impulse, one sample", 8,
          [](int x, int y) { return Background(x, y) + (y == kRow && x == 40 ? 120 : 0); },
          Expect::Removed},
-        {"short strong streak, 5 samples of 60 levels", 8,
-         [](int x, int y) { return Background(x, y) + (y == kRow && x >= 38 && x < 43 ? 60 : 0); },
+        {"short strong streak, 5 samples of 100 levels", 8,
+         [](int x, int y) { return Background(x, y) + (y == kRow && x >= 38 && x < 43 ? 100 : 0); },
          Expect::Removed},
         {"short extreme, 5 samples of 20 levels", 8,
          [](int x, int y) { return Background(x, y) + (y == kRow && x >= 38 && x < 43 ? 20 : 0); },
@@ -95,6 +95,20 @@ TEST(RepairRule, RemovesStreaksAndImpulsesKeepsTextureThickLinesAndCleanContent)
         {"strong extreme amid busy texture", 8,
          [](int x, int y) {
              return Background(x, y) + x % 2 * 40 + (y == kRow && x == 40 ? 80 : 0);
+         },
+         Expect::Kept},
+        // Calm in the three nearest columns, busy four columns out: a fractal's chaos or
+        // fine texture, not a dropout on a smooth part.
+        {"strong dot on a calm patch between busy stripes", 8,
+         [](int x, int y) {
+             return Background(x, y) + x / 4 % 2 * 40 + (y == kRow && x == 41 ? 120 : 0);
+         },
+         Expect::Kept},
+        // The outline of lettering: a dark row between a bright stroke and the background.
+        {"dark outline along the edge of a bright band", 8,
+         [](int x, int y) {
+             return Background(x, y) + (y < kRow ? 100 : 0) -
+                    (y == kRow && x >= 20 && x < 60 ? 60 : 0);
          },
          Expect::Kept},
         {"faint one-row detail, 2 levels above its neighbours", 8,

@@ -55,6 +55,16 @@ noisy() {
         $(((width + 1) / 2 * 2)) $(((height + 1) / 2 * 2)) "$width" "$height" "$format"
 }
 
+# A smooth picture with one-row streaks, bright and dark, and a dark dot: what the repair
+# mode is for (noise everywhere is busy texture to it, and stays).
+streaky() {
+    local size=${1:-64x48} format=${2:-yuv420p}
+    printf 'gradients=s=%s:r=25:d=0.4:c0=0x405060:c1=0x8090a0:nb_colors=2,format=gbrp,%s,%s,%s,format=%s' \
+        "$size" "drawbox=x=6:y=17:w=40:h=1:color=white:t=fill" \
+        "drawbox=x=12:y=30:w=30:h=1:color=0x101010:t=fill" \
+        "drawbox=x=50:y=9:w=1:h=1:color=black:t=fill" "$format"
+}
+
 # A noisy clip in FORMAT, by CODEC (FFV1 unless told); with alpha=yes its alpha plane
 # carries a picture of its own.
 make_format_clip() {
@@ -94,7 +104,11 @@ group_lossless() {
         if [[ $options == *"--codec rawvideo"* ]]; then
             in="$work/$row.nut" codec=rawvideo
         fi
-        make_format_clip "$in" "$format" "$alpha" "$size" "$codec" || continue
+        if [[ $row == *-repair ]]; then
+            make_clip "$in" -f lavfi -i "$(streaky "$size" "$format")" -c:v "$codec" || continue
+        else
+            make_format_clip "$in" "$format" "$alpha" "$size" "$codec" || continue
+        fi
         # shellcheck disable=SC2086 # the options are words
         tv --quiet $options "$in" "$out" || { fail "torvane failed ($?)"; continue; }
         [ "$(probe -select_streams v:0 -show_entries stream=pix_fmt "$out")" = "pix_fmt=$format" ] ||

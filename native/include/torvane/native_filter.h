@@ -64,24 +64,27 @@ struct PlaneFrame {
 };
 
 // Mode::Repair's rule, for a sample c of rows 1 to height - 2 with a above it and b below:
-// its height is how far c stands out of [min(a, b), max(a, b)] - 0 inside, and 0 where c
-// tops a ridge: where the column goes on falling (or climbing) beyond both a and b, to the
-// rows two above and two below, by at least half that much, as across a line of the picture
-// two or three rows wide. A sample whose height is at least minHeight and that lies on a run
-// of at least runLength samples of its row (same channel, adjacent pixels) that all stand
-// out by at least minHeight on the same side - a streak - is clamped into
-// [min(a, b), max(a, b)]; so is an impulse, run or not: a sample whose height is at least
-// impulseHeight and more than three times the spread of the six samples above and below
-// it (its column and the columns of its left and right neighbours, those in the row). Everything
-// else keeps its value. Heights are in 8-bit levels, scaled by 2^(bitDepth - 8) on deeper
-// planes.
+// its height is how far c stands out of [min(a, b), max(a, b)] - 0 inside; 0 where c tops
+// a ridge: where the column goes on falling (or climbing) beyond both a and b, to the rows
+// two above and two below, by at least half that much, as across a line of the picture two
+// or three rows wide; and 0 where c sits on an edge: where a and b differ by 24 levels or
+// more and by at least half the height, as along the outline of lettering. A sample whose
+// height is at least minHeight and that lies on a run of at least runLength samples of its
+// row (same channel, adjacent pixels) that all stand out by at least minHeight on the same
+// side - a streak - is clamped into [min(a, b), max(a, b)]; so is an impulse, run or not: a
+// sample whose height is at least impulseHeight and more than six times the spread of the
+// calm rows around it (the two rows above and the two below, over its column and four
+// columns to either side, those in the row). Everything else keeps its value. Heights and
+// the edge's 24 levels are in 8-bit levels, scaled by 2^(bitDepth - 8) on deeper planes.
 //
 // The run keeps texture and grain, whose extremes are short; the calm rows an impulse
-// needs keep strong extremes of busy, aliased or fine texture; minHeight keeps faint
-// one-row detail; a streak two rows high does not stand out of its neighbours' envelope
-// and stays as it is. Real detail one row high and at least runLength samples long (a sharp
-// thin line, nearly horizontal), or a strong dot on a calm background, looks like damage
-// and is flattened too.
+// needs keep strong extremes of busy, aliased or fine texture and of a fractal's chaos;
+// minHeight keeps faint one-row detail; the edge test keeps the dark or light outline
+// between a stroke and its background; a streak two rows high does not stand out of its
+// neighbours' envelope and stays as it is. Real detail one row high and at least runLength
+// samples long (a sharp thin line, nearly horizontal, away from edges), or a strong dot or
+// short stroke on a calm background (a dash of thin lettering), looks like damage and is
+// flattened too.
 struct RepairSettings {
     int minHeight = 3;      // 1 to 255 (values outside are clamped)
     int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed

@@ -9,11 +9,14 @@ namespace {
 
 enum class Side { Above, Below };
 
-// How far sample i of the tested row stands out of its near neighbours' envelope on `side`
-// (0 when it does not, or when it tops a ridge: the column goes on falling (or climbing)
+// How far sample i of the tested row stands out of its near neighbours' envelope on `side`:
+// 0 when it does not, and 0 where it tops a ridge (the column goes on falling (or climbing)
 // beyond both near neighbours by half as much as the sample stands out of them or more, as
-// across a thin line of the picture two or three rows wide).
-template <class Sample> int Height(const RowSources<Sample> &rows, int i, Side side) {
+// across a thin line of the picture two or three rows wide) or sits on an edge (its near
+// neighbours differ by edgeStep or more and by half its height or more, as along the outline
+// of lettering).
+template <class Sample>
+int Height(const RowSources<Sample> &rows, const RepairRule &rule, int i, Side side) {
     const int a = rows.nearAbove[i], b = rows.nearBelow[i], c = rows.centre[i];
     const int farA = rows.farAbove[i], farB = rows.farBelow[i];
     int height, shoulder;
@@ -26,17 +29,18 @@ template <class Sample> int Height(const RowSources<Sample> &rows, int i, Side s
         height = lo - c;
         shoulder = farA - a < farB - b ? farA - a : farB - b;
     }
-    if (height <= 0) {
+    if (height <= 0 || 2 * shoulder >= height) {
         return 0;
     }
-    return 2 * shoulder >= height ? 0 : height;
+    const int edge = a > b ? a - b : b - a;
+    return edge >= rule.edgeStep && 2 * edge >= height ? 0 : height;
 }
 
 // Whether sample i, standing out by `height`, is an impulse: by impulseHeight or more,
-// with calm rows above and below it: the six samples there, in its column and the columns
-// of its left and right neighbours (those in the row), spread over less than a third of
-// the height. Where those rows are busy (aliased or fine texture), a strong extreme is
-// taken for detail.
+// with calm rows around it: the two rows above and the two below, over its column and
+// kCalmReach columns to either side (those in the row), spread over less than
+// 1 / kCalmFactor of the height. Where those rows are busy (aliased or fine texture, a
+// fractal's chaos), a strong extreme is taken for detail.
 template <class Sample>
 bool IsImpulse(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count,
                int height) {
@@ -44,16 +48,18 @@ bool IsImpulse(const RowSources<Sample> &rows, const RepairRule &rule, int i, in
         return false;
     }
     int lo = rows.nearAbove[i], hi = lo;
-    for (const int j : {i - rule.step, i, i + rule.step}) {
+    for (int k = -kCalmReach; k <= kCalmReach; ++k) {
+        const int j = i + k * rule.step;
         if (j < 0 || j >= count) {
             continue;
         }
-        for (const int v : {int(rows.nearAbove[j]), int(rows.nearBelow[j])}) {
+        for (const int v : {int(rows.farAbove[j]), int(rows.nearAbove[j]), int(rows.nearBelow[j]),
+                            int(rows.farBelow[j])}) {
             lo = v < lo ? v : lo;
             hi = v > hi ? v : hi;
         }
     }
-    return 3 * (hi - lo) < height;
+    return kCalmFactor * (hi - lo) < height;
 }
 
 // Whether sample i, standing out by `height` on `side`, is repaired: an impulse, or on a run
@@ -70,14 +76,14 @@ bool Fires(const RowSources<Sample> &rows, const RepairRule &rule, int i, int co
     int run = 1;
     for (int k = 1; k < rule.runLength; ++k) {
         const int j = i - k * rule.step;
-        if (j < 0 || Height(rows, j, side) < rule.minHeight) {
+        if (j < 0 || Height(rows, rule, j, side) < rule.minHeight) {
             break;
         }
         ++run;
     }
     for (int k = 1; k < rule.runLength; ++k) {
         const int j = i + k * rule.step;
-        if (j >= count || Height(rows, j, side) < rule.minHeight) {
+        if (j >= count || Height(rows, rule, j, side) < rule.minHeight) {
             break;
         }
         ++run;
@@ -91,10 +97,12 @@ Sample RepairedSample(const RowSources<Sample> &rows, const RepairRule &rule, in
     const Sample hi = a > b ? a : b;
     const Sample lo = a < b ? a : b;
     if (c > hi) {
-        return Fires(rows, rule, i, count, Side::Above, Height(rows, i, Side::Above)) ? hi : c;
+        return Fires(rows, rule, i, count, Side::Above, Height(rows, rule, i, Side::Above)) ? hi
+                                                                                            : c;
     }
     if (c < lo) {
-        return Fires(rows, rule, i, count, Side::Below, Height(rows, i, Side::Below)) ? lo : c;
+        return Fires(rows, rule, i, count, Side::Below, Height(rows, rule, i, Side::Below)) ? lo
+                                                                                            : c;
     }
     return c;
 }
@@ -109,7 +117,7 @@ void PlainWordRepairRow(const WordRows &rows, const RepairRule &rule, int count,
 
 template <class Sample>
 int Bits(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {
-    const int up = Height(rows, i, Side::Above), down = Height(rows, i, Side::Below);
+    const int up = Height(rows, rule, i, Side::Above), down = Height(rows, rule, i, Side::Below);
     return (up >= rule.minHeight ? 1 : 0) | (down >= rule.minHeight ? 2 : 0) |
            (IsImpulse(rows, rule, i, count, up) ? 4 : 0) |
            (IsImpulse(rows, rule, i, count, down) ? 8 : 0);

@@ -35,15 +35,26 @@ struct WordBand {
 
 // The repair mode's rule (RepairSettings in native_filter.h) in the frame's own units.
 // step: samples from one pixel's sample to the same channel's in the next pixel (4 for
-// packed pixels, 1 for planes). Heights at least 1; runLength 1 to kMaxRunLength.
+// packed pixels, 1 for planes). Heights at least 1; runLength 1 to kMaxRunLength; edgeStep
+// is kEdgeStep in those units.
 struct RepairRule {
     uint8_t writable[4]; // as in BytePattern; all 0xFF for 16-bit planes
     int step;
     uint16_t minHeight;
     uint16_t impulseHeight;
+    uint16_t edgeStep;
     int runLength;
 };
 constexpr int kMaxRunLength = 16;
+
+// The rule's fixed parts. A sample whose near neighbours differ by kEdgeStep 8-bit levels or
+// more, and by half its height or more, sits on an edge of the picture and does not stand
+// out. An impulse's calm rows are the two above and the two below it, over its column and
+// kCalmReach columns to either side; they are calm when kCalmFactor times their spread is
+// below its height.
+constexpr int kEdgeStep = 24;
+constexpr int kCalmReach = 4;
+constexpr int kCalmFactor = 6;
 
 // count samples from index 0; out is the destination row.
 using ByteRowKernel = void (*)(const ByteRows &rows, const BytePattern &pattern, int count,

@@ -6,9 +6,9 @@
 // A row goes in chunks: the marks of the chunk's samples (and of runLength - 1 steps
 // beyond either end) into a buffer, one bit pattern per side, and their impulse tests
 // into another; the run test on the marks by doubling spans of ANDs and ORs; then the
-// samples, from the two buffers. The first and last `step` samples of a row, whose left
-// or right column lies outside it, and rows shorter than a vector, take the plain
-// reference's tests one by one (RepairBits).
+// samples, from the two buffers. Where the impulse test of a sample near either end of a
+// row reaches columns outside it, and in rows shorter than a vector, the plain reference's
+// tests go one by one (RepairBits).
 #include "row_kernels.h"
 
 namespace torvane::kernels {
@@ -50,9 +50,11 @@ template <class V, class Sample> struct RepairHeights {
 
 // The heights of the samples from index i, as Height() in repair_plain.cpp: how far each
 // stands out of its near neighbours' envelope, 0 where it tops a ridge (twice the
-// shoulder at least the height: h - s - s saturates at 0).
+// shoulder at least the height: h - s - s saturates at 0) or sits on an edge (the near
+// neighbours' difference e at least edgeStep, and h - e - e saturated at 0).
 template <class V, class Sample>
-TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample> &rows, int i) {
+TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample> &rows, int i,
+                                                         typename V::Vec edgeStep) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
     const Vec a = V::Load(rows.nearAbove + i), b = V::Load(rows.nearBelow + i);
@@ -64,7 +66,11 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
     const Vec shoulderDown = L::Min(L::Subs(farA, a), L::Subs(farB, b));
     const Vec ridgeUp = L::IsZero(L::Subs(L::Subs(up, shoulderUp), shoulderUp));
     const Vec ridgeDown = L::IsZero(L::Subs(L::Subs(down, shoulderDown), shoulderDown));
-    return {V::AndNot(ridgeUp, up), V::AndNot(ridgeDown, down)};
+    const Vec edge = L::Sub(L::Max(a, b), L::Min(a, b));
+    const Vec wideEdge = L::IsZero(L::Subs(edgeStep, edge));
+    const Vec edgeUp = V::And(wideEdge, L::IsZero(L::Subs(L::Subs(up, edge), edge)));
+    const Vec edgeDown = V::And(wideEdge, L::IsZero(L::Subs(L::Subs(down, edge), edge)));
+    return {V::AndNot(V::Or(ridgeUp, edgeUp), up), V::AndNot(V::Or(ridgeDown, edgeDown), down)};
 }
 
 // Lanes whose height is at least minHeight (>= 1).
@@ -119,33 +125,56 @@ template <class V, class Sample> void RunSupport(Sample *buffer, int end, int ru
     }
 }
 
-// The marks and impulse tests of the samples from index at, in the bit patterns; the
-// columns step to their left and right must lie in the row.
+// The marks and impulse tests of the samples from index at of a row of count, in the bit
+// patterns. The calm rows' spread is only gathered where some sample is high enough to be
+// an impulse; where the columns kCalmReach steps to the left or right of a sample leave
+// the row (a vector at either end of it), such samples take the plain reference's test.
 template <class V, class Sample>
-TORVANE_KERNEL_INLINE void StoreMarks(const RepairRows<Sample> &rows, int at, int step,
+TORVANE_KERNEL_INLINE void StoreMarks(const RowSources<Sample> &sources, const RepairRule &rule,
+                                      const RepairRows<Sample> &rows, int at, int count,
                                       typename V::Vec minHeight, typename V::Vec impulseHeight,
-                                      Sample *marks, Sample *impulses) {
+                                      typename V::Vec edgeStep, Sample *marks, Sample *impulses) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
+    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
+    const int step = rule.step;
     const Vec upBits = L::Set1(kUpBits<Sample>);
     const Vec downBits = L::Set1(kDownBits<Sample>);
-    const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, at);
+    const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, at, edgeStep);
     V::Store(marks, V::Or(V::And(AtLeast<V, Sample>(h.up, minHeight), upBits),
                           V::And(AtLeast<V, Sample>(h.down, minHeight), downBits)));
-    // The spread of the rows above and below over three columns; calm where three times it
-    // is below the height: h - s - s - s, saturated, not 0.
-    const Vec a = V::Load(rows.nearAbove + at), b = V::Load(rows.nearBelow + at);
-    const Vec aLeft = V::Load(rows.nearAbove + at - step),
-              aRight = V::Load(rows.nearAbove + at + step);
-    const Vec bLeft = V::Load(rows.nearBelow + at - step),
-              bRight = V::Load(rows.nearBelow + at + step);
-    const Vec highest = L::Max(L::Max(L::Max(a, b), L::Max(aLeft, aRight)), L::Max(bLeft, bRight));
-    const Vec lowest = L::Min(L::Min(L::Min(a, b), L::Min(aLeft, aRight)), L::Min(bLeft, bRight));
+    const Vec strongUp = AtLeast<V, Sample>(h.up, impulseHeight);
+    const Vec strongDown = AtLeast<V, Sample>(h.down, impulseHeight);
+    if (V::AllZero(V::Or(strongUp, strongDown))) {
+        V::Store(impulses, V::Zero());
+        return;
+    }
+    if (at < kCalmReach * step || at + kLanes + kCalmReach * step > count) {
+        for (int k = 0; k < kLanes; ++k) {
+            impulses[k] = ScalarBits<Sample>(RepairBits(sources, rule, at + k, count), 4);
+        }
+        return;
+    }
+    // The spread of the two rows above and the two below over the columns kCalmReach steps
+    // to either side; calm where kCalmFactor times it is below the height: h minus the
+    // spread kCalmFactor times, saturated, not 0.
+    const Sample *const calmRows[] = {rows.farAbove, rows.nearAbove, rows.nearBelow, rows.farBelow};
+    Vec highest = V::Load(rows.nearAbove + at), lowest = highest;
+    for (const Sample *row : calmRows) {
+        for (int k = -kCalmReach; k <= kCalmReach; ++k) {
+            const Vec v = V::Load(row + at + k * step);
+            highest = L::Max(highest, v);
+            lowest = L::Min(lowest, v);
+        }
+    }
     const Vec spread = L::Sub(highest, lowest);
-    const Vec busyUp = L::IsZero(L::Subs(L::Subs(L::Subs(h.up, spread), spread), spread));
-    const Vec busyDown = L::IsZero(L::Subs(L::Subs(L::Subs(h.down, spread), spread), spread));
-    const Vec impulseUp = V::AndNot(busyUp, AtLeast<V, Sample>(h.up, impulseHeight));
-    const Vec impulseDown = V::AndNot(busyDown, AtLeast<V, Sample>(h.down, impulseHeight));
+    Vec restUp = h.up, restDown = h.down;
+    for (int n = 0; n < kCalmFactor; ++n) {
+        restUp = L::Subs(restUp, spread);
+        restDown = L::Subs(restDown, spread);
+    }
+    const Vec impulseUp = V::AndNot(L::IsZero(restUp), strongUp);
+    const Vec impulseDown = V::AndNot(L::IsZero(restDown), strongDown);
     V::Store(impulses, V::Or(V::And(impulseUp, upBits), V::And(impulseDown, downBits)));
 }
 
@@ -176,6 +205,7 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
     const Vec writable = sizeof(Sample) == 1 ? V::Broadcast4(rule.writable) : L::IsZero(V::Zero());
     const Vec minHeight = L::Set1(rule.minHeight);
     const Vec impulseHeight = L::Set1(rule.impulseHeight);
+    const Vec edgeStep = L::Set1(rule.edgeStep);
     const Vec upBits = L::Set1(kUpBits<Sample>), downBits = L::Set1(kDownBits<Sample>);
     const SupportSpans spans = MakeSupportSpans(rule.runLength, rule.step);
     // Marks, then run support, from runs[kRunSlack]; beside them, the impulse tests.
@@ -192,35 +222,29 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
             runs[i] = 0;
             marks[marked + i] = 0;
         }
-        // Samples lo to hi - 1 are in the row. Whole vectors from vectorLo to vectorHi, where
-        // the left and right neighbours are in it too, the last one ending at vectorHi
-        // (overlapping the one before; it stores the same values again); the others one by
-        // one.
+        // Samples lo to hi - 1 are in the row: whole vectors, the last one ending at hi
+        // (overlapping the one before; it stores the same values again), or one by one in a
+        // row shorter than a vector.
         const int lo = start > 0 ? start : 0;
         const int hi = start + marked < count ? start + marked : count;
-        const int vectorLo = lo > rule.step ? lo : rule.step;
-        const int vectorHi = hi < count - rule.step ? hi : count - rule.step;
         for (int q = start; q < lo; ++q) {
             marks[q - start] = impulses[q - start] = 0;
         }
         for (int q = hi; q < start + marked; ++q) {
             marks[q - start] = impulses[q - start] = 0;
         }
-        const bool vectors = vectorHi - vectorLo >= kLanes;
-        for (int q = lo; q < hi; ++q) {
-            if (vectors && q == vectorLo) {
-                q = vectorHi - 1;
-                continue;
+        if (hi - lo < kLanes) {
+            for (int q = lo; q < hi; ++q) {
+                const int bits = RepairBits(sources, rule, q, count);
+                marks[q - start] = ScalarBits<Sample>(bits, 1);
+                impulses[q - start] = ScalarBits<Sample>(bits, 4);
             }
-            const int bits = RepairBits(sources, rule, q, count);
-            marks[q - start] = ScalarBits<Sample>(bits, 1);
-            impulses[q - start] = ScalarBits<Sample>(bits, 4);
         }
-        for (int q = vectorLo; vectors; q += kLanes) {
-            const int at = q + kLanes <= vectorHi ? q : vectorHi - kLanes;
-            StoreMarks<V, Sample>(rows, at, rule.step, minHeight, impulseHeight,
-                                  marks + (at - start), impulses + (at - start));
-            if (at != q || q + kLanes == vectorHi) {
+        for (int q = lo; hi - lo >= kLanes; q += kLanes) {
+            const int at = q + kLanes <= hi ? q : hi - kLanes;
+            StoreMarks<V, Sample>(sources, rule, rows, at, count, minHeight, impulseHeight,
+                                  edgeStep, marks + (at - start), impulses + (at - start));
+            if (at != q || q + kLanes == hi) {
                 break;
             }
         }

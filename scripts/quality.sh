@@ -54,7 +54,7 @@ done
 [ -d "$photos" ] || { echo "quality.sh: $photos is missing: install mate-backgrounds" >&2; exit 1; }
 
 if [ "$tune" = 1 ]; then
-    contents="Garden RainDrops TwoWings gradients testsrc"
+    contents="Garden RainDrops TwoWings gradients testsrc mandelbrot-zoom captions"
     seeds="101 102 103"
 else
     contents="Storm Blinds Dune Wood testsrc2 mandelbrot"
@@ -109,9 +109,28 @@ make_clean() { # content -> clips/content.clean
     local c=$1 out="$work/clips/$1.clean"
     [ -s "$out" ] && return 0
     case "$c" in
-    testsrc2 | mandelbrot | gradients | testsrc)
+    testsrc2 | mandelbrot | testsrc)
         ffmpeg -nostdin -v error -y -f lavfi -i "$c=size=$size:rate=25" -frames:v "$frames" \
             -vf format=gbrp -f rawvideo "$out" ;;
+    gradients)
+        # Seeded: unseeded, it draws other colours on every run.
+        ffmpeg -nostdin -v error -y -f lavfi -i "gradients=size=$size:rate=25:seed=1" \
+            -frames:v "$frames" -vf format=gbrp -f rawvideo "$out" ;;
+    mandelbrot-zoom)
+        # Another part of the set, zoomed in: a wide band of one-pixel chaos.
+        ffmpeg -nostdin -v error -y -f lavfi \
+            -i "mandelbrot=size=$size:rate=25:start_x=-0.7453:start_y=0.1127:start_scale=0.02" \
+            -frames:v "$frames" -vf format=gbrp -f rawvideo "$out" ;;
+    captions)
+        # Thin lettering burned into a panned photograph: white, outlined yellow, black on a
+        # white box, at 14, 22 and 11 pixels.
+        local font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf text
+        text="drawtext=fontfile=$font:text='Tape 3 - 1987 - Side A':fontsize=14:fontcolor=white:x=20:y=20"
+        text="$text,drawtext=fontfile=$font:text='Channel 5 NEWS  22\\:14':fontsize=22:fontcolor=yellow:x=20:y=300:borderw=1"
+        text="$text,drawtext=fontfile=$font:text='the quick brown fox jumps over the lazy dog 0123456789':fontsize=11:fontcolor=black:x=200:y=150:box=1:boxcolor=white"
+        ffmpeg -nostdin -v error -y -loop 1 -i "$photos/RainDrops.jpg" -frames:v "$frames" \
+            -vf "scale=1280:-2,crop=640:360:'min(n*5,iw-640)':'min(n*2,ih-360)',$text,format=gbrp" \
+            -f rawvideo "$out" ;;
     *)
         # Scaled to 1280 wide and panned: the window moves 5 right and 2 down per frame.
         ffmpeg -nostdin -v error -y -loop 1 -i "$photos/$c.jpg" -frames:v "$frames" \

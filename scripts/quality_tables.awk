@@ -157,7 +157,7 @@ END {
     if (d_clean != "")
         printf "| clean and grain clips: no lower than the module's rule at its defaults | clean %.2f against %.2f dB, grain %.2f against %.2f dB | %s |\n", r_clean, d_clean, r_grain, d_grain, yesno(r_clean >= d_clean && r_grain >= d_grain)
     n_two = mean_over_contents("two-row", "none", "psnr")
-    printf "| two-row streaks: no worse than no filter | repair %.2f dB, no filter %.2f dB | %s |\n", r_two, n_two, yesno(r_two >= n_two)
+    printf "| two-row streaks: no worse than no filter | repair %.2f dB, no filter %.2f dB: %+.3f dB | %s |\n", r_two, n_two, r_two - n_two, yesno(r_two >= n_two)
     weakest = ""; all_ok = 1
     for (i = 1; i <= ncontents; i++) {
         m = avg(content[i] SUBSEP "faint" SUBSEP "repair" SUBSEP "psnr") - avg(content[i] SUBSEP "faint" SUBSEP "none" SUBSEP "psnr")

@@ -104,11 +104,12 @@ TEST(RepairRule, RemovesStreaksAndImpulsesKeepsTextureThickLinesAndCleanContent)
              return Background(x, y) + x / 4 % 2 * 40 + (y == kRow && x == 41 ? 120 : 0);
          },
          Expect::Kept},
-        // The outline of lettering: a dark row between a bright stroke and the background.
+        // The outline of lettering: a dark row between a bright stroke and the background,
+        // here standing out 90 levels below the background, which lies 36 below the stroke.
         {"dark outline along the edge of a bright band", 8,
          [](int x, int y) {
-             return Background(x, y) + (y < kRow ? 100 : 0) -
-                    (y == kRow && x >= 20 && x < 60 ? 60 : 0);
+             return Background(x, y) + (y < kRow ? 40 : 0) -
+                    (y == kRow && x >= 20 && x < 60 ? 90 : 0);
          },
          Expect::Kept},
         {"faint one-row detail, 2 levels above its neighbours", 8,

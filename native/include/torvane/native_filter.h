@@ -68,7 +68,7 @@ struct PlaneFrame {
 // a ridge: where the column goes on falling (or climbing) beyond both a and b, to the rows
 // two above and two below, by at least half that much, as across a line of the picture two
 // or three rows wide; and 0 where c sits on an edge: where a and b differ by 24 levels or
-// more and by at least half the height, as along the outline of lettering. A sample whose
+// more and by at least a third of the height, as along the outline of lettering. A sample whose
 // height is at least minHeight and that lies on a run of at least runLength samples of its
 // row (same channel, adjacent pixels) that all stand out by at least minHeight on the same
 // side - a streak - is clamped into [min(a, b), max(a, b)]; so is an impulse, run or not: a

@@ -13,8 +13,8 @@ enum class Side { Above, Below };
 // 0 when it does not, and 0 where it tops a ridge (the column goes on falling (or climbing)
 // beyond both near neighbours by half as much as the sample stands out of them or more, as
 // across a thin line of the picture two or three rows wide) or sits on an edge (its near
-// neighbours differ by edgeStep or more and by half its height or more, as along the outline
-// of lettering).
+// neighbours differ by edgeStep or more and by a third of its height (1 / kEdgeFactor) or
+// more, as along the outline of lettering).
 template <class Sample>
 int Height(const RowSources<Sample> &rows, const RepairRule &rule, int i, Side side) {
     const int a = rows.nearAbove[i], b = rows.nearBelow[i], c = rows.centre[i];
@@ -33,7 +33,7 @@ int Height(const RowSources<Sample> &rows, const RepairRule &rule, int i, Side s
         return 0;
     }
     const int edge = a > b ? a - b : b - a;
-    return edge >= rule.edgeStep && 2 * edge >= height ? 0 : height;
+    return edge >= rule.edgeStep && kEdgeFactor * edge >= height ? 0 : height;
 }
 
 // Whether sample i, standing out by `height`, is an impulse: by impulseHeight or more,

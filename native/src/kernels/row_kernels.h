@@ -48,11 +48,12 @@ struct RepairRule {
 constexpr int kMaxRunLength = 16;
 
 // The rule's fixed parts. A sample whose near neighbours differ by kEdgeStep 8-bit levels or
-// more, and by half its height or more, sits on an edge of the picture and does not stand
-// out. An impulse's calm rows are the two above and the two below it, over its column and
-// kCalmReach columns to either side; they are calm when kCalmFactor times their spread is
-// below its height.
+// more, and by 1 / kEdgeFactor of its height or more, sits on an edge of the picture and
+// does not stand out. An impulse's calm rows are the two above and the two below it, over its
+// column and kCalmReach columns to either side; they are calm when kCalmFactor times their spread
+// is below its height.
 constexpr int kEdgeStep = 24;
+constexpr int kEdgeFactor = 3;
 constexpr int kCalmReach = 4;
 constexpr int kCalmFactor = 6;
 

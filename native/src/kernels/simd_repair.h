@@ -51,7 +51,8 @@ template <class V, class Sample> struct RepairHeights {
 // The heights of the samples from index i, as Height() in repair_plain.cpp: how far each
 // stands out of its near neighbours' envelope, 0 where it tops a ridge (twice the
 // shoulder at least the height: h - s - s saturates at 0) or sits on an edge (the near
-// neighbours' difference e at least edgeStep, and h - e - e saturated at 0).
+// neighbours' difference e at least edgeStep, and h less e kEdgeFactor times saturated at
+// 0).
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample> &rows, int i,
                                                          typename V::Vec edgeStep) {
@@ -68,8 +69,13 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
     const Vec ridgeDown = L::IsZero(L::Subs(L::Subs(down, shoulderDown), shoulderDown));
     const Vec edge = L::Sub(L::Max(a, b), L::Min(a, b));
     const Vec wideEdge = L::IsZero(L::Subs(edgeStep, edge));
-    const Vec edgeUp = V::And(wideEdge, L::IsZero(L::Subs(L::Subs(up, edge), edge)));
-    const Vec edgeDown = V::And(wideEdge, L::IsZero(L::Subs(L::Subs(down, edge), edge)));
+    Vec restUp = up, restDown = down;
+    for (int n = 0; n < kEdgeFactor; ++n) {
+        restUp = L::Subs(restUp, edge);
+        restDown = L::Subs(restDown, edge);
+    }
+    const Vec edgeUp = V::And(wideEdge, L::IsZero(restUp));
+    const Vec edgeDown = V::And(wideEdge, L::IsZero(restDown));
     return {V::AndNot(V::Or(ridgeUp, edgeUp), up), V::AndNot(V::Or(ridgeDown, edgeDown), down)};
 }
 

@@ -113,8 +113,9 @@ make_clean() { # content -> clips/content.clean
         ffmpeg -nostdin -v error -y -f lavfi -i "$c=size=$size:rate=25" -frames:v "$frames" \
             -vf format=gbrp -f rawvideo "$out" ;;
     gradients)
-        # Seeded: unseeded, it draws other colours on every run.
-        ffmpeg -nostdin -v error -y -f lavfi -i "gradients=size=$size:rate=25:seed=1" \
+        # Its colours given and its line seeded: by default both are drawn anew on every run.
+        ffmpeg -nostdin -v error -y -f lavfi \
+            -i "gradients=size=$size:rate=25:c0=0x3060a0:c1=0xe0b040:seed=1" \
             -frames:v "$frames" -vf format=gbrp -f rawvideo "$out" ;;
     mandelbrot-zoom)
         # Another part of the set, zoomed in: a wide band of one-pixel chaos.

@@ -146,7 +146,7 @@ END {
         b_grain = mean_over_contents("grain", best_clean_id, "psnr")
         printf "| clean clips: at least 5 dB above the best peer repairing 75 %% or more | repair %.2f dB, %s %.2f dB: %+.2f dB | %s |\n", r_clean, label[best_clean_id], best_clean, r_clean - best_clean, yesno(r_clean - best_clean >= 5)
         printf "| grain clips: the same | repair %.2f dB, %s %.2f dB: %+.2f dB | %s |\n", r_grain, label[best_clean_id], b_grain, r_grain - b_grain, yesno(r_grain - b_grain >= 5)
-    } else {
+    } else if (most_id != "") {
         # No peer reaches 75 % by this measure (grain keeps most repairs over 2 levels off):
         # the peer that repairs the most stands in.
         m_clean = mean_over_contents("clean", most_id, "psnr"); m_grain = mean_over_contents("grain", most_id, "psnr")
@@ -156,15 +156,18 @@ END {
     d_clean = mean_over_contents("clean", "rule24", "psnr"); d_grain = mean_over_contents("grain", "rule24", "psnr")
     if (d_clean != "")
         printf "| clean and grain clips: no lower than the module's rule at its defaults | clean %.2f against %.2f dB, grain %.2f against %.2f dB | %s |\n", r_clean, d_clean, r_grain, d_grain, yesno(r_clean >= d_clean && r_grain >= d_grain)
-    n_two = mean_over_contents("two-row", "none", "psnr")
-    printf "| two-row streaks: no worse than no filter | repair %.2f dB, no filter %.2f dB: %+.3f dB | %s |\n", r_two, n_two, r_two - n_two, yesno(r_two >= n_two)
-    weakest = ""; all_ok = 1
-    for (i = 1; i <= ncontents; i++) {
-        m = avg(content[i] SUBSEP "faint" SUBSEP "repair" SUBSEP "psnr") - avg(content[i] SUBSEP "faint" SUBSEP "none" SUBSEP "psnr")
-        if (m < 0) all_ok = 0
-        if (weakest == "" || m < weakest_margin) { weakest = content[i]; weakest_margin = m }
+    # These two need the run without a filter.
+    if ("none" in label) {
+        n_two = mean_over_contents("two-row", "none", "psnr")
+        printf "| two-row streaks: no worse than no filter | repair %.2f dB, no filter %.2f dB: %+.3f dB | %s |\n", r_two, n_two, r_two - n_two, yesno(r_two >= n_two)
+        weakest = ""; all_ok = 1
+        for (i = 1; i <= ncontents; i++) {
+            m = avg(content[i] SUBSEP "faint" SUBSEP "repair" SUBSEP "psnr") - avg(content[i] SUBSEP "faint" SUBSEP "none" SUBSEP "psnr")
+            if (m < 0) all_ok = 0
+            if (weakest == "" || m < weakest_margin) { weakest = content[i]; weakest_margin = m }
+        }
+        printf "| faint damage, per content: none below no filter | weakest %s: %+.2f dB against no filter | %s |\n", weakest, weakest_margin, yesno(all_ok)
     }
-    printf "| faint damage, per content: none below no filter | weakest %s: %+.2f dB against no filter | %s |\n", weakest, weakest_margin, yesno(all_ok)
     if (engine_open != "")
         printf "| speed: within 1.5x of the engine's open band mode | %.2fx | %s |\n", engine_repair / engine_open, yesno(engine_repair / engine_open <= 1.5)
 }

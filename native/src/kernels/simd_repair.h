@@ -48,11 +48,28 @@ template <class V, class Sample> struct RepairHeights {
     typename V::Vec up, down; // 0 where the sample does not stand out on that side
 };
 
+// Lanes whose height is at least minHeight (>= 1).
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec AtLeast(typename V::Vec height, typename V::Vec minimum) {
+    using L = Lanes<V, Sample>;
+    return L::IsZero(L::Subs(minimum, height));
+}
+
+// Lanes whose height is at most Times times part: the height less part, Times times over,
+// saturates at 0.
+template <int Times, class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec AtMostTimes(typename V::Vec height, typename V::Vec part) {
+    using L = Lanes<V, Sample>;
+    for (int n = 0; n < Times; ++n) {
+        height = L::Subs(height, part);
+    }
+    return L::IsZero(height);
+}
+
 // The heights of the samples from index i, as Height() in repair_plain.cpp: how far each
-// stands out of its near neighbours' envelope, 0 where it tops a ridge (twice the
-// shoulder at least the height: h - s - s saturates at 0) or sits on an edge (the near
-// neighbours' difference e at least edgeStep, and h less e kEdgeFactor times saturated at
-// 0).
+// stands out of its near neighbours' envelope, 0 where it tops a ridge (at most twice the
+// shoulder) or sits on an edge (the near neighbours' difference at least edgeStep, and the
+// height at most kEdgeFactor times it).
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample> &rows, int i,
                                                          typename V::Vec edgeStep) {
@@ -65,25 +82,13 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
     const Vec down = L::Subs(L::Min(a, b), c);
     const Vec shoulderUp = L::Min(L::Subs(a, farA), L::Subs(b, farB));
     const Vec shoulderDown = L::Min(L::Subs(farA, a), L::Subs(farB, b));
-    const Vec ridgeUp = L::IsZero(L::Subs(L::Subs(up, shoulderUp), shoulderUp));
-    const Vec ridgeDown = L::IsZero(L::Subs(L::Subs(down, shoulderDown), shoulderDown));
+    const Vec ridgeUp = AtMostTimes<2, V, Sample>(up, shoulderUp);
+    const Vec ridgeDown = AtMostTimes<2, V, Sample>(down, shoulderDown);
     const Vec edge = L::Sub(L::Max(a, b), L::Min(a, b));
-    const Vec wideEdge = L::IsZero(L::Subs(edgeStep, edge));
-    Vec restUp = up, restDown = down;
-    for (int n = 0; n < kEdgeFactor; ++n) {
-        restUp = L::Subs(restUp, edge);
-        restDown = L::Subs(restDown, edge);
-    }
-    const Vec edgeUp = V::And(wideEdge, L::IsZero(restUp));
-    const Vec edgeDown = V::And(wideEdge, L::IsZero(restDown));
+    const Vec wideEdge = AtLeast<V, Sample>(edge, edgeStep);
+    const Vec edgeUp = V::And(wideEdge, AtMostTimes<kEdgeFactor, V, Sample>(up, edge));
+    const Vec edgeDown = V::And(wideEdge, AtMostTimes<kEdgeFactor, V, Sample>(down, edge));
     return {V::AndNot(V::Or(ridgeUp, edgeUp), up), V::AndNot(V::Or(ridgeDown, edgeDown), down)};
-}
-
-// Lanes whose height is at least minHeight (>= 1).
-template <class V, class Sample>
-TORVANE_KERNEL_INLINE typename V::Vec AtLeast(typename V::Vec height, typename V::Vec minimum) {
-    using L = Lanes<V, Sample>;
-    return L::IsZero(L::Subs(minimum, height));
 }
 
 // Bit patterns of the mark buffers: one side's marks in one half of each lane, so that
@@ -162,8 +167,7 @@ TORVANE_KERNEL_INLINE void StoreMarks(const RowSources<Sample> &sources, const R
         return;
     }
     // The spread of the two rows above and the two below over the columns kCalmReach steps
-    // to either side; calm where kCalmFactor times it is below the height: h minus the
-    // spread kCalmFactor times, saturated, not 0.
+    // to either side; calm where kCalmFactor times it is below the height.
     const Sample *const calmRows[] = {rows.farAbove, rows.nearAbove, rows.nearBelow, rows.farBelow};
     Vec highest = V::Load(rows.nearAbove + at), lowest = highest;
     for (const Sample *row : calmRows) {
@@ -174,13 +178,9 @@ TORVANE_KERNEL_INLINE void StoreMarks(const RowSources<Sample> &sources, const R
         }
     }
     const Vec spread = L::Sub(highest, lowest);
-    Vec restUp = h.up, restDown = h.down;
-    for (int n = 0; n < kCalmFactor; ++n) {
-        restUp = L::Subs(restUp, spread);
-        restDown = L::Subs(restDown, spread);
-    }
-    const Vec impulseUp = V::AndNot(L::IsZero(restUp), strongUp);
-    const Vec impulseDown = V::AndNot(L::IsZero(restDown), strongDown);
+    const Vec impulseUp = V::AndNot(AtMostTimes<kCalmFactor, V, Sample>(h.up, spread), strongUp);
+    const Vec impulseDown =
+        V::AndNot(AtMostTimes<kCalmFactor, V, Sample>(h.down, spread), strongDown);
     V::Store(impulses, V::Or(V::And(impulseUp, upBits), V::And(impulseDown, downBits)));
 }
 

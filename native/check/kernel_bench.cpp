@@ -3,11 +3,9 @@
 #include "bench_cases.h"
 #include "bench_content.h"
 #include "bench_timing.h"
-#include "frame_pass.h"
 #include "plane_bench.h"
 #include "torvane/native_filter.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,21 +16,19 @@ namespace {
 constexpr FrameSize kSizes[] = {{1920, 1080}, {3840, 2160}};
 constexpr Content kBenchContents[] = {Content::Flat, Content::MildNoise, Content::RandomBytes};
 
-// One timed operation on a BGRA frame, stride = width.
+// One timed operation on a BGRA frame, stride = width: the native engine, or without a
+// filter one of the module's operations (the copy, the MMX pass).
 struct Contender {
     std::string name;
     CpuLevel level;
-    int threads; // 0: not a native kernel
-    bool isCopy;
+    int threads;         // 0: not a native kernel
+    Operation operation; // without a filter only
     std::unique_ptr<NativeFilter> filter;
     double best = 0;
 
     void Run(const uint32_t *source, uint32_t *destination, FrameSize size) const {
-        if (isCopy) {
-            std::memcpy(destination, source, size_t(size.width) * size_t(size.height) * 4);
-        } else if (filter == nullptr) {
-            FilterFrameMmx(kRedThreshold, kGreenThreshold, kBlueThreshold, source, destination,
-                           size.width, size.height, size.width);
+        if (filter == nullptr) {
+            RunOperation(operation, source, destination, size);
         } else {
             const ptrdiff_t stride = ptrdiff_t(size.width) * 4;
             const PackedFrame frame{reinterpret_cast<const uint8_t *>(source),
@@ -52,8 +48,8 @@ struct Contender {
 
 std::vector<Contender> MakeContenders(int threads) {
     std::vector<Contender> contenders;
-    contenders.push_back({"copy", CpuLevel::Plain, 0, true, nullptr});
-    contenders.push_back({"module mmx", CpuLevel::Plain, 0, false, nullptr});
+    contenders.push_back({"copy", CpuLevel::Plain, 0, Operation::Copy, nullptr});
+    contenders.push_back({"module mmx", CpuLevel::Plain, 0, Operation::Mmx, nullptr});
     const CpuLevel highest = DetectedCpuLevel();
     for (const CpuLevel level : {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Avx2}) {
         if (level > highest) {
@@ -65,7 +61,7 @@ std::vector<Contender> MakeContenders(int threads) {
             options.maxLevel = level;
             contenders.push_back(
                 {std::string(CpuLevelName(level)) + " " + std::to_string(count) + "t", level, count,
-                 false, std::make_unique<NativeFilter>(options)});
+                 Operation::Copy, std::make_unique<NativeFilter>(options)});
             if (threads == 1) {
                 break;
             }

@@ -108,11 +108,15 @@ Sample RepairedSample(const RowSources<Sample> &rows, const RepairRule &rule, in
 }
 
 void PlainByteRepairRow(const ByteRows &rows, const RepairRule &rule, int count, uint8_t *out) {
-    PlainByteRepair(rows, rule, 0, count, count, out);
+    for (int i = 0; i < count; ++i) {
+        out[i] = rule.writable[i % 4] != 0 ? RepairedSample(rows, rule, i, count) : rows.centre[i];
+    }
 }
 
 void PlainWordRepairRow(const WordRows &rows, const RepairRule &rule, int count, uint16_t *out) {
-    PlainWordRepair(rows, rule, 0, count, count, out);
+    for (int i = 0; i < count; ++i) {
+        out[i] = RepairedSample(rows, rule, i, count);
+    }
 }
 
 template <class Sample>
@@ -131,20 +135,6 @@ int RepairBits(const ByteRows &rows, const RepairRule &rule, int i, int count) {
 
 int RepairBits(const WordRows &rows, const RepairRule &rule, int i, int count) {
     return Bits(rows, rule, i, count);
-}
-
-void PlainByteRepair(const ByteRows &rows, const RepairRule &rule, int first, int end, int count,
-                     uint8_t *out) {
-    for (int i = first; i < end; ++i) {
-        out[i] = rule.writable[i % 4] != 0 ? RepairedSample(rows, rule, i, count) : rows.centre[i];
-    }
-}
-
-void PlainWordRepair(const WordRows &rows, const RepairRule &rule, int first, int end, int count,
-                     uint16_t *out) {
-    for (int i = first; i < end; ++i) {
-        out[i] = RepairedSample(rows, rule, i, count);
-    }
 }
 
 void InitPlainRepairKernels(KernelSet &set) {

@@ -79,16 +79,12 @@ struct KernelSet {
     WordRepairKernel wordRepair;
 };
 
-// The plain reference on samples first to end - 1 of a row (of count samples); the SIMD
-// kernels do their rows' first and last samples with it.
+// The band modes' plain reference on samples first to end - 1 of a row (of count samples);
+// the SIMD kernels do their rows' last samples with it.
 void PlainByteSamples(int band, const ByteRows &rows, const BytePattern &pattern, int first,
                       int end, uint8_t *out);
 void PlainWordSamples(int band, const WordRows &rows, WordBand wordBand, int first, int end,
                       uint16_t *out);
-void PlainByteRepair(const ByteRows &rows, const RepairRule &rule, int first, int end, int count,
-                     uint8_t *out);
-void PlainWordRepair(const WordRows &rows, const RepairRule &rule, int first, int end, int count,
-                     uint16_t *out);
 // The repair tests of sample i of a tested row of count samples, as the plain reference
 // makes them: bit 0 its height above its neighbours is at least minHeight, bit 1 below;
 // bit 2 it is an impulse above them, bit 3 below. For the SIMD kernels' samples at the ends

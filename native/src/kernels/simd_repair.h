@@ -109,27 +109,40 @@ template <class Sample> Sample ScalarBits(int bits, int mask) {
                   ((bits & (mask << 1)) != 0 ? kDownBits<Sample> : 0));
 }
 
-// The run test on a row buffer, in place: first, each lane's window of runLength samples
-// (step apart) from it all marked, by doubling the ANDed span; then whether any such
-// window holds the lane, by doubling the ORed span the other way, up to the largest power
-// of two not above runLength: the caller ORs in the rest (SupportSpans). Indices from 0 to
-// end are processed, those read beyond lie in the slack.
-template <class V, class Sample> void RunSupport(Sample *buffer, int end, int runLength, int step) {
-    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
+// The run test's spans: the largest power of two not above runLength, and the offset of
+// the rest, which both its AND and its last OR use.
+struct SupportSpans {
+    int largestPower;
+    int rest; // (runLength - largestPower) * step
+};
+
+inline SupportSpans MakeSupportSpans(int runLength, int step) {
     int span = 1;
     while (span * 2 <= runLength) {
+        span *= 2;
+    }
+    return {span, (runLength - span) * step};
+}
+
+// The run test on a row buffer, in place: first, each lane's window of runLength samples
+// (step apart) from it all marked, by doubling the ANDed span up to largestPower and one
+// AND of the rest; then whether any such window holds the lane, by doubling the ORed span
+// the other way up to largestPower: the caller ORs in the index `rest` before (the last
+// step). Indices from 0 to end are processed, those read beyond lie in the slack.
+template <class V, class Sample>
+void RunSupport(Sample *buffer, int end, const SupportSpans &spans, int step) {
+    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
+    for (int span = 1; span < spans.largestPower; span *= 2) {
         for (int i = 0; i < end; i += kLanes) {
             V::Store(buffer + i, V::And(V::Load(buffer + i), V::Load(buffer + i + span * step)));
         }
-        span *= 2;
     }
-    if (runLength > span) {
-        const int offset = (runLength - span) * step;
+    if (spans.rest > 0) {
         for (int i = 0; i < end; i += kLanes) {
-            V::Store(buffer + i, V::And(V::Load(buffer + i), V::Load(buffer + i + offset)));
+            V::Store(buffer + i, V::And(V::Load(buffer + i), V::Load(buffer + i + spans.rest)));
         }
     }
-    for (int k = 1; k < span; k *= 2) {
+    for (int k = 1; k < spans.largestPower; k *= 2) {
         for (int i = end - kLanes; i >= 0; i -= kLanes) {
             V::Store(buffer + i, V::Or(V::Load(buffer + i), V::Load(buffer + i - k * step)));
         }
@@ -182,21 +195,6 @@ TORVANE_KERNEL_INLINE void StoreMarks(const RowSources<Sample> &sources, const R
     const Vec impulseDown =
         V::AndNot(AtMostTimes<kCalmFactor, V, Sample>(h.down, spread), strongDown);
     V::Store(impulses, V::Or(V::And(impulseUp, upBits), V::And(impulseDown, downBits)));
-}
-
-// The run test's last step: the OR of the index's support so far and that of the index
-// `rest` before it.
-struct SupportSpans {
-    int largestPower; // the largest power of two not above runLength
-    int rest;         // (runLength - largestPower) * step
-};
-
-inline SupportSpans MakeSupportSpans(int runLength, int step) {
-    int span = 1;
-    while (span * 2 <= runLength) {
-        span *= 2;
-    }
-    return {span, (runLength - span) * step};
 }
 
 template <class V, class Sample>
@@ -254,7 +252,7 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
                 break;
             }
         }
-        RunSupport<V, Sample>(marks, marked, rule.runLength, rule.step);
+        RunSupport<V, Sample>(marks, marked, spans, rule.step);
         // Samples first to last, at index reach of the buffers.
         const Sample *const support = marks + reach;
         const Sample *const impulse = impulses + reach;

@@ -2,7 +2,7 @@
 
 #include "bench_cases.h"
 #include "bench_content.h"
-#include "bench_timing.h"
+#include "call_timing.h"
 #include "plane_bench.h"
 #include "torvane/native_filter.h"
 

@@ -1,7 +1,7 @@
 #include "plane_bench.h"
 
 #include "bench_content.h"
-#include "bench_timing.h"
+#include "call_timing.h"
 #include "torvane/native_filter.h"
 
 #include <cstdint>

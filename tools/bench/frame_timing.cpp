@@ -4,12 +4,12 @@
 #include "bench_cases.h"
 #include "bench_content.h"
 #include "bench_summary.h"
+#include "call_timing.h"
 #include "option_values.h"
 #include "tool_command_line.h"
 
 #include <CLI/CLI.hpp>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -32,19 +32,11 @@ void DeclareOptions(CLI::App &app, TimingOptions &options) {
 // Frames per run until the run has lasted its time; the best run's time per frame.
 double BestSecondsPerFrame(Operation operation, const uint32_t *source, uint32_t *destination,
                            FrameSize size, const TimingOptions &options) {
-    using Clock = std::chrono::steady_clock;
     RunOperation(operation, source, destination, size); // warm the caches
     double best = 0;
     for (int run = 0; run < options.runs; ++run) {
-        const Clock::time_point start = Clock::now();
-        long frames = 0;
-        double elapsed = 0;
-        do {
-            RunOperation(operation, source, destination, size);
-            ++frames;
-            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        } while (elapsed < options.secondsPerRun);
-        const double perFrame = elapsed / double(frames);
+        const double perFrame = SecondsPerCall(
+            [&] { RunOperation(operation, source, destination, size); }, options.secondsPerRun);
         if (run == 0 || perFrame < best) {
             best = perFrame;
         }

@@ -1,8 +1,6 @@
-#include "bench_timing.h"
+#include "call_timing.h"
 
 #include <chrono>
-
-namespace torvane::check {
 
 double SecondsPerCall(const std::function<void()> &call, double seconds) {
     using Clock = std::chrono::steady_clock;
@@ -16,5 +14,3 @@ double SecondsPerCall(const std::function<void()> &call, double seconds) {
     } while (elapsed < seconds);
     return elapsed / double(calls);
 }
-
-} // namespace torvane::check

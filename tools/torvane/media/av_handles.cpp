@@ -5,12 +5,18 @@
 
 extern "C" {
 #include <libavutil/error.h>
+#include <libavutil/pixdesc.h>
 }
 
 std::string AvErrorText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
     return text;
+}
+
+const char *FormatName(AVPixelFormat format) {
+    const char *name = av_get_pix_fmt_name(format);
+    return name != nullptr ? name : "?";
 }
 
 Frame NewFrame() {

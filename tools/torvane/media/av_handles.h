@@ -40,6 +40,9 @@ using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 using ScaleContext = std::unique_ptr<SwsContext, ScaleContextFree>;
 
+// FFmpeg's name of a pixel format, "?" for one it has no name for.
+const char *FormatName(AVPixelFormat format);
+
 // Both throw ToolError (exit status kExitFailed) when memory runs out.
 Frame NewFrame();
 Packet NewPacket();

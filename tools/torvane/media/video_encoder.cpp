@@ -38,11 +38,6 @@ AVPixelFormat StoredFormat(const AVCodec &codec, AVPixelFormat format) {
     return ClosestFormat(offered, format);
 }
 
-const char *FormatName(AVPixelFormat format) {
-    const char *name = av_get_pix_fmt_name(format);
-    return name != nullptr ? name : "?";
-}
-
 // Codecs other than FFV1 want each side a whole number of chroma samples.
 void CheckSize(const AVCodec &codec, AVPixelFormat format, int width, int height) {
     if (codec.id == AV_CODEC_ID_FFV1) {
@@ -104,7 +99,7 @@ VideoSource DescribeVideoSource(const AVStream &stream, const AVCodecContext &de
 }
 
 VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> crf,
-                           const VideoSource &source, const AVOutputFormat &container, int threads)
+                           const VideoSource &source, const AVOutputFormat &container)
     : source_(source), packet_(NewPacket()) {
     const AVCodec *codec = avcodec_find_encoder_by_name(encoderName.c_str());
     if (codec == nullptr || codec->type != AVMEDIA_TYPE_VIDEO) {
@@ -146,7 +141,7 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
         c->color_trc = source.transfer;
         c->chroma_sample_location = source.chromaLocation;
         c->field_order = source.fieldOrder;
-        c->thread_count = threads;
+        c->thread_count = 0; // one per core
         if (container.flags & AVFMT_GLOBALHEADER) {
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }

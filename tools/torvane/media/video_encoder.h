@@ -31,9 +31,9 @@ class VideoEncoder {
     using PacketSink = std::function<void(AVPacket *)>;
 
     // Throws ToolError (kExitUnwritableOutput) when the encoder is unknown, or cannot take
-    // this video in this container. threads: 0 for one per core.
+    // this video in this container. It runs a thread per core.
     VideoEncoder(const std::string &encoderName, std::optional<int> crf, const VideoSource &source,
-                 const AVOutputFormat &container, int threads);
+                 const AVOutputFormat &container);
 
     AVCodecContext *context() const { return context_.get(); }
 

@@ -22,7 +22,7 @@ OutputChoice MaskChoice(const std::string &path) {
 MaskOutput::MaskOutput(const std::string &path, const AVStream &inputVideo,
                        const VideoSource &source)
     : temp_(path), file_(temp_.path(), MaskChoice(path).muxer),
-      encoder_(MaskChoice(path).encoder, std::nullopt, source, file_.format(), 0) {
+      encoder_(MaskChoice(path).encoder, std::nullopt, source, file_.format()) {
     AddVideoOnly(inputVideo, *encoder_.context(), &file_);
     file_.Open();
 }

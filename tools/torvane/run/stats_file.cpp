@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cinttypes>
-#include <cmath>
 #include <cstring>
 
 StatsFile::StatsFile(const std::string &path) : file_(std::fopen(path.c_str(), "w")) {
@@ -23,9 +22,7 @@ StatsFile::~StatsFile() {
 
 void StatsFile::Write(int64_t frame, double seconds, const std::vector<PlaneCount> &counts) {
     std::fprintf(file_, "{\"frame\":%" PRId64 ",", frame);
-    if (std::isfinite(seconds)) {
-        std::fprintf(file_, "\"time\":%.6f,", seconds);
-    }
+    std::fprintf(file_, "\"time\":%.6f,", seconds);
     std::fputs("\"planes\":{", file_);
     for (size_t i = 0; i < counts.size(); ++i) {
         const PlaneCount &c = counts[i];

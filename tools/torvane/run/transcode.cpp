@@ -34,11 +34,6 @@ extern "C" {
 
 namespace {
 
-const char *FormatName(AVPixelFormat format) {
-    const char *name = av_get_pix_fmt_name(format);
-    return name != nullptr ? name : "?";
-}
-
 bool IsRgbFormat(AVPixelFormat format) {
     const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(format);
     return d != nullptr && (d->flags & AV_PIX_FMT_FLAG_RGB);
@@ -175,7 +170,7 @@ void Run::Prepare() {
     output_ = std::make_unique<OutputFile>(temp_->path(), choice_.muxer);
     encoder_ =
         std::make_unique<VideoEncoder>(options_.codec.empty() ? choice_.encoder : options_.codec,
-                                       options_.crf, source, output_->format(), 0);
+                                       options_.crf, source, output_->format());
     map_ = MapStreams(*input_->context(), input_->videoIndex(), *encoder_->context(), choice_,
                       output_.get());
     output_->Open();
@@ -315,9 +310,7 @@ void Run::Emit(std::vector<FilteredFrame> *ready) {
             }
             if (stats_) {
                 const AVRational timeBase = input_->videoStream()->time_base;
-                const double seconds = frame.source->pts == AV_NOPTS_VALUE
-                                           ? NAN
-                                           : double(frame.source->pts) * av_q2d(timeBase);
+                const double seconds = double(frame.source->pts) * av_q2d(timeBase);
                 stats_->Write(framesOut_, seconds, counts);
             }
         }

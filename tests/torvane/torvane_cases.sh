@@ -387,7 +387,8 @@ group_paths() {
         make_clip "$work/$input" -f lavfi -i "$(noisy)" -c:v ffv1 || continue
         (cd "$work" && tv --quiet -- "$input" "$output") || { fail "torvane failed"; continue; }
         [ -s "$work/$output" ] || { fail "no $output"; continue; }
-        "$FRAME_CHECK" same "$work/$output" "$work/$output" >/dev/null || { fail "unreadable output"; continue; }
+        "$FRAME_CHECK" filtered "$work/$input" "$work/$output" --threshold 0=24 --threshold 1=16 \
+            --threshold 2=16 >/dev/null || { fail "the output is not the input filtered"; continue; }
         pass
     done 3<<'EOF'
 utf-8-spaces | Bänd 1 – ääni.mkv       | puhdas ö 1.mkv

@@ -68,25 +68,22 @@ frame_sums() {
     ffmpeg -nostdin -hide_banner -loglevel error -i "file:$1" -map 0:v -f framemd5 - |
         awk -F', *' '!/^#/ { print $NF }'
 }
-frames=$(frame_sums "$native" | wc -l)
+native_sums=$(frame_sums "$native")
+frames=$(grep -c . <<<"$native_sums" || true)
 [ "$frames" -gt 0 ] || die "no frames in $native"
-if [ "$(frame_sums "$native")" = "$(frame_sums "$module")" ]; then
+if [ "$native_sums" = "$(frame_sums "$module")" ]; then
     echo "main-job: the native engine and the module under Wine match frame for frame" \
         "($frames of $frames frames)"
 else
     die "the native engine's and the module's clips differ ($native, $module)"
 fi
 
-# Drawn aside and moved into place, so that a failed drawing cannot pass for the old
-# picture.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# before-after.sh moves the picture into place only once it is drawn, so a failed drawing
+# cannot pass for the old one.
 "$root/scripts/before-after.sh" --frame 45 \
     --before-caption "before: one-row streaks and line noise" \
     --after-caption "after: torvane, default thresholds" \
-    "$noisy" "$cleaned" "$work/before-after.png"
-[ -s "$work/before-after.png" ] || die "the before/after picture was not written"
-mv -f "$work/before-after.png" docs/before-after.png
+    "$noisy" "$cleaned" docs/before-after.png
 
 echo "main-job: wrote $root/$noisy and $root/$cleaned, the BGRA clips $root/$noisy_bgra," \
     "$root/$native and $root/$module, and $root/docs/before-after.png"

@@ -3,6 +3,7 @@
 // share is tested over both in frame_passes_test.cpp.
 #include "frame_pass.h"
 #include "reference_filter.h"
+#include "run_pass.h"
 #include "spike_test.h"
 #include "test_frame.h"
 #include "thresholded_mean.h"
@@ -14,10 +15,7 @@
 namespace {
 
 TestFrame RunPortable(const TestFrame &src, int red, int green, int blue) {
-    TestFrame dst(src.width, src.height, src.stride);
-    FilterFramePortable(int16_t(red), int16_t(green), int16_t(blue), src.pixels.data(),
-                        dst.pixels.data(), src.width, src.height, src.stride);
-    return dst;
+    return RunPass(FilterFramePortable, src, {blue, green, red});
 }
 
 std::vector<uint8_t> Column(const TestFrame &frame, int channel, int32_t x = 0) {

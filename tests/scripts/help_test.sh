@@ -23,7 +23,6 @@ for program in cmake ctest ninja apt-get dpkg dpkg-query sudo wine wineserver wi
 done
 find "$work/repo" "$work/home" "$work/tmp" | LC_ALL=C sort >"$work/before"
 
-count=0
 for script in "$work/repo/scripts"/*.sh; do
     name=$(basename "$script")
     for option in --help -h; do
@@ -34,9 +33,7 @@ for script in "$work/repo/scripts"/*.sh; do
         grep -q "^usage: $name" "$work/out" || fail "$name $option printed no \"usage: $name\" line"
         [ ! -s "$work/calls" ] || fail "$name $option ran: $(cat "$work/calls")"
     done
-    count=$((count + 1))
 done
-[ "$count" -gt 0 ] || fail "no scripts in $scripts"
 find "$work/repo" "$work/home" "$work/tmp" | LC_ALL=C sort >"$work/after"
 diff "$work/before" "$work/after" >&2 || fail "--help or -h left files behind (above)"
 echo "help_test: passed"

@@ -186,7 +186,9 @@ export filter_table repair_args
 
 ids=$(printf '%s\n' "$filter_table" | cut -d'|' -f1)
 echo "== filters: $(echo $ids | wc -w) on $(echo $contents | wc -w) contents x $(echo $seeds | wc -w) seeds x 5 kinds"
+# The clean clip is the same for every seed: it is filtered once, with the first.
 for c in $contents; do for s in $seeds; do for k in $kinds; do for id in $ids; do
+    [ "$k" = clean ] && [ "$s" != "${seeds%% *}" ] && continue
     echo "$c $s $k $id"
 done; done; done; done | xargs -P "$jobs" -L 1 bash -c 'measure_one "$@"' _ >"$work/results.tsv"
 

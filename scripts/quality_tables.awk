@@ -140,7 +140,7 @@ END {
     if (best_std != "")
         printf "| standard damage: repair's mean PSNR at least 1 dB above the best peer's | repair %.2f dB, best peer %s %.2f dB: %+.2f dB | %s |\n", r_std, label[best_std_id], best_std, r_std - best_std, yesno(r_std - best_std >= 1)
     n_faint = mean_over_contents("faint", "none", "psnr")
-    if (best_faint != "")
+    if (best_faint != "" && n_faint != "")
         printf "| faint damage: better than no filter and every peer | repair %.2f dB, no filter %.2f dB, best peer %s %.2f dB | %s |\n", r_faint, n_faint, label[best_faint_id], best_faint, yesno(r_faint > n_faint && r_faint > best_faint)
     if (best_clean_id != "") {
         b_grain = mean_over_contents("grain", best_clean_id, "psnr")

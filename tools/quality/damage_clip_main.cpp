@@ -15,10 +15,13 @@ int main(int argc, char **argv) {
     UseToolGrammar(app, "usage: damage_clip --size WxH --kind KIND [--seed N] "
                         "[--input FILE] [--output FILE]");
     FrameSize size;
-    std::string kindName, input = "-", output = "-";
+    DamageKind kind = DamageKind::Grain;
+    std::string input = "-", output = "-";
     uint64_t seed = 1;
     AddFrameSizeOption(app, "--size", size, "frame size (required)")->required();
-    app.add_option("--kind", kindName, "grain, standard, faint or two-row (required)")
+    AddParsedOption<DamageKind>(app, "--kind", kind, ParseDamageKind,
+                                "a damage kind (grain, standard, faint or two-row)",
+                                "grain, standard, faint or two-row (required)")
         ->required()
         ->type_name("KIND");
     app.add_option("--seed", seed, "seed of grain and damage (default 1)")
@@ -32,11 +35,6 @@ int main(int argc, char **argv) {
         return exitStatus;
     }
     std::string error;
-    DamageKind kind;
-    if (!ParseDamageKind(kindName, kind)) {
-        PrintUsageError("damage_clip", "--kind: \"" + kindName + "\" is not a damage kind");
-        return kUsageErrorStatus;
-    }
     PlanarClip clip;
     if (!ReadPlanarClip(input, size.width, size.height, clip, error)) {
         std::fprintf(stderr, "damage_clip: %s\n", error.c_str());

@@ -31,9 +31,13 @@ torvane::Mode ModeOf(const std::string &name) {
 
 } // namespace
 
-bool IsOurFilterName(const std::string &name) {
-    return name == "none" || name == "open" || name == "closed" || name == "repair" ||
-           name == "vmedian";
+bool ParseOurFilterName(const std::string &text, std::string &name) {
+    if (text != "none" && text != "open" && text != "closed" && text != "repair" &&
+        text != "vmedian") {
+        return false;
+    }
+    name = text;
+    return true;
 }
 
 double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, PlanarClip &output) {

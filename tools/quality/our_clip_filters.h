@@ -14,7 +14,8 @@ struct OurFilterChoice {
     int threads = 1;
 };
 
-bool IsOurFilterName(const std::string &name);
+// Takes `text` as the filter's name if it is one of ours.
+bool ParseOurFilterName(const std::string &text, std::string &name);
 
 // Filters every frame of `input` into `output` (same size); returns the milliseconds per
 // frame spent in the filter calls alone.

@@ -18,23 +18,31 @@ int main(int argc, char **argv) {
     std::string input = "-", output = "-";
     int repeat = 1;
     AddFrameSizeOption(app, "--size", size, "frame size (required)")->required();
-    app.add_option("--filter", choice.name, "none, open, closed, repair or vmedian (required)")
+    AddParsedOption<std::string>(app, "--filter", choice.name, ParseOurFilterName,
+                                 "one of none, open, closed, repair, vmedian",
+                                 "none, open, closed, repair or vmedian (required)")
         ->required()
-        ->check(CLI::IsMember({"none", "open", "closed", "repair", "vmedian"}));
-    app.add_option("--red", choice.red, "band modes: red threshold (default 24)")
-        ->check(CLI::Range(0, 255));
-    app.add_option("--green", choice.green, "band modes: green threshold (default 24)")
-        ->check(CLI::Range(0, 255));
-    app.add_option("--blue", choice.blue, "band modes: blue threshold (default 32)")
-        ->check(CLI::Range(0, 255));
-    app.add_option("--min-height", choice.repair.minHeight, "repair: minimum height")
-        ->check(CLI::Range(1, 255));
-    app.add_option("--run-length", choice.repair.runLength, "repair: run length")
-        ->check(CLI::Range(1, torvane::kMaxRepairRunLength));
-    app.add_option("--impulse-height", choice.repair.impulseHeight, "repair: impulse height")
-        ->check(CLI::Range(1, 255));
-    app.add_option("--threads", choice.threads, "engine threads (default 1)")
-        ->check(CLI::Range(1, 256));
+        ->type_name("NAME");
+    const struct {
+        const char *name;
+        int *value;
+        uint64_t lo, hi;
+        const char *help;
+    } numbers[] = {
+        {"--red", &choice.red, 0, 255, "band modes: red threshold (default 24)"},
+        {"--green", &choice.green, 0, 255, "band modes: green threshold (default 24)"},
+        {"--blue", &choice.blue, 0, 255, "band modes: blue threshold (default 32)"},
+        {"--min-height", &choice.repair.minHeight, 1, 255, "repair: minimum height"},
+        {"--run-length", &choice.repair.runLength, 1, uint64_t(torvane::kMaxRepairRunLength),
+         "repair: run length"},
+        {"--impulse-height", &choice.repair.impulseHeight, 1, 255, "repair: impulse height"},
+        {"--threads", &choice.threads, 1, 256, "engine threads (default 1)"},
+    };
+    for (const auto &n : numbers) {
+        app.add_option(n.name, *n.value, n.help)
+            ->type_name("N")
+            ->transform(WholeNumber(n.lo, n.hi));
+    }
     app.add_option("--repeat", repeat, "filter the clip N times, report the best (default 1)")
         ->type_name("N")
         ->transform(WholeNumber(1, 100));

@@ -193,4 +193,14 @@ const char *ModeName(Mode mode) {
     }
 }
 
+bool ParseModeName(const std::string &text, Mode &mode) {
+    for (const Mode candidate : {Mode::Open, Mode::Closed, Mode::Repair}) {
+        if (text == ModeName(candidate)) {
+            mode = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace torvane

@@ -40,17 +40,6 @@ bool ParseThresholds(const std::string &value, torvane::PackedThresholds &thresh
     return true;
 }
 
-bool ParseMode(const std::string &text, torvane::Mode &mode) {
-    for (torvane::Mode candidate :
-         {torvane::Mode::Open, torvane::Mode::Closed, torvane::Mode::Repair}) {
-        if (text == torvane::ModeName(candidate)) {
-            mode = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -63,7 +52,7 @@ int main(int argc, char **argv) {
     AddParsedOption<torvane::PackedThresholds>(app, "--thresholds", thresholds, ParseThresholds,
                                                "R:G:B, each 0 to 255", "thresholds")
         ->required();
-    AddParsedOption<torvane::Mode>(app, "--mode", options.mode, ParseMode,
+    AddParsedOption<torvane::Mode>(app, "--mode", options.mode, torvane::ParseModeName,
                                    "open, closed or repair", "the mode")
         ->required();
     int exitStatus = 0;

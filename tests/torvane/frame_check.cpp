@@ -218,9 +218,9 @@ int Filtered(const std::string &inPath, const std::string &outPath, int argc, ch
     for (int i = 0; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--mode") {
-            options.mode = value == "closed"   ? torvane::Mode::Closed
-                           : value == "repair" ? torvane::Mode::Repair
-                                               : torvane::Mode::Open;
+            if (!torvane::ParseModeName(value, options.mode)) {
+                Fail("--mode " + value + " is not a mode");
+            }
         } else if (name == "--fields") {
             fields = value == "on";
         } else if (name == "--untouched") {

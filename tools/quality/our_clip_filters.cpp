@@ -23,10 +23,11 @@ void VerticalMedian(const uint8_t *in, uint8_t *out, int width, int height) {
     }
 }
 
+// The engine's mode of that name; open for the others, which do not use the engine.
 torvane::Mode ModeOf(const std::string &name) {
-    return name == "closed"   ? torvane::Mode::Closed
-           : name == "repair" ? torvane::Mode::Repair
-                              : torvane::Mode::Open;
+    torvane::Mode mode = torvane::Mode::Open;
+    torvane::ParseModeName(name, mode);
+    return mode;
 }
 
 } // namespace

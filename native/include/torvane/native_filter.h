@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace torvane {
 
@@ -131,5 +132,7 @@ CpuLevel DetectedCpuLevel();
 
 const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 const char *ModeName(Mode mode);          // "open", "closed", "repair"
+// The mode ModeName gives `text` for; false (mode unchanged) for any other text.
+bool ParseModeName(const std::string &text, Mode &mode);
 
 } // namespace torvane

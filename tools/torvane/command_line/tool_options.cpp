@@ -25,8 +25,13 @@ const char kDescription[] =
 std::string Footer() {
     return "\nThresholds are in 8-bit units (0 to 255) and scaled to the plane's depth (x4 at\n"
            "10 bits). Larger values catch stronger spikes and touch more fine detail. For RGB\n"
-           "the defaults are the module's own: red 24, green 24, blue 32. For YUV they are\n"
-           "luma 24 and chroma 16, from measurements (scripts/torvane-thresholds.sh): on\n"
+           "the defaults are the module's own: red " +
+           std::to_string(kDefaultRed) + ", green " + std::to_string(kDefaultGreen) + ", blue " +
+           std::to_string(kDefaultBlue) +
+           ". For YUV they are\n"
+           "luma " +
+           std::to_string(kDefaultLuma) + " and chroma " + std::to_string(kDefaultChroma) +
+           ", from measurements (scripts/torvane-thresholds.sh): on\n"
            "streaks 10 to 22 strong the best luma threshold was 20, on streaks 16 to 40 it\n"
            "was 32, and the best chroma threshold about two thirds of it, as a streak shifts\n"
            "chroma less than luma. Alpha is never changed.\n"
@@ -73,7 +78,7 @@ CLI::Option *AddChoice(CLI::App &app, const char *name, Choice *target,
 }
 
 CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *target,
-                          const char *what) {
+                          const std::string &what) {
     return app
         .add_option_function<int>(
             name, [target](const int &value) { *target = value; }, what)
@@ -109,7 +114,8 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
               "module's rule; the thresholds are not used)")
         ->type_name("open|closed|repair");
     const torvane::RepairSettings repairDefaults;
-    const auto addRepair = [&](const char *name, int *target, uint64_t hi, const std::string &what) {
+    const auto addRepair = [&](const char *name, int *target, uint64_t hi,
+                               const std::string &what) {
         app.add_option_function<int>(
                name,
                [target, &parsed](const int &value) {
@@ -126,21 +132,27 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
                   std::to_string(repairDefaults.minHeight) + ")");
     addRepair("--run-length", &parsed.repair.runLength, torvane::kMaxRepairRunLength,
               "repair: how many such samples side by side in a row make a streak\n"
-              "(default " + std::to_string(repairDefaults.runLength) + ", at most " +
+              "(default " +
+                  std::to_string(repairDefaults.runLength) + ", at most " +
                   std::to_string(torvane::kMaxRepairRunLength) + ")");
     addRepair("--impulse-height", &parsed.repair.impulseHeight, 255,
               "repair: how far a single sample on calm rows must stand out to be\n"
-              "an impulse (default " + std::to_string(repairDefaults.impulseHeight) + ")");
+              "an impulse (default " +
+                  std::to_string(repairDefaults.impulseHeight) + ")");
     app.add_option("--threads", parsed.threads, "filter threads (default 0: one per core)")
         ->transform(WholeNumber(0, 256))
         ->type_name("N");
 
     ThresholdOptions &t = parsed.thresholds;
-    AddThreshold(app, "--red", &t.red, "red threshold for RGB video (default 24)");
-    AddThreshold(app, "--green", &t.green, "green threshold for RGB video (default 24)");
-    AddThreshold(app, "--blue", &t.blue, "blue threshold for RGB video (default 32)");
-    AddThreshold(app, "--luma", &t.luma, "luma (Y) threshold for YUV and gray (default 24)");
-    AddThreshold(app, "--chroma", &t.chroma, "both chroma planes' threshold (default 16)");
+    const auto byDefault = [](int value) { return " (default " + std::to_string(value) + ")"; };
+    AddThreshold(app, "--red", &t.red, "red threshold for RGB video" + byDefault(kDefaultRed));
+    AddThreshold(app, "--green", &t.green,
+                 "green threshold for RGB video" + byDefault(kDefaultGreen));
+    AddThreshold(app, "--blue", &t.blue, "blue threshold for RGB video" + byDefault(kDefaultBlue));
+    AddThreshold(app, "--luma", &t.luma,
+                 "luma (Y) threshold for YUV and gray" + byDefault(kDefaultLuma));
+    AddThreshold(app, "--chroma", &t.chroma,
+                 "both chroma planes' threshold" + byDefault(kDefaultChroma));
     AddThreshold(app, "--cb", &t.cb, "Cb (U) threshold, over --chroma");
     AddThreshold(app, "--cr", &t.cr, "Cr (V) threshold, over --chroma");
 

@@ -9,6 +9,13 @@ enum class EngineKind { Native, Module };
 enum class FieldsChoice { Auto, On, Off };
 
 // Thresholds in 8-bit units; unset ones take the defaults of ChannelThresholds.
+// The thresholds where none is given, in 8-bit units: for RGB the module's own; for YUV
+// measured with scripts/torvane-thresholds.sh (BGRA streaks turned into 10-bit 4:2:2): the
+// best luma threshold is 20 for streaks of 10 to 22 and 32 for 16 to 40, the best chroma
+// one about two thirds of it, since a streak shifts chroma less than luma.
+constexpr int kDefaultRed = 24, kDefaultGreen = 24, kDefaultBlue = 32;
+constexpr int kDefaultLuma = 24, kDefaultChroma = 16;
+
 struct ThresholdOptions {
     std::optional<int> red, green, blue;
     std::optional<int> luma, chroma, cb, cr;

@@ -5,12 +5,6 @@
 
 namespace {
 
-constexpr int kDefaultRed = 24, kDefaultGreen = 24, kDefaultBlue = 32;
-// Measured with scripts/torvane-thresholds.sh (BGRA streaks turned into 10-bit 4:2:2): the
-// best luma threshold is 20 for streaks of 10 to 22 and 32 for 16 to 40, the best chroma
-// one about two thirds of it, since a streak shifts chroma less than luma.
-constexpr int kDefaultLuma = 24, kDefaultChroma = 16;
-
 bool IsRgb(const FrameLayout &layout) {
     if (layout.packed) {
         return true;

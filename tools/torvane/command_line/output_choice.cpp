@@ -8,19 +8,21 @@ struct OutputRow {
     const char *extensions[3];
     const char *muxer;
     const char *encoder;
-    bool carriesRotation, carriesColourTags, carriesRange, carriesFieldOrder;
+    bool carriesRotation, carriesColourTags, carriesRange, carriesFieldOrder, carriesChapters;
     const char *why;
 };
 
 // Lossless FFV1 wherever the container takes it: what an archive keeps, and the only way
 // the filter's promise (every sample not replaced stays as decoded) reaches the file.
 // Matroska keeps every property but rotation in this FFmpeg; QuickTime keeps rotation but
-// not FFV1's colour range; NUT and AVI keep neither colour tags nor field order.
+// not FFV1's colour range; NUT and AVI keep neither colour tags nor field order, AVI no
+// chapters.
 constexpr OutputRow kOutputs[] = {
     {{"mkv", nullptr, nullptr},
      "matroska",
      "ffv1",
      false,
+     true,
      true,
      true,
      true,
@@ -32,6 +34,7 @@ constexpr OutputRow kOutputs[] = {
      true,
      false,
      true,
+     true,
      "FFV1 (lossless): keeps rotation, not the colour range"},
     {{"nut", nullptr, nullptr},
      "nut",
@@ -40,10 +43,12 @@ constexpr OutputRow kOutputs[] = {
      false,
      false,
      false,
+     true,
      "FFV1 (lossless): no rotation, colour tags or field order"},
     {{"avi", nullptr, nullptr},
      "avi",
      "ffv1",
+     false,
      false,
      false,
      false,
@@ -56,6 +61,7 @@ constexpr OutputRow kOutputs[] = {
      true,
      false,
      false,
+     true,
      "H.264 (lossy, --crf 16), for viewing"},
 };
 
@@ -85,7 +91,8 @@ bool ChooseOutput(const std::string &path, OutputChoice *choice) {
                            row.carriesRotation,
                            row.carriesColourTags,
                            row.carriesRange,
-                           row.carriesFieldOrder};
+                           row.carriesFieldOrder,
+                           row.carriesChapters};
                 return true;
             }
         }

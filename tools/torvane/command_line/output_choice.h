@@ -12,6 +12,7 @@ struct OutputChoice {
     bool carriesColourTags; // matrix, primaries, transfer
     bool carriesRange;      // limited or full range
     bool carriesFieldOrder;
+    bool carriesChapters;
 };
 
 // False for an extension not in the table.

@@ -54,8 +54,19 @@ bool CodecCarriesColour(AVCodecID codec) {
     return codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC;
 }
 
-void NameLostProperties(const AVCodecContext &encoder, const OutputChoice &choice) {
+void NameLostProperties(const AVStream &inputVideo, const AVCodecContext &encoder,
+                        const OutputChoice &choice) {
     const std::string container = "the ." + choice.extension + " container";
+    if (Rotates(inputVideo) && !choice.carriesRotation) {
+        const double degrees = av_display_rotation_get(reinterpret_cast<const int32_t *>(
+            av_stream_get_side_data(&inputVideo, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the .%s container cannot carry the video's rotation (%.0f degrees) in "
+                      "this FFmpeg: it is lost (use .mov to keep it)",
+                      choice.extension.c_str(), degrees);
+        Note(text);
+    }
     const bool inCodec = CodecCarriesColour(encoder.codec_id);
     if (!choice.carriesColourTags && !inCodec &&
         (encoder.colorspace != AVCOL_SPC_UNSPECIFIED ||
@@ -77,24 +88,13 @@ void NameLostProperties(const AVCodecContext &encoder, const OutputChoice &choic
     }
 }
 
-void AddVideo(const AVStream &inputVideo, const AVCodecContext &encoder, const OutputChoice &choice,
-              OutputFile *output) {
+void AddVideo(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output) {
     AVStream *stream = output->AddStream();
     if (avcodec_parameters_from_context(stream->codecpar, &encoder) < 0) {
         throw ToolError(kExitFailed, "out of memory");
     }
     stream->time_base = encoder.time_base;
     CopyStreamProperties(inputVideo, stream);
-    if (Rotates(inputVideo) && !choice.carriesRotation) {
-        const double degrees = av_display_rotation_get(reinterpret_cast<const int32_t *>(
-            av_stream_get_side_data(&inputVideo, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "the .%s container cannot carry the video's rotation (%.0f degrees) in "
-                      "this FFmpeg: it is lost (use .mov to keep it)",
-                      choice.extension.c_str(), degrees);
-        Note(text);
-    }
 }
 
 void CopyChapters(const AVFormatContext &input, const OutputChoice &choice,
@@ -102,9 +102,9 @@ void CopyChapters(const AVFormatContext &input, const OutputChoice &choice,
     if (input.nb_chapters == 0) {
         return;
     }
-    if (choice.muxer == "avi") {
-        Note("the .avi container cannot carry chapters: " + std::to_string(input.nb_chapters) +
-             " left out");
+    if (!choice.carriesChapters) {
+        Note("the ." + choice.extension + " container cannot carry chapters: " +
+             std::to_string(input.nb_chapters) + " left out");
         return;
     }
     output->chapters = static_cast<AVChapter **>(av_calloc(input.nb_chapters, sizeof(AVChapter *)));
@@ -145,8 +145,8 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
         if (int(i) == videoIndex) {
             map.videoOutput = output->context()->nb_streams;
             map.outputOf[i] = map.videoOutput;
-            AddVideo(from, encoder, choice, output);
-            NameLostProperties(encoder, choice);
+            AddVideo(from, encoder, output);
+            NameLostProperties(from, encoder, choice);
             continue;
         }
         if (TimecodeOfVideo(from, *input.streams[videoIndex])) {
@@ -171,9 +171,6 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
     return map;
 }
 
-int AddVideoOnly(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output) {
-    OutputChoice quiet;
-    quiet.carriesRotation = true; // named once already, for the main output
-    AddVideo(inputVideo, encoder, quiet, output);
-    return 0;
+void AddVideoOnly(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output) {
+    AddVideo(inputVideo, encoder, output);
 }

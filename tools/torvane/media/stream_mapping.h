@@ -17,5 +17,5 @@ struct StreamMap {
 StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodecContext &encoder,
                      const OutputChoice &choice, OutputFile *output);
 
-// The filtered video alone (for --mask).
-int AddVideoOnly(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output);
+// The filtered video alone (for --mask), its losses named already for the main output.
+void AddVideoOnly(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output);

@@ -21,8 +21,8 @@ OutputChoice MaskChoice(const std::string &path) {
 
 MaskOutput::MaskOutput(const std::string &path, const AVStream &inputVideo,
                        const VideoSource &source)
-    : temp_(path), file_(temp_.path(), MaskChoice(path).muxer),
-      encoder_(MaskChoice(path).encoder, std::nullopt, source, file_.format()) {
+    : choice_(MaskChoice(path)), temp_(path), file_(temp_.path(), choice_.muxer),
+      encoder_(choice_.encoder, std::nullopt, source, file_.format()) {
     AddVideoOnly(inputVideo, *encoder_.context(), &file_);
     file_.Open();
 }

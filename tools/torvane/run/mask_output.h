@@ -1,5 +1,6 @@
 #pragma once
 // --mask: the picture of the replaced samples as a video of its own, time stamps kept.
+#include "output_choice.h"
 #include "output_file.h"
 #include "temp_output.h"
 #include "video_encoder.h"
@@ -14,6 +15,7 @@ class MaskOutput {
     void Finish(); // flushes and renames into place
 
   private:
+    OutputChoice choice_; // first: a name of no known format is refused before any file
     TempOutput temp_;
     OutputFile file_;
     VideoEncoder encoder_;

@@ -90,7 +90,11 @@ repair_args=""
 if [ -n "$repair_spec" ]; then
     IFS=: read -r rmin rrun rimp <<<"$repair_spec"
     repair_args="--min-height $rmin --run-length $rrun --impulse-height $rimp"
+    filter_table=$(printf '%s\n' "$filter_table" |
+        sed "s/^repair|repair mode (defaults)|ours:--filter repair\$/repair|repair mode ($repair_spec)|ours:--filter repair $repair_args/")
 fi
+# How the filter with that id runs: the third field of its row.
+how_of() { printf '%s\n' "$filter_table" | awk -F'|' -v id="$1" '$1 == id { print $3 }'; }
 
 echo "== build (preset native, build/native)"
 build="$root/build/native"
@@ -153,13 +157,11 @@ done | xargs -P "$jobs" -I{} bash -c '{}'
 # One filter on one clip: run_filter ID IN OUT
 run_filter() {
     local id=$1 in=$2 out=$3 how
-    how=$(printf '%s\n' "$filter_table" | awk -F'|' -v id="$id" '$1 == id { print $3 }')
+    how=$(how_of "$id")
     case "$how" in
     ours:*)
-        local args=${how#ours:}
-        [ "$id" = repair ] && args="$args $repair_args"
         # shellcheck disable=SC2086
-        "$bin/quality_filter" --size "$size" $args --input "$in" --output "$out" 2>/dev/null ;;
+        "$bin/quality_filter" --size "$size" ${how#ours:} --input "$in" --output "$out" 2>/dev/null ;;
     ff:*)
         ffmpeg -nostdin -v error -y -threads 1 -filter_threads 1 -f rawvideo -pix_fmt gbrp \
             -s "$size" -i "$in" -vf "${how#ff:}" -f rawvideo -pix_fmt gbrp "$out" ;;
@@ -181,8 +183,8 @@ measure_one() {
     # The outputs of the crops' frame are kept; the rest is removed as it is measured.
     [ "$k" = standard ] && { [ "$id" = repair ] || [ "$id" = none ]; } || rm -f "$out"
 }
-export -f run_filter measure_one
-export filter_table repair_args
+export -f how_of run_filter measure_one
+export filter_table
 
 ids=$(printf '%s\n' "$filter_table" | cut -d'|' -f1)
 echo "== filters: $(echo $ids | wc -w) on $(echo $contents | wc -w) contents x $(echo $seeds | wc -w) seeds x 5 kinds"
@@ -205,13 +207,11 @@ if [ "$speed" = 1 ]; then
     # times, quality_filter filters it 20 times in memory.
     speed_run() { # id
         local how
-        how=$(printf '%s\n' "$filter_table" | awk -F'|' -v id="$1" '$1 == id { print $3 }')
+        how=$(how_of "$1")
         case "$how" in
         ours:*)
-            local args=${how#ours:}
-            [ "$1" = repair ] && args="$args $repair_args"
             # shellcheck disable=SC2086
-            "$bin/quality_filter" --size "$size" $args --repeat "$loops" --input "$speed_clip" \
+            "$bin/quality_filter" --size "$size" ${how#ours:} --repeat "$loops" --input "$speed_clip" \
                 --output /dev/null 2>/dev/null ;;
         ff:* | ffyuv:*)
             local format=gbrp
@@ -238,7 +238,7 @@ ffnull|ffmpeg null|ff:null" time_of ffnull)
     for id in $ids; do
         [ "$id" = none ] && continue
         t=$(time_of "$id")
-        how=$(printf '%s\n' "$filter_table" | awk -F'|' -v id="$id" '$1 == id { print $3 }')
+        how=$(how_of "$id")
         base=$base_ff
         [ "${how%%:*}" = ours ] && base=$base_ours
         printf '%s\t%s\n' "$id" "$(awk -v t="$t" -v b="$base" -v n="$speed_frames" 'BEGIN { print (t - b) * 1000 / n }')" >>"$speed_tsv"

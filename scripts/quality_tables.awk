@@ -6,18 +6,29 @@
 # Figures of several seeds are averaged per content first; means over contents are plain
 # means of the per-content figures (dB for PSNR).
 
-# One damage kind's table: PSNR, SSIM and share repaired, means over contents, then PSNR
-# per content.
-function damage_table(title, kind,    i, f) {
-    print "### " title
-    print ""
-    print "| filter | PSNR dB | SSIM | repaired %" per_content_header() " |"
-    print dashes(4 + ncontents)
+# A table of a row per filter: one column per "kind:field:digits" word of cols, each the
+# mean over contents, under the column names of header; then perKind's PSNR per content.
+function means_table(header, cols, perKind,    ncols, col, part, i, c, f, line) {
+    ncols = split(cols, col, " ")
+    print "| filter | " header per_content_header() " |"
+    print dashes(1 + ncols + ncontents)
     for (i = 1; i <= nfilters; i++) {
         f = id[i]
-        print "| " label[f] " | " fmt(mean_over_contents(kind, f, "psnr"), 2) " | " fmt(mean_over_contents(kind, f, "ssim"), 4) \
-            " | " fmt(mean_over_contents(kind, f, "rep"), 1) per_content(kind, f, "psnr", 2) " |"
+        line = "| " label[f]
+        for (c = 1; c <= ncols; c++) {
+            split(col[c], part, ":")
+            line = line " | " fmt(mean_over_contents(part[1], f, part[2]), part[3])
+        }
+        print line per_content(perKind, f, "psnr", 2) " |"
     }
+}
+
+# One damage kind's table: PSNR, SSIM and share repaired, means over contents, then PSNR
+# per content.
+function damage_table(title, kind) {
+    print "### " title
+    print ""
+    means_table("PSNR dB | SSIM | repaired %", kind ":psnr:2 " kind ":ssim:4 " kind ":rep:1", kind)
 }
 
 function add(key, value) { sum[key] += value; n[key]++ }
@@ -70,15 +81,9 @@ END {
     print ""
     print "PSNR and SSIM against the reference, means over contents; repaired: share of damaged samples brought within 2 levels, overall and by strength; then PSNR per content."
     print ""
-    print "| filter | PSNR dB | SSIM | repaired % | 8-15 | 16-31 | 32-63 | 64+" per_content_header() " |"
-    print dashes(8 + ncontents)
-    for (i = 1; i <= nfilters; i++) {
-        f = id[i]
-        print "| " label[f] " | " fmt(mean_over_contents("standard", f, "psnr"), 2) " | " fmt(mean_over_contents("standard", f, "ssim"), 4) \
-            " | " fmt(mean_over_contents("standard", f, "rep"), 1) " | " fmt(mean_over_contents("standard", f, "b2"), 1) \
-            " | " fmt(mean_over_contents("standard", f, "b3"), 1) " | " fmt(mean_over_contents("standard", f, "b4"), 1) \
-            " | " fmt(mean_over_contents("standard", f, "b5"), 1) per_content("standard", f, "psnr", 2) " |"
-    }
+    means_table("PSNR dB | SSIM | repaired % | 8-15 | 16-31 | 32-63 | 64+",
+                "standard:psnr:2 standard:ssim:4 standard:rep:1 standard:b2:1 standard:b3:1 standard:b4:1 standard:b5:1",
+                "standard")
     print ""
     damage_table("Faint damage", "faint")
     print ""
@@ -88,13 +93,8 @@ END {
     print ""
     print "The filter's output against its input: the clean clip (no grain) and the grain clip; moved: share of samples changed by 8 levels or more. Then the clean clip's PSNR per content."
     print ""
-    print "| filter | clean PSNR dB | clean moved % | grain PSNR dB | grain moved %" per_content_header() " |"
-    print dashes(5 + ncontents)
-    for (i = 1; i <= nfilters; i++) {
-        f = id[i]
-        print "| " label[f] " | " fmt(mean_over_contents("clean", f, "psnr"), 2) " | " fmt(mean_over_contents("clean", f, "moved"), 3) \
-            " | " fmt(mean_over_contents("grain", f, "psnr"), 2) " | " fmt(mean_over_contents("grain", f, "moved"), 3) per_content("clean", f, "psnr", 2) " |"
-    }
+    means_table("clean PSNR dB | clean moved % | grain PSNR dB | grain moved %",
+                "clean:psnr:2 clean:moved:3 grain:psnr:2 grain:moved:3", "clean")
     if (nspeed > 0) {
         print ""
         print "### Speed"

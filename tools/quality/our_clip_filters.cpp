@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -23,7 +24,7 @@ void VerticalMedian(const uint8_t *in, uint8_t *out, int width, int height) {
     }
 }
 
-// The engine's mode of that name; open for the others, which do not use the engine.
+// The engine's mode of that name (open for none, which does not run it).
 torvane::Mode ModeOf(const std::string &name) {
     torvane::Mode mode = torvane::Mode::Open;
     torvane::ParseModeName(name, mode);
@@ -46,11 +47,15 @@ double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, Plan
     if (choice.name == "none" || input.frames == 0) {
         return 0.0;
     }
-    torvane::FilterOptions options;
-    options.mode = ModeOf(choice.name);
-    options.repair = choice.repair;
-    options.threads = choice.threads;
-    torvane::NativeFilter filter(options);
+    // The engine for its modes; the vertical median is ours alone.
+    std::optional<torvane::NativeFilter> engine;
+    if (choice.name != "vmedian") {
+        torvane::FilterOptions options;
+        options.mode = ModeOf(choice.name);
+        options.repair = choice.repair;
+        options.threads = choice.threads;
+        engine.emplace(options);
+    }
     int thresholds[kPlanesPerFrame];
     thresholds[kGreenPlane] = choice.green;
     thresholds[kBluePlane] = choice.blue;
@@ -58,7 +63,7 @@ double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, Plan
     const auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < input.frames; ++f) {
         for (int p = 0; p < kPlanesPerFrame; ++p) {
-            if (choice.name == "vmedian") {
+            if (!engine) {
                 VerticalMedian(input.Plane(f, p), output.Plane(f, p), input.width, input.height);
                 continue;
             }
@@ -69,7 +74,7 @@ double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, Plan
                                             input.width,
                                             input.height,
                                             8};
-            filter.FilterPlane(frame, thresholds[p]);
+            engine->FilterPlane(frame, thresholds[p]);
         }
     }
     const std::chrono::duration<double, std::milli> spent =

@@ -75,13 +75,17 @@ bool Report(std::FILE *out, const CheckCase &c, const char *what, const std::str
     return false;
 }
 
+// What is wrong with a run whatever its samples, or nothing.
+std::string RunProblem(const Filtered &result) {
+    return !result.accepted          ? "frame refused"
+           : !result.onlyRowsWritten ? "wrote outside the rows' samples"
+                                     : std::string();
+}
+
 bool CheckCaseAtAllLevels(const CheckCase &c, std::FILE *out) {
     const Filtered plain = RunNative(c, CpuLevel::Plain, 1);
-    if (!plain.accepted) {
-        return Report(out, c, "plain kernel, 1 thread", "frame refused");
-    }
-    if (!plain.onlyRowsWritten) {
-        return Report(out, c, "plain kernel, 1 thread", "wrote outside the rows' samples");
+    if (const std::string problem = RunProblem(plain); !problem.empty()) {
+        return Report(out, c, "plain kernel, 1 thread", problem);
     }
     if (ModuleTakes(c)) {
         const std::string difference = FirstDifference(c, ModuleFiltered(c), plain.samples);
@@ -103,11 +107,8 @@ bool CheckCaseAtAllLevels(const CheckCase &c, std::FILE *out) {
             char what[96];
             std::snprintf(what, sizeof what, "%s kernel, %d thread(s), against the plain kernel",
                           CpuLevelName(level), threads);
-            if (!result.accepted) {
-                return Report(out, c, what, "frame refused");
-            }
-            if (!result.onlyRowsWritten) {
-                return Report(out, c, what, "wrote outside the rows' samples");
+            if (const std::string problem = RunProblem(result); !problem.empty()) {
+                return Report(out, c, what, problem);
             }
             const std::string difference = FirstDifference(c, plain.samples, result.samples);
             if (!difference.empty()) {

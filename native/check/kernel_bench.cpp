@@ -3,6 +3,7 @@
 #include "bench_cases.h"
 #include "bench_content.h"
 #include "call_timing.h"
+#include "native_contenders.h"
 #include "plane_bench.h"
 #include "torvane/native_filter.h"
 
@@ -50,22 +51,9 @@ std::vector<Contender> MakeContenders(int threads) {
     std::vector<Contender> contenders;
     contenders.push_back({"copy", CpuLevel::Plain, 0, Operation::Copy, nullptr});
     contenders.push_back({"module mmx", CpuLevel::Plain, 0, Operation::Mmx, nullptr});
-    const CpuLevel highest = DetectedCpuLevel();
-    for (const CpuLevel level : {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Avx2}) {
-        if (level > highest) {
-            break;
-        }
-        for (const int count : {1, threads}) {
-            FilterOptions options;
-            options.threads = count;
-            options.maxLevel = level;
-            contenders.push_back(
-                {std::string(CpuLevelName(level)) + " " + std::to_string(count) + "t", level, count,
-                 Operation::Copy, std::make_unique<NativeFilter>(options)});
-            if (threads == 1) {
-                break;
-            }
-        }
+    for (NativeContender &n : NativeContenders(Mode::Open, threads, true, "")) {
+        contenders.push_back(
+            {std::move(n.name), n.level, n.threads, Operation::Copy, std::move(n.filter)});
     }
     return contenders;
 }

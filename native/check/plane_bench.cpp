@@ -2,6 +2,7 @@
 
 #include "bench_content.h"
 #include "call_timing.h"
+#include "native_contenders.h"
 #include "torvane/native_filter.h"
 
 #include <cstdint>
@@ -39,33 +40,13 @@ struct PlaneContender {
 void BenchPlanes(const BenchRun &run, std::FILE *out) {
     std::vector<PlaneContender> contenders;
     contenders.push_back({"copy", nullptr});
-    for (const CpuLevel level : {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Avx2}) {
-        if (level > DetectedCpuLevel()) {
-            break;
+    // The band mode on one thread and many; the repair mode beside it, one thread at each
+    // level, at its defaults.
+    for (const bool repair : {false, true}) {
+        for (NativeContender &n : NativeContenders(repair ? Mode::Repair : Mode::Open, run.threads,
+                                                   !repair, repair ? " rep" : "")) {
+            contenders.push_back({std::move(n.name), std::move(n.filter)});
         }
-        for (const int threads : {1, run.threads}) {
-            FilterOptions options;
-            options.threads = threads;
-            options.maxLevel = level;
-            contenders.push_back(
-                {std::string(CpuLevelName(level)) + " " + std::to_string(threads) + "t",
-                 std::make_unique<NativeFilter>(options)});
-            if (run.threads == 1) {
-                break;
-            }
-        }
-    }
-    // The repair mode beside them, one thread at each level, at its defaults.
-    for (const CpuLevel level : {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Avx2}) {
-        if (level > DetectedCpuLevel()) {
-            break;
-        }
-        FilterOptions options;
-        options.mode = Mode::Repair;
-        options.threads = 1;
-        options.maxLevel = level;
-        contenders.push_back({std::string(CpuLevelName(level)) + " 1t rep",
-                              std::make_unique<NativeFilter>(options)});
     }
     std::fprintf(out,
                  "\nplanes %dx%d from the mild-noise content, threshold 24 at 8 bits (scaled "

@@ -85,11 +85,9 @@ class ModuleEngine : public FrameEngine {
     // Moves bytes both ways until the oldest frame in flight has come back whole.
     void Pump(std::vector<FilteredFrame> *ready) {
         const size_t frameBytes = queue_.front().bytes.size();
-        if (reading_.size() != frameBytes) {
-            reading_.assign(frameBytes, 0);
-            readBytes_ = 0;
-        }
-        while (readBytes_ < frameBytes) {
+        reading_.resize(frameBytes);
+        size_t readBytes = 0;
+        while (readBytes < frameBytes) {
             ThrowIfStopped();
             InFlight *unsent = nullptr;
             for (InFlight &item : queue_) {
@@ -119,9 +117,9 @@ class ModuleEngine : public FrameEngine {
             }
             if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
                 const ssize_t got =
-                    read(child_.outputFd(), reading_.data() + readBytes_, frameBytes - readBytes_);
+                    read(child_.outputFd(), reading_.data() + readBytes, frameBytes - readBytes);
                 if (got > 0) {
-                    readBytes_ += size_t(got);
+                    readBytes += size_t(got);
                 } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
                     ChildEndedEarly();
                 }
@@ -134,7 +132,6 @@ class ModuleEngine : public FrameEngine {
             memcpy(filtered->data[0] + ptrdiff_t(row) * filtered->linesize[0],
                    reading_.data() + size_t(sent) * RowBytes(), RowBytes());
         });
-        readBytes_ = 0;
         ready->push_back({std::move(item.source), std::move(filtered)});
     }
 
@@ -151,8 +148,7 @@ class ModuleEngine : public FrameEngine {
     bool byField_;
     ChildProcess child_;
     std::deque<InFlight> queue_;
-    std::vector<uint8_t> reading_;
-    size_t readBytes_ = 0;
+    std::vector<uint8_t> reading_; // the frame coming back, kept from frame to frame
 };
 
 } // namespace

@@ -7,10 +7,11 @@
 #include <cinttypes>
 #include <cstring>
 
-StatsFile::StatsFile(const std::string &path) : file_(std::fopen(path.c_str(), "w")) {
+StatsFile::StatsFile(const std::string &path)
+    : temp_(path), file_(std::fopen(temp_.path().c_str(), "w")) {
     if (file_ == nullptr) {
         throw ToolError(kExitUnwritableOutput,
-                        "cannot write " + path + ": " + std::strerror(errno));
+                        "cannot write " + temp_.path() + ": " + std::strerror(errno));
     }
 }
 
@@ -41,4 +42,5 @@ void StatsFile::Close() {
     if (failed || closeFailed) {
         throw ToolError(kExitFailed, "writing the stats file failed");
     }
+    temp_.Commit();
 }

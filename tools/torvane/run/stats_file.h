@@ -2,22 +2,25 @@
 // --stats: one JSON object a line for each frame, with each plane's share of samples
 // replaced.
 #include "replaced_samples.h"
+#include "temp_output.h"
 
 #include <cstdio>
 #include <string>
 
 class StatsFile {
   public:
-    // Throws ToolError (kExitUnwritableOutput).
+    // Written under a temporary name beside path. Throws ToolError (kExitUnwritableOutput).
     explicit StatsFile(const std::string &path);
     ~StatsFile();
     StatsFile(const StatsFile &) = delete;
     StatsFile &operator=(const StatsFile &) = delete;
 
     void Write(int64_t frame, double seconds, const std::vector<PlaneCount> &counts);
-    // Throws ToolError (kExitFailed) when anything could not be written.
+    // Closes the file and renames it into place. Throws ToolError (kExitFailed) when
+    // anything could not be written, kExitUnwritableOutput when the rename fails.
     void Close();
 
   private:
+    TempOutput temp_;
     std::FILE *file_;
 };

@@ -116,7 +116,6 @@ class Run {
     std::unique_ptr<VideoEncoder> encoder_;
     StreamMap map_;
     std::unique_ptr<MaskOutput> mask_;
-    std::unique_ptr<TempOutput> statsTemp_;
     std::unique_ptr<StatsFile> stats_;
     std::unique_ptr<FrameEngine> engine_;
     std::optional<FrameConverter> toWork_;
@@ -178,8 +177,7 @@ void Run::Prepare() {
         mask_ = std::make_unique<MaskOutput>(options_.maskPath, video, source);
     }
     if (!options_.statsPath.empty()) {
-        statsTemp_ = std::make_unique<TempOutput>(options_.statsPath);
-        stats_ = std::make_unique<StatsFile>(statsTemp_->path());
+        stats_ = std::make_unique<StatsFile>(options_.statsPath);
     }
     // Last, once the output is known to be writable: the module engine starts Wine.
     engine_ = MakeEngine(options_, layout_, byField, decoder.width, decoder.height);
@@ -206,7 +204,6 @@ void Run::Go() {
     }
     if (stats_) {
         stats_->Close();
-        statsTemp_->Commit();
     }
     progress_->Finish();
     temp_->Commit();

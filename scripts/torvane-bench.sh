@@ -81,9 +81,9 @@ for size in $sizes; do
     plain=() tool=() shares=()
     for _ in $(seq "$runs"); do
         plain+=("$(timed plain_ffmpeg "$clip" "$work/plain.mkv")")
-        tool+=("$(timed "$torvane" --quiet "$clip" "$work/tool.mkv")")
-        "$torvane" --quiet --time "$clip" "$work/tool.mkv" 2>"$work/time.txt"
-        shares+=("$(sed -n 's/.*(\([0-9.]*\) %)$/\1/p' "$work/time.txt")")
+        # The timed run reports the filter's share of it too (--time, on standard error).
+        tool+=("$(timed "$torvane" --quiet --time "$clip" "$work/tool.mkv")")
+        shares+=("$(sed -n 's/.*(\([0-9.]*\) %)$/\1/p' "$work/last.err")")
     done
     p=$(echo "${plain[*]}" | median) t=$(echo "${tool[*]}" | median) s=$(echo "${shares[*]}" | median)
     printf '%-10s %12s %12s %8s %13s%%\n' "$size" "$p" "$t" "$(awk -v a="$t" -v b="$p" 'BEGIN { printf "%.3f", a / b }')" "$s"

@@ -1,7 +1,7 @@
 #pragma once
 // Host-owned memory blocks reached through handles (pointer to pointer), as the
 // editor hands them out.
-#include "host_interface.h"
+#include "host/interface/host_interface.h"
 
 HostHandle NewHostHandle(int32_t size); // zero-filled block; nullptr for a negative size
 void DeleteHostHandle(HostHandle handle);

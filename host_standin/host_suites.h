@@ -1,6 +1,6 @@
 #pragma once
 // The suite table of our host: its memory, window and frame functions, unadorned. A
 // caller that wants to watch the module's calls builds its own table around these.
-#include "host_interface.h"
+#include "host/interface/host_interface.h"
 
 HostSuites *StandardHostSuites();

@@ -30,8 +30,8 @@ cmake --build --preset win32 --target frame_timing >/dev/null
 
 echo
 echo "== native: Google Benchmark"
-build/native/tools/bench/frame_bench "$@"
+build/native/devtools/bench/frame_bench "$@"
 
 echo
 echo "== 32-bit Windows build under Wine"
-"$root/scripts/with-wine.sh" wine build/win32/tools/bench/frame_timing.exe
+"$root/scripts/with-wine.sh" wine build/win32/devtools/bench/frame_timing.exe

@@ -62,7 +62,7 @@ echo "== making $frames frames of $size with line noise" >&2
 set +e
 ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i "testsrc2=size=$size:rate=25" \
     -frames:v "$frames" -f rawvideo -pix_fmt bgra - |
-    "$build/tools/streaks/inject_streaks" --size "$size" --seed 7 --amplitude 14:23 \
+    "$build/devtools/streaks/inject_streaks" --size "$size" --seed 7 --amplitude 14:23 \
         --streaks 30 --speckle 10 >"$clip"
 stages=("${PIPESTATUS[@]}")
 set -e

@@ -14,13 +14,13 @@ Sets up the machine if needed (scripts/ensure-setup.sh), builds the presets win3
 (the module, frame_host) and native (torvane, inject_streaks), then writes
   out/sample-noisy.mkv          the sample: testsrc2 with streaks and line noise, a tone,
                                 10-bit 4:2:2 (yuv422p10) as a tape capture is stored
-  out/sample-cleaned.mkv        the sample cleaned by torvane (native engine) in its own
+  out/sample-cleaned.mkv        the sample cleaned by torvane (native library) in its own
                                 format, everything else kept (lossless, FFV1)
   out/sample-noisy-bgra.mkv     the same pictures and noise in 8-bit BGRA
-  out/sample-cleaned-native.mkv   that, cleaned by torvane's native engine (open band)
+  out/sample-cleaned-native.mkv   that, cleaned by torvane's native library (open band)
   out/sample-cleaned-module.mkv   that, cleaned through the module under Wine
   docs/before-after.png         frame 45 before and after, and a detail enlarged
-and says whether the two engines' clips match frame for frame. The module engine's Wine
+and says whether the two engines' clips match frame for frame. The module back end's Wine
 prefix is torvane's own (TORVANE_WINEPREFIX, else in the user's cache folder), made on
 the first run. When the builds are current it only makes the clips and the picture again.
 
@@ -49,7 +49,7 @@ cmake --build --preset native --target torvane inject_streaks
 
 torvane=build/native/tools/torvane/torvane
 host=build/win32/tools/frame_host/frame_host.exe
-inject=build/native/tools/streaks/inject_streaks
+inject=build/native/devtools/streaks/inject_streaks
 mkdir -p out docs
 noisy=out/sample-noisy.mkv
 cleaned=out/sample-cleaned.mkv
@@ -72,10 +72,10 @@ native_sums=$(frame_sums "$native")
 frames=$(grep -c . <<<"$native_sums" || true)
 [ "$frames" -gt 0 ] || die "no frames in $native"
 if [ "$native_sums" = "$(frame_sums "$module")" ]; then
-    echo "main-job: the native engine and the module under Wine match frame for frame" \
+    echo "main-job: the native library and the module under Wine match frame for frame" \
         "($frames of $frames frames)"
 else
-    die "the native engine's and the module's clips differ ($native, $module)"
+    die "the native library's and the module's clips differ ($native, $module)"
 fi
 
 # before-after.sh moves the picture into place only once it is drawn, so a failed drawing

@@ -24,7 +24,7 @@ Options:
   --format yuv422p10|bgra   the stored pixel format (default yuv422p10; bgra gives
                             the same pictures and noise as 8-bit BGRA)
   --inject-streaks PROGRAM  the line-noise injector (default:
-                            build/native/tools/streaks/inject_streaks in this
+                            build/native/devtools/streaks/inject_streaks in this
                             repository, built first with the CMake preset native)
   -h, --help                show this text
 EOF
@@ -69,7 +69,7 @@ out_dir=$(dirname -- "$output")
 [ -d "$out_dir" ] || die "no folder $out_dir"
 if [ -z "$inject" ]; then
     # Our own build, brought up to date (a no-op when it is).
-    inject="$root/build/native/tools/streaks/inject_streaks"
+    inject="$root/build/native/devtools/streaks/inject_streaks"
     (cd "$root" && cmake --preset native >/dev/null &&
         cmake --build --preset native --target inject_streaks >&2) ||
         die "building inject_streaks (CMake preset native) failed"

@@ -100,7 +100,7 @@ echo "== build (preset native, build/native)"
 build="$root/build/native"
 (cd "$root" && cmake --preset native >/dev/null &&
     cmake --build --preset native --target damage_clip quality_filter quality_measure >/dev/null)
-bin="$build/tools/quality"
+bin="$build/devtools/quality"
 
 if [ -z "$work" ]; then
     work=$(mktemp -d)

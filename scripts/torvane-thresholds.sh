@@ -43,7 +43,7 @@ if [ -z "$torvane" ] || [ -z "$inject" ]; then
     (cd "$root" && cmake --preset native >/dev/null &&
         cmake --build --preset native --target torvane inject_streaks >/dev/null)
     torvane=${torvane:-$root/build/native/tools/torvane/torvane}
-    inject=${inject:-$root/build/native/tools/streaks/inject_streaks}
+    inject=${inject:-$root/build/native/devtools/streaks/inject_streaks}
 fi
 for program in "$torvane" "$inject"; do
     [ -x "$program" ] || { echo "torvane-thresholds: no program $program" >&2; exit 1; }

@@ -1,6 +1,6 @@
 #include "check_case.h"
 
-#include "split_mix.h"
+#include "seeded_random/split_mix.h"
 
 #include <cstdio>
 #include <cstring>

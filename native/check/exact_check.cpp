@@ -3,7 +3,7 @@
 #include "check_case.h"
 #include "laid_out_frame.h"
 #include "module_reference.h"
-#include "split_mix.h"
+#include "seeded_random/split_mix.h"
 #include "torvane/native_filter.h"
 
 #include <initializer_list>

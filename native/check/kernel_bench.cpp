@@ -1,8 +1,8 @@
 #include "kernel_bench.h"
 
-#include "bench_cases.h"
-#include "bench_content.h"
-#include "call_timing.h"
+#include "bench_cases/bench_cases.h"
+#include "bench_cases/bench_content.h"
+#include "bench_cases/call_timing.h"
 #include "native_contenders.h"
 #include "plane_bench.h"
 #include "torvane/native_filter.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr FrameSize kSizes[] = {{1920, 1080}, {3840, 2160}};
 constexpr Content kBenchContents[] = {Content::Flat, Content::MildNoise, Content::RandomBytes};
 
-// One timed operation on a BGRA frame, stride = width: the native engine, or without a
+// One timed operation on a BGRA frame, stride = width: the native library, or without a
 // filter one of the module's operations (the copy, the MMX pass).
 struct Contender {
     std::string name;

@@ -1,5 +1,5 @@
 #pragma once
-// The native engine as both benchmark tables time it: one filter per kernel level the
+// The native library as both benchmark tables time it: one filter per kernel level the
 // processor has, on one thread and on many.
 #include "torvane/native_filter.h"
 

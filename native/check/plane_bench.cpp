@@ -1,7 +1,7 @@
 #include "plane_bench.h"
 
-#include "bench_content.h"
-#include "call_timing.h"
+#include "bench_cases/bench_content.h"
+#include "bench_cases/call_timing.h"
 #include "native_contenders.h"
 #include "torvane/native_filter.h"
 

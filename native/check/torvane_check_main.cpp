@@ -1,12 +1,12 @@
-// torvane_check: the native engine's kernels against the plain reference and the module's
+// torvane_check: the native library's kernels against the plain reference and the module's
 // passes on random frames, or, with --bench, their speed against a copy and the module.
 //   torvane_check [--seed N] [--cases N] [--case N]
 //   torvane_check --bench [--threads N] [--seconds S] [--runs N]
 // TORVANE_CPU=plain|sse2|avx2 lowers the highest kernel level either mode uses.
+#include "command_line/option_values.h"
+#include "command_line/tool_command_line.h"
 #include "exact_check.h"
 #include "kernel_bench.h"
-#include "option_values.h"
-#include "tool_command_line.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,9 +1,9 @@
 #include "torvane/native_filter.h"
 
 #include "cpu/cpu_level.h"
+#include "frame/row_walk.h"
 #include "kernels/kernel_select.h"
-#include "row_walk.h"
-#include "stripe_pool.h"
+#include "threads/stripe_pool.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 // What both frame passes share: small frames are copies, rows 0 and last, alpha and the
 // pixels beyond the width come out as copied, the source stays untouched, flat stays flat.
 #include "run_pass.h"
-#include "test_frame.h"
+#include "support/test_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The MMX pass beside the portable one: the cases where their bands differ, the threshold
 // bytes it uses, and a randomized comparison against the rule with both bounds left out.
-#include "frame_pass.h"
+#include "engine/frame_pass.h"
+#include "engine/pixel_layout.h"
 #include "run_pass.h"
-#include "pixel_layout.h"
-#include "reference_filter.h"
-#include "test_frame.h"
+#include "support/reference_filter.h"
+#include "support/test_frame.h"
 
 #include <gtest/gtest.h>
 

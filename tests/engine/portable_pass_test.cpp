@@ -1,12 +1,12 @@
 // The portable pass against the rule: worked example, spike cases, thresholds, window
 // edges, and a randomized comparison with a plain row-by-row evaluation. What both passes
 // share is tested over both in frame_passes_test.cpp.
-#include "frame_pass.h"
-#include "reference_filter.h"
+#include "engine/frame_pass.h"
+#include "engine/spike_test.h"
+#include "engine/thresholded_mean.h"
 #include "run_pass.h"
-#include "spike_test.h"
-#include "test_frame.h"
-#include "thresholded_mean.h"
+#include "support/reference_filter.h"
+#include "support/test_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Runs either frame pass on a test frame into a destination prefilled with a pattern that
 // the pass's copy must overwrite everywhere.
-#include "frame_pass.h"
-#include "test_frame.h"
+#include "engine/frame_pass.h"
+#include "support/test_frame.h"
 
 // thresholds in pixel byte order: blue, green, red.
 inline TestFrame RunPass(FramePass pass, const TestFrame &src, const int (&thresholds)[3]) {

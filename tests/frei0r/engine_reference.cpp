@@ -1,10 +1,10 @@
-// engine_reference: raw BGRA frames on standard input filtered by the native engine itself,
+// engine_reference: raw BGRA frames on standard input filtered by the native library itself,
 // to standard output. The host tests compare what a frei0r host gives with this.
 //   engine_reference --size WxH --thresholds R:G:B --mode open|closed|repair < in.bgra > out.bgra
-#include "frame_size_option.h"
-#include "option_values.h"
-#include "raw_frame_stream.h"
-#include "tool_command_line.h"
+#include "command_line/frame_size_option.h"
+#include "command_line/option_values.h"
+#include "command_line/tool_command_line.h"
+#include "streaks/raw_frame_stream.h"
 
 #include <torvane/native_filter.h>
 

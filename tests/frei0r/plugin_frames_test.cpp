@@ -2,8 +2,8 @@
 // size, thresholds per channel in BGRA byte order, alpha untouched, the mode switched
 // between frames, in-place frames, and several instances at once on several threads.
 #include "plugin_test_fixture.h"
-#include "reference_filter.h"
-#include "test_frame.h"
+#include "support/reference_filter.h"
+#include "support/test_frame.h"
 #include "torvane/native_filter.h"
 
 #include <random>

@@ -1,13 +1,13 @@
 // The entry point linked statically, so the test can start the module with passes of its
 // own choosing: the stored choice alone decides which pass filters the frame, with the
 // same arguments.
-#include "filter_host.h"
-#include "frame_pass.h"
-#include "frame_pass_choice.h"
-#include "host_suites.h"
-#include "module_state.h"
-#include "settings_registry.h"
-#include "test_frame.h"
+#include "engine/frame_pass.h"
+#include "engine/frame_pass_choice.h"
+#include "host/module_state.h"
+#include "host_standin/filter_host.h"
+#include "host_standin/host_suites.h"
+#include "support/test_frame.h"
+#include "support_windows/settings_registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The built module driven through xFilter by our host, as the editor drives it.
-#include "dialog_autopilot.h"
-#include "frame_pass.h"
+#include "engine/frame_pass.h"
+#include "host_standin/main_window.h"
 #include "loaded_module_fixture.h"
-#include "main_window.h"
-#include "settings_registry.h"
-#include "test_frame.h"
+#include "support/test_frame.h"
+#include "support_windows/dialog_autopilot.h"
+#include "support_windows/settings_registry.h"
 
 #include <random>
 #include <vector>

@@ -1,10 +1,10 @@
 #pragma once
 // Loads the built module once per test program and gives each test a clean host.
-#include "filter_host.h"
-#include "handles.h"
-#include "module_path.h"
-#include "recording_host.h"
-#include "settings_registry.h"
+#include "host_standin/filter_host.h"
+#include "host_standin/handles.h"
+#include "support_windows/module_path.h"
+#include "support_windows/recording_host.h"
+#include "support_windows/settings_registry.h"
 
 #include <gtest/gtest.h>
 

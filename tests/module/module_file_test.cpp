@@ -1,5 +1,5 @@
 // The built file itself: export directory, imports and the plug-in property list.
-#include "module_path.h"
+#include "support_windows/module_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Runs one scenario against the module in a process of its own, so that the module
 // starts fresh, as when the editor reopens a project. Prints "name=b0,b1,...,b7" for each
 // settings block it is asked about; exit code 0 when the scenario ran.
-#include "dialog_autopilot.h"
-#include "filter_host.h"
-#include "frame_pass.h"
-#include "handles.h"
-#include "host_suites.h"
-#include "main_window.h"
-#include "module_path.h"
+#include "engine/frame_pass.h"
+#include "host_standin/filter_host.h"
+#include "host_standin/handles.h"
+#include "host_standin/host_suites.h"
+#include "host_standin/main_window.h"
+#include "support_windows/dialog_autopilot.h"
+#include "support_windows/module_path.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 // A settings block restored by the host keeps its thresholds, also in a fresh process
 // whose registry holds others; only a new block starts from the stored thresholds. Each
 // case runs in a process of its own, so the module starts fresh.
-#include "module_path.h"
-#include "settings_registry.h"
+#include "support_windows/module_path.h"
+#include "support_windows/settings_registry.h"
 
 #include <gtest/gtest.h>
 

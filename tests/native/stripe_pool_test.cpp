@@ -1,6 +1,6 @@
 // The pool that cuts frames into stripes: every stripe of every job runs exactly once, on
 // the same threads job after job.
-#include "stripe_pool.h"
+#include "threads/stripe_pool.h"
 
 #include <gtest/gtest.h>
 

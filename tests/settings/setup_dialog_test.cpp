@@ -3,10 +3,10 @@
 // record and the registry checked while it is open and after it has closed.
 #include "dialog_session.h"
 #include "host_settings_block.h"
+#include "settings/setup_dialog.h"
+#include "settings/setup_dialog_ids.h"
+#include "settings/web_page_line.h"
 #include "settings_key.h"
-#include "setup_dialog.h"
-#include "setup_dialog_ids.h"
-#include "web_page_line.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

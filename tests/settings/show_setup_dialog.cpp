@@ -3,7 +3,7 @@
 // it a few seconds later. Exit code 0 when the dialog opened, painted and closed.
 #include "dialog_session.h"
 #include "host_settings_block.h"
-#include "settings_store.h"
+#include "settings/settings_store.h"
 
 #include <commctrl.h>
 #include <windows.h>

@@ -1,8 +1,8 @@
 #include "recording_host.h"
 
-#include "frames.h"
-#include "handles.h"
-#include "main_window.h"
+#include "host_standin/frames.h"
+#include "host_standin/handles.h"
+#include "host_standin/main_window.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Test access to the registry key where the module keeps the last confirmed thresholds.
-#include "settings_registry_key.h"
+#include "settings/settings_registry_key.h"
 
 #include <windows.h>
 

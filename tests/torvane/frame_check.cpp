@@ -4,7 +4,7 @@
 //   torvane_frame_check same A B
 //       every frame of B's video equals A's (same count, format and size)
 //   torvane_frame_check filtered IN OUT [--mode closed|repair] [--fields on] [--threshold P=N]...
-//       every frame of OUT equals the native engine's output for IN's frame, run here plane
+//       every frame of OUT equals the native library's output for IN's frame, run here plane
 //       by plane (P: plane number; N in the plane's own units); prints the samples replaced
 //
 // Exit status 0 when they match, 1 when not, 2 for a wrong command line or file.
@@ -131,7 +131,7 @@ std::vector<long> Differences(const AVFrame &a, const AVFrame &b) {
     return counts;
 }
 
-// The native engine's output for a frame, plane by plane (a packed frame as one plane of
+// The native library's output for a frame, plane by plane (a packed frame as one plane of
 // 32-bit pixels, its alpha or padding byte untouched), each field on its own if asked.
 AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &engine,
                   const std::map<int, int> &thresholds, int untouchedByte, bool fields) {

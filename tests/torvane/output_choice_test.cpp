@@ -1,5 +1,5 @@
 // The output format by the file name's extension.
-#include "output_choice.h"
+#include "options/output_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -307,7 +307,7 @@ crf-on-ffv1       | 2 | has no quality scale             | @/good.mkv @/x-out.mk
 repair-setting    | 2 | are for --mode repair            | @/good.mkv @/x-out.mkv --min-height 5
 run-length-range  | 2 | --run-length                     | @/good.mkv @/x-out.mkv --mode repair --run-length 17
 module-closed     | 2 | open band only                   | @/bgra.mkv @/x-out.mkv --engine module --mode closed
-module-luma       | 2 | module engine filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
+module-luma       | 2 | module back end filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
 one-path          | 2 | OUT                              | @/good.mkv
 mask-is-output    | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/x-out.mkv
 stats-is-input    | 6 | the output is the input          | @/good.mkv @/x-out.mkv --stats @/good.mkv
@@ -469,10 +469,10 @@ group_module() {
         input=$(trim "$input")
         local native="$work/$row-native.mkv" module="$work/-$row-module.mkv" checked
         # shellcheck disable=SC2086
-        tv --quiet $options -- "$work/$input" "$native" || { fail "native engine failed"; continue; }
+        tv --quiet $options -- "$work/$input" "$native" || { fail "native library failed"; continue; }
         # shellcheck disable=SC2086
         tv --quiet --engine module --host "$FRAME_HOST" $options -- "$work/$input" "$module" ||
-            { fail "module engine failed ($?)"; continue; }
+            { fail "module back end failed ($?)"; continue; }
         if ! checked=$("$FRAME_CHECK" same "$native" "$module"); then
             fail "the engines differ: $checked"
         else
@@ -484,14 +484,14 @@ thresholds       | bgra.mkv              | --red 5 --green 60 --blue 0
 odd-path         | Bänd 'x' "y".mkv      |
 fields           | woven.mkv             | --fields auto
 EOF
-    # A frame host that is no program at all: the module engine's failure, no output left.
+    # A frame host that is no program at all: the module back end's failure, no output left.
     row=module-host-fails
     printf 'not a program' >"$work/broken-host.exe"
     local status=0
     "$TORVANE" --quiet --engine module --host "$work/broken-host.exe" "$work/bgra.mkv" \
         "$work/broken-out.mkv" </dev/null 2>"$work/broken.err" || status=$?
     if [ "$status" != 8 ]; then
-        fail "status $status, not 8 (the module engine failed): $(head -c 300 "$work/broken.err")"
+        fail "status $status, not 8 (the module back end failed): $(head -c 300 "$work/broken.err")"
     elif [ -e "$work/broken-out.mkv" ]; then
         fail "an output was left"
     elif ! grep -q . "$work/broken.err"; then

@@ -1,5 +1,5 @@
 // The frame host's command line: what each accepted form sets.
-#include "frame_host_options.h"
+#include "frame_host/frame_host_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // frame_host as a program: frames through the real module, settings files, and what it
 // says and returns for every kind of bad input.
-#include "child_process.h"
-#include "frame_pass.h"
-#include "module_path.h"
-#include "processor_check.h"
-#include "settings_registry.h"
+#include "child_program.h"
+#include "engine/frame_pass.h"
+#include "engine/processor_check.h"
+#include "support/test_frame.h"
+#include "support_windows/module_path.h"
+#include "support_windows/settings_registry.h"
 #include "test_folder.h"
-#include "test_frame.h"
 
 #include <gtest/gtest.h>
 

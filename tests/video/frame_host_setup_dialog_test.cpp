@@ -1,9 +1,9 @@
 // frame_host --setup: the module's own dialog, driven from outside the host's process as
 // a user would, and the confirmed thresholds in the saved settings file.
-#include "child_process.h"
-#include "module_path.h"
-#include "settings_registry.h"
-#include "setup_dialog_ids.h"
+#include "child_program.h"
+#include "settings/setup_dialog_ids.h"
+#include "support_windows/module_path.h"
+#include "support_windows/settings_registry.h"
 #include "test_folder.h"
 
 #include <commctrl.h>

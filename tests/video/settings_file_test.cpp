@@ -1,6 +1,6 @@
 // The settings file's text: what it accepts, what it refuses, and that saving and loading
 // give back the same thresholds.
-#include "settings_file.h"
+#include "frame_host/settings_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The progress and timing lines.
-#include "stream_report.h"
+#include "frame_host/stream_report.h"
 
 #include <gtest/gtest.h>
 

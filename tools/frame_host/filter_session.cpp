@@ -1,7 +1,7 @@
 #include "filter_session.h"
 
-#include "host_suites.h"
-#include "main_window.h"
+#include "host_standin/host_suites.h"
+#include "host_standin/main_window.h"
 
 bool OpenFilterSession(const std::string &modulePath, FilterSession *session, std::string *error) {
     FilterSession opened;

@@ -1,7 +1,7 @@
 #pragma once
 // One filter instance in a loaded module, driven as the editor drives it: selector 1 on
 // a new record makes the settings block, selector 0 filters a frame, selector 3 ends it.
-#include "filter_host.h"
+#include "host_standin/filter_host.h"
 #include "settings_file.h"
 
 #include <string>

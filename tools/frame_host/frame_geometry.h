@@ -1,6 +1,6 @@
 #pragma once
 // The size of the raw frames the host streams, and the padded rows it hands the module.
-#include "frame_size.h"
+#include "command_line/frame_size.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // frame_host: raw BGRA frames through a filter module's entry point, as the editor would
 // run them, from the command line.
-#include "exit_codes.h"
+#include "command_line/tool_command_line.h"
 #include "filter_session.h"
 #include "frame_host_options.h"
 #include "frame_stream.h"
+#include "host_exit_status.h"
 #include "settings_file.h"
 #include "stream_report.h"
-#include "tool_command_line.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,8 +1,8 @@
 #include "frame_host_options.h"
 
-#include "frame_size_option.h"
-#include "option_values.h"
-#include "tool_command_line.h"
+#include "command_line/frame_size_option.h"
+#include "command_line/option_values.h"
+#include "command_line/tool_command_line.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,10 +1,10 @@
 // torvane IN OUT [options]: cleans the video of a file of one-row spikes and keeps the rest.
-#include "exit_codes.h"
-#include "messages.h"
-#include "stop_signals.h"
-#include "tool_error.h"
-#include "tool_options.h"
-#include "transcode.h"
+#include "options/tool_options.h"
+#include "run/exit_status.h"
+#include "run/messages.h"
+#include "run/stop_signals.h"
+#include "run/tool_error.h"
+#include "run/transcode.h"
 
 #include <exception>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The native engine (folder native/): the one-row spike filter for x86-64 and other
+// The native library (folder native/): the one-row spike filter for x86-64 and other
 // processors, on packed 32-bit pixels in any byte order and on planes of 8- to 16-bit
 // samples. Plain C++, SSE2 and AVX2 kernels, chosen once from the processor; frames cut into
 // horizontal stripes on a thread pool that lives as long as the filter. Every level and

@@ -1,8 +1,8 @@
 #pragma once
 // Each plane's threshold: the one asked for its role, else the default, in 8-bit units,
 // and scaled to the plane's depth.
-#include "pixel_layout.h"
-#include "tool_options.h"
+#include "frame_layout.h"
+#include "options/tool_options.h"
 
 // 8-bit units; 0 for alpha, which is never filtered.
 int ThresholdFor(SampleRole role, const ThresholdOptions &options);

@@ -1,8 +1,8 @@
 #include "plane_filter.h"
 
 #include "channel_thresholds.h"
-#include "exit_codes.h"
-#include "tool_error.h"
+#include "run/exit_status.h"
+#include "run/tool_error.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -64,7 +64,7 @@ void PlaneFilter::FilterPacked(const AVFrame &source, AVFrame *destination, int 
     frame.width = source.width;
     frame.height = in.height;
     if (!engine_.FilterPacked(frame, thresholds)) {
-        throw ToolError(kExitFailed, "the native engine refused a frame");
+        throw ToolError(kExitFailed, "the native library refused a frame");
     }
 }
 
@@ -90,7 +90,7 @@ void PlaneFilter::FilterPlanar(const AVFrame &source, AVFrame *destination, int 
         const int threshold =
             ScaledThreshold(ThresholdFor(plane.role, thresholds_), plane.bitDepth);
         if (!engine_.FilterPlane(frame, threshold)) {
-            throw ToolError(kExitFailed, "the native engine refused a frame");
+            throw ToolError(kExitFailed, "the native library refused a frame");
         }
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Runs the native engine over every plane of a frame in its own format, or over each
+// Runs the native library over every plane of a frame in its own format, or over each
 // field of it on its own, with each plane's threshold; alpha and padding are copied.
-#include "av_handles.h"
-#include "pixel_layout.h"
-#include "tool_options.h"
+#include "frame_layout.h"
+#include "media/av_handles.h"
+#include "options/tool_options.h"
 
 #include "torvane/native_filter.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the filter changed in a frame: per plane (or colour of packed RGB) the samples that
 // differ between source and filtered frame, and optionally a picture of them.
-#include "av_handles.h"
-#include "pixel_layout.h"
+#include "frame_layout.h"
+#include "media/av_handles.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "frame_converter.h"
 
-#include "exit_codes.h"
-#include "tool_error.h"
+#include "run/exit_status.h"
+#include "run/tool_error.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

@@ -1,8 +1,8 @@
 #include "output_file.h"
 
-#include "exit_codes.h"
-#include "stop_signals.h"
-#include "tool_error.h"
+#include "run/exit_status.h"
+#include "run/stop_signals.h"
+#include "run/tool_error.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "stream_mapping.h"
 
-#include "exit_codes.h"
-#include "messages.h"
-#include "tool_error.h"
+#include "run/exit_status.h"
+#include "run/messages.h"
+#include "run/tool_error.h"
 
 extern "C" {
 #include <libavutil/display.h>

@@ -4,7 +4,7 @@
 // chapters and metadata, and each stream's metadata, disposition and side data (rotation).
 // What the output cannot carry is named once, here, before any work.
 #include "av_handles.h"
-#include "output_choice.h"
+#include "options/output_choice.h"
 #include "output_file.h"
 
 #include <vector>

@@ -1,10 +1,10 @@
 #include "video_encoder.h"
 
 #include "closest_format.h"
-#include "exit_codes.h"
-#include "messages.h"
 #include "output_file.h"
-#include "tool_error.h"
+#include "run/exit_status.h"
+#include "run/messages.h"
+#include "run/tool_error.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "mask_output.h"
 
-#include "exit_codes.h"
-#include "output_choice.h"
-#include "stream_mapping.h"
+#include "exit_status.h"
+#include "media/stream_mapping.h"
+#include "options/output_choice.h"
 #include "tool_error.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 // --mask: the picture of the replaced samples as a video of its own, time stamps kept.
-#include "output_choice.h"
-#include "output_file.h"
+#include "media/output_file.h"
+#include "media/video_encoder.h"
+#include "options/output_choice.h"
 #include "temp_output.h"
-#include "video_encoder.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "stats_file.h"
 
-#include "exit_codes.h"
+#include "exit_status.h"
 #include "tool_error.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 // --stats: one JSON object a line for each frame, with each plane's share of samples
 // replaced.
-#include "replaced_samples.h"
+#include "filtering/replaced_samples.h"
 #include "temp_output.h"
 
 #include <cstdio>

@@ -1,25 +1,25 @@
 #include "transcode.h"
 
-#include "channel_thresholds.h"
-#include "exit_codes.h"
-#include "frame_converter.h"
-#include "frame_engine.h"
-#include "input_file.h"
+#include "exit_status.h"
+#include "filtering/channel_thresholds.h"
+#include "filtering/filter_backend.h"
+#include "filtering/frame_layout.h"
+#include "filtering/native_backend.h"
+#include "filtering/replaced_samples.h"
 #include "mask_output.h"
+#include "media/frame_converter.h"
+#include "media/input_file.h"
+#include "media/output_file.h"
+#include "media/stream_mapping.h"
+#include "media/video_encoder.h"
 #include "messages.h"
-#include "module_engine.h"
-#include "native_engine.h"
-#include "output_choice.h"
-#include "output_file.h"
-#include "pixel_layout.h"
+#include "module_backend/module_backend.h"
+#include "options/output_choice.h"
 #include "progress.h"
-#include "replaced_samples.h"
 #include "stats_file.h"
 #include "stop_signals.h"
-#include "stream_mapping.h"
 #include "temp_output.h"
 #include "tool_error.h"
-#include "video_encoder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -64,33 +64,33 @@ bool FilterByField(FieldsChoice choice, const AVCodecParameters &parameters) {
     }
 }
 
-AVPixelFormat WorkingFormat(EngineKind engine, AVPixelFormat decoded) {
-    if (engine == EngineKind::Module) {
+AVPixelFormat WorkingFormat(BackendKind engine, AVPixelFormat decoded) {
+    if (engine == BackendKind::Module) {
         if (decoded != AV_PIX_FMT_BGRA) {
-            Note(std::string("the module engine filters BGRA: converting ") + FormatName(decoded) +
+            Note(std::string("the module back end filters BGRA: converting ") + FormatName(decoded) +
                  " to bgra, and writing bgra");
         }
         return AV_PIX_FMT_BGRA;
     }
     const AVPixelFormat nearest = NearestFilterable(decoded);
     if (nearest == AV_PIX_FMT_NONE) {
-        throw ToolError(kExitUnsupportedFormat, std::string("the native engine cannot filter ") +
+        throw ToolError(kExitUnsupportedFormat, std::string("the native library cannot filter ") +
                                                     FormatName(decoded) +
                                                     " video, and no format near it");
     }
     if (nearest != decoded) {
-        Note(std::string("the native engine takes no ") + FormatName(decoded) + ": converting to " +
+        Note(std::string("the native library takes no ") + FormatName(decoded) + ": converting to " +
              FormatName(nearest) + ", and writing that");
     }
     return nearest;
 }
 
-std::unique_ptr<FrameEngine> MakeEngine(const ToolOptions &options, const FrameLayout &layout,
+std::unique_ptr<FilterBackend> MakeEngine(const ToolOptions &options, const FrameLayout &layout,
                                         bool byField, int width, int height) {
-    if (options.engine == EngineKind::Module) {
-        return MakeModuleEngine(options, width, height, byField);
+    if (options.backend == BackendKind::Module) {
+        return MakeModuleBackend(options, width, height, byField);
     }
-    return std::make_unique<NativeEngine>(layout, options, byField);
+    return std::make_unique<NativeBackend>(layout, options, byField);
 }
 
 class Run {
@@ -117,7 +117,7 @@ class Run {
     StreamMap map_;
     std::unique_ptr<MaskOutput> mask_;
     std::unique_ptr<StatsFile> stats_;
-    std::unique_ptr<FrameEngine> engine_;
+    std::unique_ptr<FilterBackend> engine_;
     std::optional<FrameConverter> toWork_;
     std::unique_ptr<Progress> progress_;
     Frame decoded_;
@@ -148,7 +148,7 @@ void Run::Prepare() {
     const AVCodecContext &decoder = *input_->decoder();
     const AVStream &video = *input_->videoStream();
 
-    work_ = WorkingFormat(options_.engine, decoder.pix_fmt);
+    work_ = WorkingFormat(options_.backend, decoder.pix_fmt);
     if (!DescribeFilterable(work_, decoder.width, decoder.height, &layout_)) {
         throw ToolError(kExitUnsupportedFormat, "cannot filter this video");
     }
@@ -179,7 +179,7 @@ void Run::Prepare() {
     if (!options_.statsPath.empty()) {
         stats_ = std::make_unique<StatsFile>(options_.statsPath);
     }
-    // Last, once the output is known to be writable: the module engine starts Wine.
+    // Last, once the output is known to be writable: the module back end starts Wine.
     engine_ = MakeEngine(options_, layout_, byField, decoder.width, decoder.height);
     progress_ = std::make_unique<Progress>(input_->ExpectedFrames(), !options_.quiet);
     decoded_ = NewFrame();

@@ -1,7 +1,7 @@
 #pragma once
 // One whole run: IN decoded, its video filtered, OUT encoded and muxed with everything
 // else of IN, under a temporary name until it is complete.
-#include "tool_options.h"
+#include "options/tool_options.h"
 
 // Throws ToolError for every failure, with the exit status for its kind.
 void Transcode(const ToolOptions &options);

@@ -1,0 +1,155 @@
+#include "clip_damage.h"
+
+#include "seeded_random/split_mix.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint64_t kGrainSalt = 0x4752414E31ull;
+
+struct StreakMix {
+    double perHundredRows;
+    int rows; // 1 or 2
+    int minShift, maxShift;
+    bool logShift;      // shift drawn log-uniform (else uniform)
+    bool whiteAndBlack; // a quarter of the streaks set to 255 or 0
+    double impulsesPerPixel;
+};
+
+StreakMix MixOf(DamageKind kind) {
+    switch (kind) {
+    case DamageKind::Faint:
+        return {8.0, 1, 3, 12, false, false, 0.0};
+    case DamageKind::TwoRow:
+        return {4.0, 2, 8, 128, true, true, 0.0};
+    default:
+        return {8.0, 1, 8, 128, true, true, 1.0 / 2000.0};
+    }
+}
+
+uint8_t ClampSample(double value) {
+    return uint8_t(std::lround(std::min(255.0, std::max(0.0, value))));
+}
+
+double Gaussian(SplitMix &random) {
+    const double u = 1.0 - random.Unit(); // (0, 1]
+    const double v = random.Unit();
+    return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
+}
+
+void AddGrain(PlanarClip &clip, int frame, uint64_t seed) {
+    SplitMix random = FrameGenerator(seed ^ kGrainSalt, uint64_t(frame));
+    uint8_t *planes[kPlanesPerFrame];
+    for (int p = 0; p < kPlanesPerFrame; ++p) {
+        planes[p] = clip.Plane(frame, p);
+    }
+    for (size_t i = 0; i < clip.PlaneSamples(); ++i) {
+        const double shared = 3.0 * Gaussian(random);
+        for (uint8_t *plane : planes) {
+            plane[i] = ClampSample(plane[i] + shared + Gaussian(random));
+        }
+    }
+}
+
+// A count with a fractional expectation: the whole part, plus one with the fraction's
+// probability.
+int DrawCount(SplitMix &random, double expected) {
+    const double whole = std::floor(expected);
+    return int(whole) + (random.Unit() < expected - whole ? 1 : 0);
+}
+
+int LogUniform(SplitMix &random, int lo, int hi) {
+    const double value = std::exp(std::log(double(lo)) +
+                                  random.Unit() * (std::log(double(hi) + 1.0) - std::log(lo)));
+    return std::min(hi, std::max(lo, int(value)));
+}
+
+void AddStreak(PlanarClip &clip, int frame, const StreakMix &mix, SplitMix &random) {
+    const int length = std::min(clip.width, LogUniform(random, 3, 400));
+    const int x0 = random.Between(0, clip.width - length);
+    const int y0 = random.Between(1, clip.height - 1 - mix.rows);
+    const double kind = random.Unit();
+    bool channels[kPlanesPerFrame] = {true, true, true};
+    int setTo = -1;
+    if (mix.whiteAndBlack && kind >= 0.75) {
+        setTo = kind < 0.875 ? 255 : 0;
+    } else {
+        // Standard: 40 % all three channels, 20 % one, 15 % two (of the 75 %); faint: a third
+        // each.
+        const double share = mix.whiteAndBlack ? kind / 0.75 : kind;
+        const int count = mix.whiteAndBlack ? (share < 0.4 / 0.75   ? 3
+                                               : share < 0.6 / 0.75 ? 1
+                                                                    : 2)
+                                            : (share < 1.0 / 3   ? 1
+                                               : share < 2.0 / 3 ? 2
+                                                                 : 3);
+        if (count < 3) {
+            const int first = random.Between(0, 2);
+            for (int p = 0; p < kPlanesPerFrame; ++p) {
+                channels[p] = p == first || (count == 2 && p == (first + 1) % 3);
+            }
+        }
+    }
+    const int magnitude = mix.logShift ? LogUniform(random, mix.minShift, mix.maxShift)
+                                       : random.Between(mix.minShift, mix.maxShift);
+    const int shift = random.Between(0, 1) ? magnitude : -magnitude;
+    for (int p = 0; p < kPlanesPerFrame; ++p) {
+        if (!channels[p]) {
+            continue;
+        }
+        for (int y = y0; y < y0 + mix.rows; ++y) {
+            uint8_t *row = clip.Plane(frame, p) + size_t(y) * size_t(clip.width);
+            for (int x = x0; x < x0 + length; ++x) {
+                row[x] = setTo >= 0 ? uint8_t(setTo) : ClampSample(row[x] + shift);
+            }
+        }
+    }
+}
+
+void AddImpulses(PlanarClip &clip, int frame, double perPixel, SplitMix &random) {
+    const int count = DrawCount(random, perPixel * double(clip.PlaneSamples()));
+    for (int n = 0; n < count; ++n) {
+        const int x = random.Between(0, clip.width - 1);
+        const int y = random.Between(1, clip.height - 2);
+        const int p = random.Between(0, kPlanesPerFrame - 1);
+        clip.Plane(frame, p)[size_t(y) * size_t(clip.width) + size_t(x)] =
+            uint8_t(random.Between(0, 255));
+    }
+}
+
+} // namespace
+
+bool ParseDamageKind(const std::string &text, DamageKind &kind) {
+    const struct {
+        const char *name;
+        DamageKind kind;
+    } kinds[] = {{"grain", DamageKind::Grain},
+                 {"standard", DamageKind::Standard},
+                 {"faint", DamageKind::Faint},
+                 {"two-row", DamageKind::TwoRow}};
+    for (const auto &k : kinds) {
+        if (text == k.name) {
+            kind = k.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+void DamageClip(PlanarClip &clip, DamageKind kind, uint64_t seed) {
+    for (int frame = 0; frame < clip.frames; ++frame) {
+        AddGrain(clip, frame, seed);
+        if (kind == DamageKind::Grain || clip.height < 4) {
+            continue;
+        }
+        const StreakMix mix = MixOf(kind);
+        SplitMix random = FrameGenerator(seed, uint64_t(frame));
+        const int streaks = DrawCount(random, mix.perHundredRows * (clip.height - 2) / 100.0);
+        for (int n = 0; n < streaks; ++n) {
+            AddStreak(clip, frame, mix, random);
+        }
+        AddImpulses(clip, frame, mix.impulsesPerPixel, random);
+    }
+}

@@ -1,0 +1,49 @@
+// damage_clip: film grain and seeded line noise on a raw planar RGB clip, for the quality
+// benchmark (scripts/quality.sh).
+#include "clip_damage.h"
+#include "command_line/frame_size_option.h"
+#include "command_line/option_values.h"
+#include "command_line/tool_command_line.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    CLI::App app{"Adds film grain and one damage kind (grain: the grain alone, standard,\n"
+                 "faint, two-row) to a raw gbrp clip; the same seed gives the same grain for\n"
+                 "every kind. Damage definitions: docs/quality.md.",
+                 "damage_clip"};
+    UseToolGrammar(app, "usage: damage_clip --size WxH --kind KIND [--seed N] "
+                        "[--input FILE] [--output FILE]");
+    FrameSize size;
+    DamageKind kind = DamageKind::Grain;
+    std::string input = "-", output = "-";
+    uint64_t seed = 1;
+    AddFrameSizeOption(app, "--size", size, "frame size (required)")->required();
+    AddParsedOption<DamageKind>(app, "--kind", kind, ParseDamageKind,
+                                "a damage kind (grain, standard, faint or two-row)",
+                                "grain, standard, faint or two-row (required)")
+        ->required()
+        ->type_name("KIND");
+    app.add_option("--seed", seed, "seed of grain and damage (default 1)")
+        ->type_name("N")
+        ->transform(WholeNumber(0, UINT64_MAX));
+    app.add_option("--input", input, "clean clip (default -: standard input)")->type_name("FILE");
+    app.add_option("--output", output, "damaged clip (default -: standard output)")
+        ->type_name("FILE");
+    int exitStatus = 0;
+    if (!ParseOrExit(app, argc, argv, "damage_clip", &exitStatus)) {
+        return exitStatus;
+    }
+    std::string error;
+    PlanarClip clip;
+    if (!ReadPlanarClip(input, size.width, size.height, clip, error)) {
+        std::fprintf(stderr, "damage_clip: %s\n", error.c_str());
+        return 1;
+    }
+    DamageClip(clip, kind, seed);
+    if (!WritePlanarClip(output, clip, error)) {
+        std::fprintf(stderr, "damage_clip: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

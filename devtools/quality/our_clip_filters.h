@@ -1,0 +1,22 @@
+#pragma once
+// Our filters on a planar RGB clip, for the quality benchmark: the native library in each
+// mode, and a vertical 3-tap median (which ffmpeg lacks) written here as a peer.
+#include "planar_clip.h"
+
+#include "torvane/native_filter.h"
+
+#include <string>
+
+struct OurFilterChoice {
+    std::string name = "none";           // none, open, closed, repair, vmedian
+    int red = 24, green = 24, blue = 32; // band modes' thresholds
+    torvane::RepairSettings repair;
+    int threads = 1;
+};
+
+// Takes `text` as the filter's name if it is one of ours.
+bool ParseOurFilterName(const std::string &text, std::string &name);
+
+// Filters every frame of `input` into `output` (same size); returns the milliseconds per
+// frame spent in the filter calls alone.
+double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, PlanarClip &output);

@@ -1,0 +1,23 @@
+#pragma once
+// The filter behind the front end: frames go in in decoding order and come out filtered,
+// in the same order, now or (for an engine in another process) a few frames later.
+#include "media/av_handles.h"
+
+#include <vector>
+
+struct FilteredFrame {
+    Frame source;   // the frame as it went in
+    Frame filtered; // same format, size and properties
+};
+
+class FilterBackend {
+  public:
+    virtual ~FilterBackend() = default;
+    // Takes a frame; appends to *ready every frame whose filtering has finished.
+    virtual void Push(Frame source, std::vector<FilteredFrame> *ready) = 0;
+    // After the last frame: appends every frame still in the works.
+    virtual void Finish(std::vector<FilteredFrame> *ready) = 0;
+};
+
+// A writable frame of the source's format and size, with its properties.
+Frame BlankLike(const AVFrame &source);

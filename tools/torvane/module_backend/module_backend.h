@@ -1,0 +1,13 @@
+#pragma once
+// The module back end: BGRA frames through the real module by frame_host.exe under Wine,
+// a child process fed and read through pipes, a few frames in flight so that both sides
+// keep working.
+#include "filtering/filter_backend.h"
+#include "options/tool_options.h"
+
+#include <memory>
+
+// Finds frame_host.exe, makes the Wine prefix if needed and starts frame_host with every
+// threshold given. Throws ToolError (kExitModuleBackend, kExitUnsupportedFormat).
+std::unique_ptr<FilterBackend> MakeModuleBackend(const ToolOptions &options, int width, int height,
+                                              bool byField);

@@ -1,0 +1,203 @@
+#include "tool_options.h"
+
+#include "command_line/option_values.h"
+#include "command_line/tool_command_line.h"
+#include "output_choice.h"
+#include "run/exit_status.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+const char kUsage[] = "usage: torvane IN OUT [options]";
+
+const char kDescription[] =
+    "Removes one-row spikes (dropout streaks, line noise) from the video of IN, column by\n"
+    "column in each plane, and writes OUT with everything else of IN kept: pixel format,\n"
+    "time stamps, rotation, aspect, colour tags, field order, alpha, audio, subtitles,\n"
+    "chapters and metadata. A sample is replaced by the mean of the nearby samples of its\n"
+    "column that lie within its plane's threshold of it. OUT appears only when the whole\n"
+    "run has succeeded; an existing OUT is replaced.\n";
+
+std::string Footer() {
+    return "\nThresholds are in 8-bit units (0 to 255) and scaled to the plane's depth (x4 at\n"
+           "10 bits). Larger values catch stronger spikes and touch more fine detail. For RGB\n"
+           "the defaults are the module's own: red " +
+           std::to_string(kDefaultRed) + ", green " + std::to_string(kDefaultGreen) + ", blue " +
+           std::to_string(kDefaultBlue) +
+           ". For YUV they are\n"
+           "luma " +
+           std::to_string(kDefaultLuma) + " and chroma " + std::to_string(kDefaultChroma) +
+           ", from measurements (scripts/torvane-thresholds.sh): on\n"
+           "streaks 10 to 22 strong the best luma threshold was 20, on streaks 16 to 40 it\n"
+           "was 32, and the best chroma threshold about two thirds of it, as a streak shifts\n"
+           "chroma less than luma. Alpha is never changed.\n"
+           "\n"
+           "Output by OUT's extension (--codec and --crf override the codec):\n" +
+           OutputTableText() +
+           "\n"
+           "Engines: native (default) filters in the video's own pixel format; module runs\n"
+           "the frames, as BGRA, through VideoTorvane.prm under Wine by frame_host.exe, found\n"
+           "by --host, else TORVANE_FRAME_HOST, else ../lib/torvane/frame_host.exe beside the\n"
+           "torvane program; the module lies beside frame_host.exe. Its Wine prefix is\n"
+           "TORVANE_WINEPREFIX, else torvane/wine-prefix in the user's cache folder, made on\n"
+           "first use.\n"
+           "\n"
+           "Exit status: 0 done; 1 failed midway; 2 bad command line; 3 unreadable input;\n"
+           "4 no video stream; 5 unsupported format; 6 output cannot be written; 7 the input\n"
+           "has no frames; 8 the module back end failed; 130 SIGINT; 143 SIGTERM.\n";
+}
+
+// A word option whose value picks one of a few choices.
+template <typename Choice>
+CLI::Option *AddChoice(CLI::App &app, const char *name, Choice *target,
+                       const std::map<std::string, Choice> &choices, const char *what) {
+    std::vector<std::string> names;
+    std::string oneOf = "one of";
+    for (const auto &entry : choices) {
+        names.push_back(entry.first);
+        oneOf += (names.size() == 1 ? " " : ", ") + entry.first;
+    }
+    return app
+        .add_option_function<std::string>(
+            name, [target, choices](const std::string &value) { *target = choices.at(value); },
+            what)
+        ->check(CLI::Validator(
+            [names, oneOf](std::string &text) {
+                for (const std::string &known : names) {
+                    if (text == known) {
+                        return std::string();
+                    }
+                }
+                return NotA(text, oneOf);
+            },
+            ""));
+}
+
+CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *target,
+                          const std::string &what) {
+    return app
+        .add_option_function<int>(
+            name, [target](const int &value) { *target = value; }, what)
+        ->transform(WholeNumber(0, 255))
+        ->type_name("N");
+}
+
+} // namespace
+
+int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
+    CLI::App app(kDescription, "torvane");
+    UseToolGrammar(app, kUsage);
+    app.footer(Footer());
+
+    ToolOptions parsed;
+    app.add_option("IN", parsed.input, "the video to clean")->required()->type_name("FILE");
+    app.add_option("OUT", parsed.output, "the file to write (the extension picks the format)")
+        ->required()
+        ->type_name("FILE");
+
+    const std::map<std::string, BackendKind> backends{{"native", BackendKind::Native},
+                                                    {"module", BackendKind::Module}};
+    AddChoice(app, "--engine", &parsed.backend, backends, "native (default) or module")
+        ->type_name("native|module");
+    const std::map<std::string, torvane::Mode> modes{{"open", torvane::Mode::Open},
+                                                     {"closed", torvane::Mode::Closed},
+                                                     {"repair", torvane::Mode::Repair}};
+    AddChoice(app, "--mode", &parsed.mode, modes,
+              "open (default, as the module on every processor): only\n"
+              "samples strictly inside the threshold count as neighbours;\n"
+              "closed: the bound counts too; repair: strong streaks and\n"
+              "impulses clamped into the rows around them (not the\n"
+              "module's rule; the thresholds are not used)")
+        ->type_name("open|closed|repair");
+    const torvane::RepairSettings repairDefaults;
+    const auto addRepair = [&](const char *name, int *target, uint64_t hi,
+                               const std::string &what) {
+        app.add_option_function<int>(
+               name,
+               [target, &parsed](const int &value) {
+                   *target = value;
+                   parsed.repairGiven = true;
+               },
+               what)
+            ->transform(WholeNumber(1, hi))
+            ->type_name("N");
+    };
+    addRepair("--min-height", &parsed.repair.minHeight, 255,
+              "repair: how far, in 8-bit levels, a sample must stand out of the\n"
+              "samples above and below it to count (default " +
+                  std::to_string(repairDefaults.minHeight) + ")");
+    addRepair("--run-length", &parsed.repair.runLength, torvane::kMaxRepairRunLength,
+              "repair: how many such samples side by side in a row make a streak\n"
+              "(default " +
+                  std::to_string(repairDefaults.runLength) + ", at most " +
+                  std::to_string(torvane::kMaxRepairRunLength) + ")");
+    addRepair("--impulse-height", &parsed.repair.impulseHeight, 255,
+              "repair: how far a single sample on calm rows must stand out to be\n"
+              "an impulse (default " +
+                  std::to_string(repairDefaults.impulseHeight) + ")");
+    app.add_option("--threads", parsed.threads, "filter threads (default 0: one per core)")
+        ->transform(WholeNumber(0, 256))
+        ->type_name("N");
+
+    ThresholdOptions &t = parsed.thresholds;
+    const auto byDefault = [](int value) { return " (default " + std::to_string(value) + ")"; };
+    AddThreshold(app, "--red", &t.red, "red threshold for RGB video" + byDefault(kDefaultRed));
+    AddThreshold(app, "--green", &t.green,
+                 "green threshold for RGB video" + byDefault(kDefaultGreen));
+    AddThreshold(app, "--blue", &t.blue, "blue threshold for RGB video" + byDefault(kDefaultBlue));
+    AddThreshold(app, "--luma", &t.luma,
+                 "luma (Y) threshold for YUV and gray" + byDefault(kDefaultLuma));
+    AddThreshold(app, "--chroma", &t.chroma,
+                 "both chroma planes' threshold" + byDefault(kDefaultChroma));
+    AddThreshold(app, "--cb", &t.cb, "Cb (U) threshold, over --chroma");
+    AddThreshold(app, "--cr", &t.cr, "Cr (V) threshold, over --chroma");
+
+    const std::map<std::string, FieldsChoice> fields{
+        {"auto", FieldsChoice::Auto}, {"on", FieldsChoice::On}, {"off", FieldsChoice::Off}};
+    AddChoice(app, "--fields", &parsed.fields, fields,
+              "on: filter each field of interlaced video on its own;\n"
+              "auto (default): on when the stream says it is interlaced")
+        ->type_name("auto|on|off");
+
+    app.add_option("--codec", parsed.codec, "video encoder to use instead of the table's")
+        ->type_name("NAME");
+    app.add_option("--crf", parsed.crf, "quality for encoders with a quality scale (libx264...)")
+        ->transform(WholeNumber(0, 63))
+        ->type_name("N");
+    app.add_option("--mask", parsed.maskPath,
+                   "also write a video of the replaced samples (bright where replaced)")
+        ->type_name("FILE");
+    app.add_option("--stats", parsed.statsPath,
+                   "write per frame and plane the share of samples replaced, as JSON Lines")
+        ->type_name("FILE");
+    app.add_option("--host", parsed.hostPath, "frame_host.exe for --engine module")
+        ->type_name("EXE");
+    app.add_flag("--quiet", parsed.quiet, "no progress bar and no notes, only errors");
+    app.add_flag("--time", parsed.reportTime,
+                 "at the end, report the wall time and the share of it spent filtering");
+
+    int exitStatus = kExitSuccess;
+    if (!ParseOrExit(app, argc, argv, "torvane", &exitStatus)) {
+        return exitStatus;
+    }
+    if (parsed.backend == BackendKind::Module && parsed.thresholds.AnyYuv()) {
+        std::fprintf(stderr, "torvane: the module back end filters BGRA: give --red, --green, "
+                             "--blue, not --luma, --chroma, --cb or --cr\n");
+        return kExitBadOptions;
+    }
+    if (parsed.repairGiven && parsed.mode != torvane::Mode::Repair) {
+        PrintUsageError("torvane", "--min-height, --run-length and --impulse-height are for "
+                                   "--mode repair");
+        return kExitBadOptions;
+    }
+    if (parsed.backend == BackendKind::Module && parsed.mode != torvane::Mode::Open) {
+        std::fprintf(stderr, "torvane: the module back end runs the open band only\n");
+        return kExitBadOptions;
+    }
+    *options = parsed;
+    return -1;
+}

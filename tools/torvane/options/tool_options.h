@@ -1,0 +1,47 @@
+#pragma once
+// What the command line asks torvane to do.
+#include "torvane/native_filter.h"
+
+#include <optional>
+#include <string>
+
+enum class BackendKind { Native, Module };
+enum class FieldsChoice { Auto, On, Off };
+
+// Thresholds in 8-bit units; unset ones take the defaults of ChannelThresholds.
+// The thresholds where none is given, in 8-bit units: for RGB the module's own; for YUV
+// measured with scripts/torvane-thresholds.sh (BGRA streaks turned into 10-bit 4:2:2): the
+// best luma threshold is 20 for streaks of 10 to 22 and 32 for 16 to 40, the best chroma
+// one about two thirds of it, since a streak shifts chroma less than luma.
+constexpr int kDefaultRed = 24, kDefaultGreen = 24, kDefaultBlue = 32;
+constexpr int kDefaultLuma = 24, kDefaultChroma = 16;
+
+struct ThresholdOptions {
+    std::optional<int> red, green, blue;
+    std::optional<int> luma, chroma, cb, cr;
+    bool AnyRgb() const { return red || green || blue; }
+    bool AnyYuv() const { return luma || chroma || cb || cr; }
+};
+
+struct ToolOptions {
+    std::string input;
+    std::string output;
+    BackendKind backend = BackendKind::Native;
+    torvane::Mode mode = torvane::Mode::Open;
+    torvane::RepairSettings repair; // --mode repair only
+    bool repairGiven = false;       // a repair setting was given
+    int threads = 0;
+    ThresholdOptions thresholds;
+    FieldsChoice fields = FieldsChoice::Auto;
+    std::string codec;      // empty: the one for OUT's extension
+    std::optional<int> crf; // only for codecs with a quality scale
+    std::string maskPath;
+    std::string statsPath;
+    std::string hostPath; // frame_host.exe; empty: found as FindFrameHost says
+    bool quiet = false;
+    bool reportTime = false; // at the end, the wall time and the filter's share of it
+};
+
+// Parses argv into *options. Returns -1 to go on, or the status to exit with at once
+// (0 after --help, kExitBadOptions after a message on standard error).
+int ParseToolOptions(int argc, char **argv, ToolOptions *options);

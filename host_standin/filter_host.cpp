@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace torvane::host_standin {
+
 namespace {
 
 // Host fields the module must never read or change.
@@ -63,3 +65,5 @@ NoiseSettings *InstanceSettings(const FilterInstance &instance) {
     const HostHandle settings = (*instance.record)->settingsHandle;
     return settings != nullptr ? reinterpret_cast<NoiseSettings *>(*settings) : nullptr;
 }
+
+} // namespace torvane::host_standin

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace torvane::host_standin {
+
 struct FilterModule {
     HMODULE module = nullptr;
     FilterEntryFn entry = nullptr;
@@ -32,3 +34,5 @@ int16_t CallFilter(FilterEntryFn entry, int32_t selectorSlot, const FilterInstan
 
 // The instance's settings block, or nullptr while it has none.
 NoiseSettings *InstanceSettings(const FilterInstance &instance);
+
+} // namespace torvane::host_standin

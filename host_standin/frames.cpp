@@ -1,5 +1,7 @@
 #include "frames.h"
 
+namespace torvane::host_standin {
+
 HostFrame MakeHostFrame(int32_t width, int32_t height, int32_t stride) {
     HostFrame frame;
     frame.bounds = {0, 0, width, height};
@@ -20,3 +22,5 @@ void __cdecl HostFrameBounds(HostFrameRef frame, BoundsRect *bounds) {
 int32_t __cdecl HostFrameRowBytes(HostFrameRef frame) {
     return static_cast<HostFrame *>(frame)->rowBytes;
 }
+
+} // namespace torvane::host_standin

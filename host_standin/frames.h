@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace torvane::host_standin {
+
 struct HostFrame {
     BoundsRect bounds{};
     int32_t rowBytes = 0;
@@ -25,3 +27,5 @@ HostFrame MakeHostFrame(int32_t width, int32_t height, int32_t stride);
 void *__cdecl HostFramePixels(HostFrameRef frame);
 void __cdecl HostFrameBounds(HostFrameRef frame, BoundsRect *bounds);
 int32_t __cdecl HostFrameRowBytes(HostFrameRef frame);
+
+} // namespace torvane::host_standin

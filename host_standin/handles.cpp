@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace torvane::host_standin {
+
 HostHandle NewHostHandle(int32_t size) {
     if (size < 0) {
         return nullptr;
@@ -33,3 +35,5 @@ HostHandle __cdecl HostAllocateHandle(int32_t size) {
 void __cdecl HostReleaseHandle(HostHandle handle) {
     DeleteHostHandle(handle);
 }
+
+} // namespace torvane::host_standin

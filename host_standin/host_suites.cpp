@@ -4,6 +4,8 @@
 #include "handles.h"
 #include "main_window.h"
 
+namespace torvane::host_standin {
+
 namespace {
 
 HostMemorySuite g_memorySuite = {{}, HostAllocateHandle, {}, HostReleaseHandle};
@@ -16,3 +18,5 @@ HostSuites g_suites = {nullptr, &g_memorySuite, &g_windowSuite, &g_frameSuite};
 HostSuites *StandardHostSuites() {
     return &g_suites;
 }
+
+} // namespace torvane::host_standin

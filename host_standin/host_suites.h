@@ -3,4 +3,8 @@
 // caller that wants to watch the module's calls builds its own table around these.
 #include "host/interface/host_interface.h"
 
+namespace torvane::host_standin {
+
 HostSuites *StandardHostSuites();
+
+} // namespace torvane::host_standin

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+namespace torvane::host_standin {
+
 namespace {
 
 HWND g_mainWindow = nullptr;
@@ -34,3 +36,5 @@ HWND HostMainWindow() {
 HWND __cdecl HostMainWindowEntry() {
     return HostMainWindow();
 }
+
+} // namespace torvane::host_standin

@@ -3,6 +3,8 @@
 // controls a host registers before any filter opens a dialog.
 #include <windows.h>
 
+namespace torvane::host_standin {
+
 // Registers the trackbar class, as the editor does at start-up.
 bool RegisterHostControls();
 
@@ -11,3 +13,5 @@ HWND HostMainWindow();
 
 // The window suite's function as the module calls it.
 HWND __cdecl HostMainWindowEntry();
+
+} // namespace torvane::host_standin

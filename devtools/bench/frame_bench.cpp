@@ -11,6 +11,10 @@
 #include <string>
 #include <utility>
 
+namespace torvane::bench {
+
+using namespace torvane::bench_cases;
+
 namespace {
 
 void TimeOperation(benchmark::State &state, FrameSize size, Content content, Operation operation) {
@@ -77,7 +81,10 @@ std::string CaseName(FrameSize size, Content content, Operation operation) {
 
 } // namespace
 
+} // namespace torvane::bench
+
 int main(int argc, char **argv) {
+    using namespace torvane::bench;
     std::map<std::string, Measurement> cases;
     std::vector<std::string> order;
     for (const FrameSize size : kFrameSizes) {

@@ -12,6 +12,11 @@
 
 #include <cstdio>
 
+namespace torvane::bench {
+
+using namespace torvane::command_line;
+using namespace torvane::bench_cases;
+
 namespace {
 
 struct TimingOptions {
@@ -46,7 +51,10 @@ double BestSecondsPerFrame(Operation operation, const uint32_t *source, uint32_t
 
 } // namespace
 
+} // namespace torvane::bench
+
 int main(int argc, char **argv) {
+    using namespace torvane::bench;
     TimingOptions options;
     CLI::App app{
         "Times the frame passes and a plain copy; each figure is the best of several runs.",

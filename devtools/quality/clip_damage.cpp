@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+namespace torvane::quality {
+
+using namespace torvane::seeded_random;
+
 namespace {
 
 constexpr uint64_t kGrainSalt = 0x4752414E31ull;
@@ -153,3 +157,5 @@ void DamageClip(PlanarClip &clip, DamageKind kind, uint64_t seed) {
         AddImpulses(clip, frame, mix.impulsesPerPixel, random);
     }
 }
+
+} // namespace torvane::quality

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace torvane::quality {
+
 enum class DamageKind {
     Grain,    // the grain alone
     Standard, // streaks 8 to 128 levels off, white and black streaks, impulses
@@ -22,3 +24,5 @@ bool ParseDamageKind(const std::string &text, DamageKind &kind);
 // Adds grain (Gaussian: sigma 3 levels shared by the three channels plus sigma 1 each),
 // then the kind's damage.
 void DamageClip(PlanarClip &clip, DamageKind kind, uint64_t seed);
+
+} // namespace torvane::quality

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace torvane::quality {
+
 namespace {
 
 int StrengthBand(int difference) {
@@ -76,3 +78,5 @@ ClipMeasures MeasureClip(const PlanarClip &reference, const PlanarClip &input,
     m.ssim = planes == 0 ? 1.0 : ssim / planes;
     return m;
 }
+
+} // namespace torvane::quality

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace torvane::quality {
+
 constexpr int kStrengthBands = 5; // 1-7, 8-15, 16-31, 32-63, 64+
 
 struct ClipMeasures {
@@ -21,3 +23,5 @@ struct ClipMeasures {
 // All three clips of one size and length.
 ClipMeasures MeasureClip(const PlanarClip &reference, const PlanarClip &input,
                          const PlanarClip &output);
+
+} // namespace torvane::quality

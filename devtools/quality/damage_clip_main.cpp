@@ -7,7 +7,10 @@
 
 #include <cstdio>
 
+using namespace torvane::command_line;
+
 int main(int argc, char **argv) {
+    using namespace torvane::quality;
     CLI::App app{"Adds film grain and one damage kind (grain: the grain alone, standard,\n"
                  "faint, two-row) to a raw gbrp clip; the same seed gives the same grain for\n"
                  "every kind. Damage definitions: docs/quality.md.",

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+namespace torvane::quality {
+
 namespace {
 
 // Rows 1 to height - 2 take the median of the sample and its two vertical neighbours; the
@@ -81,3 +83,5 @@ double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, Plan
         std::chrono::steady_clock::now() - start;
     return spent.count() / input.frames;
 }
+
+} // namespace torvane::quality

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace torvane::quality {
+
 struct OurFilterChoice {
     std::string name = "none";           // none, open, closed, repair, vmedian
     int red = 24, green = 24, blue = 32; // band modes' thresholds
@@ -20,3 +22,5 @@ bool ParseOurFilterName(const std::string &text, std::string &name);
 // Filters every frame of `input` into `output` (same size); returns the milliseconds per
 // frame spent in the filter calls alone.
 double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, PlanarClip &output);
+
+} // namespace torvane::quality

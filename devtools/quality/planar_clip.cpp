@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace torvane::quality {
+
 namespace {
 
 std::FILE *Open(const std::string &path, const char *how) {
@@ -63,3 +65,5 @@ bool WritePlanarClip(const std::string &path, const PlanarClip &clip, std::strin
     }
     return written;
 }
+
+} // namespace torvane::quality

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace torvane::quality {
+
 struct PlanarClip {
     int width = 0;
     int height = 0;
@@ -29,3 +31,5 @@ constexpr int kGreenPlane = 0, kBluePlane = 1, kRedPlane = 2;
 bool ReadPlanarClip(const std::string &path, int width, int height, PlanarClip &clip,
                     std::string &error);
 bool WritePlanarClip(const std::string &path, const PlanarClip &clip, std::string &error);
+
+} // namespace torvane::quality

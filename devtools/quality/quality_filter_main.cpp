@@ -7,7 +7,10 @@
 
 #include <cstdio>
 
+using namespace torvane::command_line;
+
 int main(int argc, char **argv) {
+    using namespace torvane::quality;
     CLI::App app{"Filters a raw gbrp clip with the native library (open, closed, repair) or a\n"
                  "vertical 3-tap median (vmedian); none copies. Prints \"ms/frame X\", the\n"
                  "filter calls' time alone, best of --repeat runs.",

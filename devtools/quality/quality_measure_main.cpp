@@ -6,7 +6,10 @@
 
 #include <cstdio>
 
+using namespace torvane::command_line;
+
 int main(int argc, char **argv) {
+    using namespace torvane::quality;
     CLI::App app{"Compares a filtered raw gbrp clip with its reference and with the filter's\n"
                  "input. Prints: psnr ssim damaged repaired% repaired% by strength 1-7, 8-15,\n"
                  "16-31, 32-63, 64+ (- where none) moved8%. Definitions: docs/quality.md.",

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <string>
 
+namespace torvane::streaks {
+
+using namespace torvane::command_line;
+
 namespace {
 
 std::FILE *OpenOrStandard(const std::string &path, const char *mode, std::FILE *standard) {
@@ -14,7 +18,10 @@ std::FILE *OpenOrStandard(const std::string &path, const char *mode, std::FILE *
 
 } // namespace
 
+} // namespace torvane::streaks
+
 int main(int argc, char **argv) {
+    using namespace torvane::streaks;
     InjectStreaksCommand command;
     std::string error;
     if (!ParseInjectStreaksCommand(argc, argv, command, error)) {

@@ -6,6 +6,10 @@
 
 #include <CLI/CLI.hpp>
 
+namespace torvane::streaks {
+
+using namespace torvane::command_line;
+
 namespace {
 
 const char kUsage[] = "usage: inject_streaks --size WxH [options] < frames.bgra > noisy.bgra";
@@ -106,3 +110,5 @@ bool ParseInjectStreaksCommand(int argc, const char *const *argv, InjectStreaksC
     command = parsed;
     return true;
 }
+
+} // namespace torvane::streaks

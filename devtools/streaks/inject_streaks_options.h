@@ -5,8 +5,10 @@
 
 #include <string>
 
+namespace torvane::streaks {
+
 struct InjectStreaksCommand {
-    FrameSize size;
+    command_line::FrameSize size;
     std::string inputPath;  // empty: standard input
     std::string outputPath; // empty: standard output
     LineNoiseOptions noise;
@@ -20,3 +22,5 @@ bool ParseInjectStreaksCommand(int argc, const char *const *argv, InjectStreaksC
 
 // The help text: usage and every option.
 std::string InjectStreaksUsage();
+
+} // namespace torvane::streaks

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstddef>
 
+namespace torvane::streaks {
+
+using namespace torvane::seeded_random;
+
 namespace {
 
 constexpr uint8_t kRedBit = 1, kGreenBit = 2, kBlueBit = 4, kAllChannels = 7;
@@ -140,3 +144,5 @@ void InjectLineNoise(const LineNoiseOptions &options, uint64_t frameIndex, const
     const int32_t speckles = DrawCount(options.specklesPer10000Pixels * pixels / 10000.0, rng);
     PlaceSegments(speckles, 1, 3, options, frame, changed, rng);
 }
+
+} // namespace torvane::streaks

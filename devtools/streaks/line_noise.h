@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace torvane::streaks {
+
 struct BgraFrame {
     uint32_t *pixels;
     int32_t width;
@@ -35,3 +37,5 @@ using ChangeMask = std::vector<uint8_t>;
 // fourth byte of every pixel are left as they are. Shifts clip at 0 and 255.
 void InjectLineNoise(const LineNoiseOptions &options, uint64_t frameIndex, const BgraFrame &frame,
                      ChangeMask &changed);
+
+} // namespace torvane::streaks

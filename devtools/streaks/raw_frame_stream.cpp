@@ -1,5 +1,7 @@
 #include "raw_frame_stream.h"
 
+namespace torvane::streaks {
+
 FrameReadResult ReadRawFrame(std::FILE *in, void *frame, size_t frameBytes) {
     // fread may return less than asked from a pipe before the end; keep reading.
     auto *bytes = static_cast<unsigned char *>(frame);
@@ -23,3 +25,5 @@ FrameReadResult ReadRawFrame(std::FILE *in, void *frame, size_t frameBytes) {
 bool WriteRawFrame(std::FILE *out, const void *frame, size_t frameBytes) {
     return std::fwrite(frame, 1, frameBytes, out) == frameBytes;
 }
+
+} // namespace torvane::streaks

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 
+namespace torvane::streaks {
+
 enum class FrameReadStatus {
     Frame,      // a whole frame was read
     End,        // the stream ended cleanly between frames
@@ -19,3 +21,5 @@ FrameReadResult ReadRawFrame(std::FILE *in, void *frame, size_t frameBytes);
 
 // True when every byte was written.
 bool WriteRawFrame(std::FILE *out, const void *frame, size_t frameBytes);
+
+} // namespace torvane::streaks

@@ -4,6 +4,10 @@
 
 #include <vector>
 
+namespace torvane::streaks {
+
+using namespace torvane::command_line;
+
 StreamReport InjectStreaksIntoStream(std::FILE *in, std::FILE *out, FrameSize size,
                                      const LineNoiseOptions &options) {
     StreamReport report;
@@ -39,3 +43,5 @@ StreamReport InjectStreaksIntoStream(std::FILE *in, std::FILE *out, FrameSize si
     }
     return report;
 }
+
+} // namespace torvane::streaks

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+namespace torvane::streaks {
+
 struct StreamReport {
     uint64_t framesWritten = 0;
     std::string error; // empty when the stream ended cleanly between frames
@@ -14,5 +16,7 @@ struct StreamReport {
 
 // Holds one frame in memory at a time. Frames read whole are written before any error
 // is reported; a short last frame is not written.
-StreamReport InjectStreaksIntoStream(std::FILE *in, std::FILE *out, FrameSize size,
+StreamReport InjectStreaksIntoStream(std::FILE *in, std::FILE *out, command_line::FrameSize size,
                                      const LineNoiseOptions &options);
+
+} // namespace torvane::streaks

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace torvane::bench_cases {
+
 struct FrameSize {
     int32_t width, height;
 };
@@ -43,3 +45,5 @@ inline void RunOperation(Operation operation, const uint32_t *source, uint32_t *
         break;
     }
 }
+
+} // namespace torvane::bench_cases

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+namespace torvane::bench_cases {
+
+using namespace torvane::seeded_random;
+
 namespace {
 
 uint32_t Pixel(int red, int green, int blue, int alpha) {
@@ -60,3 +64,5 @@ std::vector<uint32_t> MakeFrame(Content content, int32_t width, int32_t height) 
     }
     return frame;
 }
+
+} // namespace torvane::bench_cases

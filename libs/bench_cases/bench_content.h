@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace torvane::bench_cases {
+
 enum class Content { Flat, MildNoise, RandomBytes };
 
 constexpr Content kContents[] = {Content::Flat, Content::MildNoise, Content::RandomBytes};
@@ -12,3 +14,5 @@ const char *ContentName(Content content);
 
 // width x height pixels, stride = width.
 std::vector<uint32_t> MakeFrame(Content content, int32_t width, int32_t height);
+
+} // namespace torvane::bench_cases

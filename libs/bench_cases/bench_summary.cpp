@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace torvane::bench_cases {
+
 namespace {
 
 uint8_t Sample(const std::vector<uint32_t> &frame, FrameSize size, int32_t x, int32_t y,
@@ -65,3 +67,5 @@ void PrintSummary(std::FILE *out, const std::vector<Measurement> &measurements) 
     std::fprintf(out, "x copy: time per frame over that of a plain copy of the same frame\n");
     std::fprintf(out, "mmx gain: portable pass time over MMX pass time\n");
 }
+
+} // namespace torvane::bench_cases

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace torvane::bench_cases {
+
 struct Measurement {
     FrameSize size;
     Content content;
@@ -18,3 +20,5 @@ struct Measurement {
 double SpikeShare(const std::vector<uint32_t> &frame, FrameSize size);
 
 void PrintSummary(std::FILE *out, const std::vector<Measurement> &measurements);
+
+} // namespace torvane::bench_cases

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace torvane::bench_cases {
+
 double SecondsPerCall(const std::function<void()> &call, double seconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
@@ -14,3 +16,5 @@ double SecondsPerCall(const std::function<void()> &call, double seconds) {
     } while (elapsed < seconds);
     return elapsed / double(calls);
 }
+
+} // namespace torvane::bench_cases

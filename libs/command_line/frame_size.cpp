@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace torvane::command_line {
+
 namespace {
 
 // Reads a decimal side from 1 to kMaxFrameSide; `end` receives the first unread character.
@@ -35,3 +37,5 @@ bool ParseFrameSize(const char *text, FrameSize &size) {
     size = parsed;
     return true;
 }
+
+} // namespace torvane::command_line

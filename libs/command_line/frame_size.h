@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace torvane::command_line {
+
 struct FrameSize {
     int32_t width = 0;
     int32_t height = 0;
@@ -20,3 +22,5 @@ inline size_t PixelCount(FrameSize size) {
 inline size_t FrameBytes(FrameSize size) {
     return PixelCount(size) * 4;
 }
+
+} // namespace torvane::command_line

@@ -2,6 +2,8 @@
 
 #include "option_values.h"
 
+namespace torvane::command_line {
+
 CLI::Option *AddFrameSizeOption(CLI::App &app, const std::string &name, FrameSize &size,
                                 const std::string &help) {
     const auto parse = [](const std::string &text, FrameSize &parsed) {
@@ -12,3 +14,5 @@ CLI::Option *AddFrameSizeOption(CLI::App &app, const std::string &name, FrameSiz
                "WxH with each side from 1 to " + std::to_string(kMaxFrameSide), help)
         ->type_name("WxH");
 }
+
+} // namespace torvane::command_line

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace torvane::command_line {
+
 // The option `name` taking "WxH" (ParseFrameSize) into `size`.
 CLI::Option *AddFrameSizeOption(CLI::App &app, const std::string &name, FrameSize &size,
                                 const std::string &help);
+
+} // namespace torvane::command_line

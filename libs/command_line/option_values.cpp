@@ -5,6 +5,8 @@
 #include <limits>
 #include <sstream>
 
+namespace torvane::command_line {
+
 namespace {
 
 bool AllDigits(const std::string &text) {
@@ -81,3 +83,5 @@ CLI::Validator Number(double lo, double hi) {
         },
         "");
 }
+
+} // namespace torvane::command_line

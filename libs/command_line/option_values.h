@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace torvane::command_line {
+
 // A decimal whole number from lo to hi, read with CLI11's own conversion. Digits only: no
 // sign, space, exponent or base prefix, and leading zeros count as decimal (CLI11 alone
 // would read "010" as octal 8 and "-1" as the largest unsigned number).
@@ -37,3 +39,5 @@ CLI::Option *AddParsedOption(CLI::App &app, const std::string &name, T &target,
         ""));
     return option;
 }
+
+} // namespace torvane::command_line

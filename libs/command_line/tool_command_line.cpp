@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace torvane::command_line {
+
 namespace {
 
 // CLI11's help layout with the tool's own usage lines on top, then its description, then
@@ -118,3 +120,5 @@ bool ParseOrExit(CLI::App &app, int argc, const char *const *argv, const char *t
     }
     return true;
 }
+
+} // namespace torvane::command_line

@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace torvane::command_line {
+
 constexpr int kUsageErrorStatus = 2;
 
 // Sets `app` up for the grammar above. `usage` (one or more lines) replaces CLI11's own
@@ -33,3 +35,5 @@ void PrintUsageError(const char *tool, const std::string &error);
 // is to go on. When it is not, *exitStatus is the tool's exit status (0 or kUsageErrorStatus).
 bool ParseOrExit(CLI::App &app, int argc, const char *const *argv, const char *tool,
                  int *exitStatus);
+
+} // namespace torvane::command_line

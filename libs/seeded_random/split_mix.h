@@ -3,6 +3,8 @@
 // every compiler and standard library.
 #include <cstdint>
 
+namespace torvane::seeded_random {
+
 struct SplitMix {
     uint64_t state;
 
@@ -30,3 +32,5 @@ inline SplitMix FrameGenerator(uint64_t seed, uint64_t frameIndex) {
     SplitMix mixIndex{frameIndex ^ 0xD1B54A32D192ED03ull};
     return SplitMix{mixSeed.Next() ^ mixIndex.Next()};
 }
+
+} // namespace torvane::seeded_random

@@ -6,6 +6,8 @@
 #include <cstring>
 
 namespace torvane::check {
+
+using namespace torvane::seeded_random;
 namespace {
 
 constexpr const char *kOrders[] = {"BGRA", "RGBA", "ARGB", "ABGR"};

@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace torvane::check {
+
+using namespace torvane::seeded_random;
 namespace {
 
 struct Filtered {

@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace torvane::check {
+
+using namespace torvane::bench_cases;
 namespace {
 
 constexpr FrameSize kSizes[] = {{1920, 1080}, {3840, 2160}};

@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace torvane::check {
+
+using namespace torvane::bench_cases;
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace torvane::command_line;
+
 namespace {
 
 constexpr const char *kUsage =

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+using namespace torvane::command_line;
+using namespace torvane::streaks;
+
 namespace {
 
 bool Parse(std::vector<const char *> args, InjectStreaksCommand &command, std::string &error) {

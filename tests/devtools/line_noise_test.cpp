@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <random>
 
+using namespace torvane::streaks;
+
 namespace {
 
 constexpr int kChannels[] = {0, 1, 2}; // blue, green, red bytes

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+using namespace torvane::command_line;
+using namespace torvane::streaks;
+
 namespace {
 
 struct FileCloser {

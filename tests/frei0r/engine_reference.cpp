@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+using namespace torvane::command_line;
+using namespace torvane::streaks;
+
 namespace {
 
 const char kUsage[] =

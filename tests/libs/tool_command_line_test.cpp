@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace torvane::command_line;
+
 namespace {
 
 struct Values {

@@ -13,6 +13,8 @@
 
 #include <random>
 
+using namespace torvane::host_standin;
+
 namespace {
 
 // A column where the passes disagree: samples on the band's bounds.

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+using namespace torvane::host_standin;
+
 namespace {
 
 std::vector<HostCall> Calls() {

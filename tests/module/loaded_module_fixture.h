@@ -12,26 +12,26 @@ class LoadedModule : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         std::string error;
-        ASSERT_TRUE(LoadFilterModule(ModulePath(), &module_, &error)) << error;
+        ASSERT_TRUE(torvane::host_standin::LoadFilterModule(ModulePath(), &module_, &error)) << error;
     }
-    static void TearDownTestSuite() { UnloadFilterModule(&module_); }
+    static void TearDownTestSuite() { torvane::host_standin::UnloadFilterModule(&module_); }
 
     void SetUp() override {
         DeleteThresholdKey();
         ClearHostCallLog();
         SetHostAllocationFails(false);
-        instance_ = NewFilterInstance(RecordingHostSuites());
+        instance_ = torvane::host_standin::NewFilterInstance(RecordingHostSuites());
     }
     void TearDown() override {
         if (InstanceSettings(instance_) != nullptr) {
-            DeleteHostHandle((*instance_.record)->settingsHandle);
+            torvane::host_standin::DeleteHostHandle((*instance_.record)->settingsHandle);
         }
-        DeleteFilterInstance(&instance_);
+        torvane::host_standin::DeleteFilterInstance(&instance_);
         SetHostAllocationFails(false);
     }
 
-    int16_t Call(int32_t selectorSlot, HostFrame *source = nullptr, HostFrame *dest = nullptr) {
-        return CallFilter(module_.entry, selectorSlot, instance_, source, dest);
+    int16_t Call(int32_t selectorSlot, torvane::host_standin::HostFrame *source = nullptr, torvane::host_standin::HostFrame *dest = nullptr) {
+        return torvane::host_standin::CallFilter(module_.entry, selectorSlot, instance_, source, dest);
     }
 
     // An instance with a settings block, made through the first setup call.
@@ -48,8 +48,8 @@ class LoadedModule : public ::testing::Test {
         s->blueThreshold = blue;
     }
 
-    static FilterModule module_;
-    FilterInstance instance_;
+    static torvane::host_standin::FilterModule module_;
+    torvane::host_standin::FilterInstance instance_;
 };
 
-inline FilterModule LoadedModule::module_;
+inline torvane::host_standin::FilterModule LoadedModule::module_;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace torvane::host_standin;
+
 namespace {
 
 FilterModule g_module;

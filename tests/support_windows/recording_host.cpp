@@ -4,6 +4,8 @@
 #include "host_standin/handles.h"
 #include "host_standin/main_window.h"
 
+using namespace torvane::host_standin;
+
 namespace {
 
 std::vector<LoggedHostCall> g_log;

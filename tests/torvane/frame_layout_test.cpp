@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+using namespace torvane::video_tool;
+
 namespace {
 
 struct PackedCase {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace torvane::video_tool;
+
 namespace {
 
 TEST(OutputChoice, ByExtensionInAnyCase) {

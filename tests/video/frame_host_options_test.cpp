@@ -5,6 +5,8 @@
 
 #include <vector>
 
+using namespace torvane::frame_host;
+
 namespace {
 
 bool Parse(std::vector<const char *> arguments, FrameHostCommand *command, std::string *error) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace torvane::frame_host;
+
 namespace {
 
 TEST(SettingsFile, FormattedTextParsesBackToTheSameThresholds) {

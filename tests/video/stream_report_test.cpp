@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace torvane::frame_host;
+
 namespace {
 
 TEST(StreamReport, ProgressShowsFramesRateAndTimeLeft) {

@@ -3,6 +3,10 @@
 #include "host_standin/host_suites.h"
 #include "host_standin/main_window.h"
 
+namespace torvane::frame_host {
+
+using namespace torvane::host_standin;
+
 bool OpenFilterSession(const std::string &modulePath, FilterSession *session, std::string *error) {
     FilterSession opened;
     if (!LoadFilterModule(modulePath, &opened.module, error)) {
@@ -61,3 +65,5 @@ int64_t FilterOneFrame(const FilterSession &session, HostFrame *source, HostFram
     QueryPerformanceCounter(&after);
     return after.QuadPart - before.QuadPart;
 }
+
+} // namespace torvane::frame_host

@@ -6,9 +6,11 @@
 
 #include <string>
 
+namespace torvane::frame_host {
+
 struct FilterSession {
-    FilterModule module;
-    FilterInstance instance;
+    host_standin::FilterModule module;
+    host_standin::FilterInstance instance;
 };
 
 // Loads the module and makes the instance's settings block (the module fills it from
@@ -26,4 +28,6 @@ void SetSessionThresholds(const FilterSession &session, const ThresholdSet &thre
 bool RunSetupDialog(const FilterSession &session, std::string *error);
 
 // Returns the performance-counter ticks spent inside the module's entry point.
-int64_t FilterOneFrame(const FilterSession &session, HostFrame *source, HostFrame *destination);
+int64_t FilterOneFrame(const FilterSession &session, host_standin::HostFrame *source, host_standin::HostFrame *destination);
+
+} // namespace torvane::frame_host

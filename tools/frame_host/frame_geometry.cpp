@@ -1,5 +1,9 @@
 #include "frame_geometry.h"
 
+namespace torvane::frame_host {
+
+using namespace torvane::command_line;
+
 bool CheckFrameGeometry(const FrameGeometry &g, std::string *error) {
     if (g.width < 1 || g.width > kMaxFrameSide || g.height < 1 || g.height > kMaxFrameSide) {
         *error = "frame sides must be 1 to " + std::to_string(kMaxFrameSide) + " pixels";
@@ -17,3 +21,5 @@ bool CheckFrameGeometry(const FrameGeometry &g, std::string *error) {
     }
     return true;
 }
+
+} // namespace torvane::frame_host

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace torvane::frame_host {
+
 constexpr int32_t kMaxRowPadding = 16384;
 
 struct FrameGeometry {
@@ -22,6 +24,8 @@ inline size_t PackedFrameBytes(const FrameGeometry &g) {
     return size_t(g.width) * size_t(g.height) * 4;
 }
 
-// Sides 1..kMaxFrameSide, padding 0..kMaxRowPadding, and the padded frame's byte count
+// Sides 1..command_line::kMaxFrameSide, padding 0..kMaxRowPadding, and the padded frame's byte count
 // within a signed 32-bit value, as the module's row bytes and sizes are.
 bool CheckFrameGeometry(const FrameGeometry &g, std::string *error);
+
+} // namespace torvane::frame_host

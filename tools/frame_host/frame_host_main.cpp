@@ -16,6 +16,10 @@
 #include <cstdio>
 #include <string>
 
+namespace torvane::frame_host {
+
+using namespace torvane::command_line;
+
 static_assert(kExitUsage == kUsageErrorStatus, "a bad command line exits alike in every tool");
 
 namespace {
@@ -182,7 +186,10 @@ int Run(const FrameHostCommand &command, const FilterSession &session) {
 
 } // namespace
 
+} // namespace torvane::frame_host
+
 int main(int argc, char **argv) {
+    using namespace torvane::frame_host;
     FrameHostCommand command;
     std::string error;
     if (!ParseFrameHostCommand(argc, argv, &command, &error)) {

@@ -6,6 +6,10 @@
 
 #include <CLI/CLI.hpp>
 
+namespace torvane::frame_host {
+
+using namespace torvane::command_line;
+
 namespace {
 
 const char kUsage[] =
@@ -154,3 +158,5 @@ bool ParseFrameHostCommand(int argc, const char *const *argv, FrameHostCommand *
     *command = parsed;
     return true;
 }
+
+} // namespace torvane::frame_host

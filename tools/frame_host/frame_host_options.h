@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace torvane::frame_host {
+
 struct ThresholdOption {
     bool given = false;
     uint8_t value = 0;
@@ -36,3 +38,5 @@ bool ParseFrameHostCommand(int argc, const char *const *argv, FrameHostCommand *
 
 // The help text: usage, every option, the settings file format and the exit statuses.
 std::string FrameHostUsage();
+
+} // namespace torvane::frame_host

@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+namespace torvane::frame_host {
+
+using namespace torvane::host_standin;
+
 // Reading, filtering and writing overlap: a reader thread fills frame slots from the
 // input, the calling thread runs each through the module, a writer thread sends them
 // on, so a frame's pipe transfers cost no time of the module's.
@@ -355,3 +359,5 @@ std::string DescribeStreamFailure(const StreamResult &result, size_t frameBytes)
     }
     return std::string();
 }
+
+} // namespace torvane::frame_host

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace torvane::frame_host {
+
 struct StreamOptions {
     FrameGeometry geometry;
     int64_t frameLimit = -1; // -1: until the input ends
@@ -29,3 +31,5 @@ StreamResult StreamFrames(const FilterSession &session, int inFd, int outFd,
 
 // What went wrong, for the error message; empty for Done.
 std::string DescribeStreamFailure(const StreamResult &result, size_t frameBytes);
+
+} // namespace torvane::frame_host

@@ -2,6 +2,8 @@
 
 #include <io.h>
 
+namespace torvane::frame_host {
+
 namespace {
 // The C runtime counts in unsigned int; stay well inside it.
 constexpr size_t kLargestTransfer = size_t(1) << 30;
@@ -40,3 +42,5 @@ bool WriteWholeFrame(int fd, const uint8_t *frame, size_t frameBytes) {
     }
     return true;
 }
+
+} // namespace torvane::frame_host

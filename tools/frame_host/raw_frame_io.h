@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace torvane::frame_host {
+
 enum class FrameReadStatus {
     Frame,      // a whole frame was read
     End,        // the input ended cleanly between frames
@@ -15,3 +17,5 @@ FrameReadStatus ReadWholeFrame(int fd, uint8_t *frame, size_t frameBytes, size_t
 
 // True when every byte was written.
 bool WriteWholeFrame(int fd, const uint8_t *frame, size_t frameBytes);
+
+} // namespace torvane::frame_host

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace torvane::frame_host {
+
 namespace {
 
 constexpr const char kFormatKey[] = "VideoTorvaneSettings";
@@ -169,3 +171,5 @@ bool WriteSettingsFile(const std::string &path, const ThresholdSet &thresholds,
     }
     return true;
 }
+
+} // namespace torvane::frame_host

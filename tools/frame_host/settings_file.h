@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+namespace torvane::frame_host {
+
 struct ThresholdSet {
     uint8_t red = 0;
     uint8_t green = 0;
@@ -26,3 +28,5 @@ std::string FormatSettingsText(const ThresholdSet &thresholds);
 
 bool ReadSettingsFile(const std::string &path, ThresholdSet *thresholds, std::string *error);
 bool WriteSettingsFile(const std::string &path, const ThresholdSet &thresholds, std::string *error);
+
+} // namespace torvane::frame_host

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace torvane::frame_host {
+
 namespace {
 
 std::string FramesPerSecond(int64_t frames, double seconds) {
@@ -51,3 +53,5 @@ std::string FormatTimingLine(int64_t frames, double passSeconds, double streamSe
            FramesPerSecond(frames, passSeconds) + "; whole stream " + Seconds(streamSeconds) +
            ", " + FramesPerSecond(frames, streamSeconds);
 }
+
+} // namespace torvane::frame_host

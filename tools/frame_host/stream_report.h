@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace torvane::frame_host {
+
 // "120 of 300 frames, 58.2 frames/s, 0:03 left"; without an expected count only the
 // frames and the rate.
 std::string FormatProgressLine(int64_t framesDone, int64_t expectedFrames, double elapsedSeconds);
@@ -12,3 +14,5 @@ std::string FormatTimingLine(int64_t frames, double passSeconds, double streamSe
 
 // Minutes and seconds ("3:07"), or hours too ("1:02:03").
 std::string FormatDuration(double seconds);
+
+} // namespace torvane::frame_host

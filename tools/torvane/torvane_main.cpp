@@ -13,6 +13,7 @@ extern "C" {
 }
 
 int main(int argc, char **argv) {
+    using namespace torvane::video_tool;
     ToolOptions options;
     const int parsed = ParseToolOptions(argc, argv, &options);
     if (parsed >= 0) {

@@ -3,6 +3,8 @@
 #include "run/exit_status.h"
 #include "run/tool_error.h"
 
+namespace torvane::video_tool {
+
 namespace {
 
 bool IsRgb(const FrameLayout &layout) {
@@ -55,3 +57,5 @@ void CheckThresholdsFit(const ThresholdOptions &options, const FrameLayout &layo
                                          "--cb, --cr, not --red, --green or --blue");
     }
 }
+
+} // namespace torvane::video_tool

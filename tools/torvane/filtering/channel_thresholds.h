@@ -4,6 +4,8 @@
 #include "frame_layout.h"
 #include "options/tool_options.h"
 
+namespace torvane::video_tool {
+
 // 8-bit units; 0 for alpha, which is never filtered.
 int ThresholdFor(SampleRole role, const ThresholdOptions &options);
 
@@ -14,3 +16,5 @@ int ScaledThreshold(int threshold8, int bitDepth);
 // Throws ToolError (kExitBadOptions) when thresholds were given for the other family than
 // the video's (--red on YUV, --luma on RGB).
 void CheckThresholdsFit(const ThresholdOptions &options, const FrameLayout &layout);
+
+} // namespace torvane::video_tool

@@ -3,6 +3,8 @@
 #include "run/exit_status.h"
 #include "run/tool_error.h"
 
+namespace torvane::video_tool {
+
 Frame BlankLike(const AVFrame &source) {
     Frame frame = NewFrame();
     frame->format = source.format;
@@ -14,3 +16,5 @@ Frame BlankLike(const AVFrame &source) {
     av_frame_copy_props(frame.get(), &source);
     return frame;
 }
+
+} // namespace torvane::video_tool

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace torvane::video_tool {
+
 struct FilteredFrame {
     Frame source;   // the frame as it went in
     Frame filtered; // same format, size and properties
@@ -21,3 +23,5 @@ class FilterBackend {
 
 // A writable frame of the source's format and size, with its properties.
 Frame BlankLike(const AVFrame &source);
+
+} // namespace torvane::video_tool

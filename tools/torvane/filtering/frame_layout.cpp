@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+namespace torvane::video_tool {
+
 namespace {
 
 constexpr bool kBigEndianHost = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
@@ -140,3 +142,5 @@ const char *SampleRoleName(SampleRole role) {
     }
     return "?";
 }
+
+} // namespace torvane::video_tool

@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+namespace torvane::video_tool {
+
 enum class SampleRole { Luma, Cb, Cr, Red, Green, Blue, Alpha };
 
 struct PlaneLayout {
@@ -34,3 +36,5 @@ bool DescribeFilterable(AVPixelFormat format, int width, int height, FrameLayout
 AVPixelFormat NearestFilterable(AVPixelFormat format);
 
 const char *SampleRoleName(SampleRole role); // "Y", "U", "V", "R", "G", "B", "A"
+
+} // namespace torvane::video_tool

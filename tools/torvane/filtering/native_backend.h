@@ -3,6 +3,8 @@
 #include "filter_backend.h"
 #include "plane_filter.h"
 
+namespace torvane::video_tool {
+
 class NativeBackend : public FilterBackend {
   public:
     NativeBackend(const FrameLayout &layout, const ToolOptions &options, bool byField)
@@ -17,3 +19,5 @@ class NativeBackend : public FilterBackend {
   private:
     PlaneFilter filter_;
 };
+
+} // namespace torvane::video_tool

@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+namespace torvane::video_tool {
+
 namespace {
 
 torvane::FilterOptions EngineOptions(const ToolOptions &options) {
@@ -94,3 +96,5 @@ void PlaneFilter::FilterPlanar(const AVFrame &source, AVFrame *destination, int 
         }
     }
 }
+
+} // namespace torvane::video_tool

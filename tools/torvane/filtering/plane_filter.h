@@ -7,6 +7,8 @@
 
 #include "torvane/native_filter.h"
 
+namespace torvane::video_tool {
+
 class PlaneFilter {
   public:
     PlaneFilter(const FrameLayout &layout, const ToolOptions &options, bool byField);
@@ -23,3 +25,5 @@ class PlaneFilter {
     bool byField_;
     torvane::NativeFilter engine_;
 };
+
+} // namespace torvane::video_tool

@@ -1,5 +1,7 @@
 #include "replaced_samples.h"
 
+namespace torvane::video_tool {
+
 namespace {
 
 template <typename Sample>
@@ -85,3 +87,5 @@ std::vector<PlaneCount> CountReplaced(const FrameLayout &layout, const AVFrame &
     }
     return counts;
 }
+
+} // namespace torvane::video_tool

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace torvane::video_tool {
+
 struct PlaneCount {
     SampleRole role;
     int64_t replaced = 0;
@@ -18,3 +20,5 @@ struct PlaneCount {
 // black (neutral for chroma) elsewhere; alpha opaque.
 std::vector<PlaneCount> CountReplaced(const FrameLayout &layout, const AVFrame &source,
                                       const AVFrame &filtered, AVFrame *mask);
+
+} // namespace torvane::video_tool

@@ -8,6 +8,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+namespace torvane::video_tool {
+
 std::string AvErrorText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
@@ -34,3 +36,5 @@ Packet NewPacket() {
     }
     return packet;
 }
+
+} // namespace torvane::video_tool

@@ -9,6 +9,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+namespace torvane::video_tool {
+
 struct InputContextFree {
     void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
 };
@@ -46,3 +48,5 @@ const char *FormatName(AVPixelFormat format);
 // Both throw ToolError (exit status kExitFailed) when memory runs out.
 Frame NewFrame();
 Packet NewPacket();
+
+} // namespace torvane::video_tool

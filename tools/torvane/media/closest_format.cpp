@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+namespace torvane::video_tool {
+
 namespace {
 
 // What is lost counts first, worst first.
@@ -43,3 +45,5 @@ AVPixelFormat ClosestFormat(const std::vector<AVPixelFormat> &candidates, AVPixe
     }
     return best;
 }
+
+} // namespace torvane::video_tool

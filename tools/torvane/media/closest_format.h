@@ -8,5 +8,9 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+namespace torvane::video_tool {
+
 // AV_PIX_FMT_NONE when candidates is empty.
 AVPixelFormat ClosestFormat(const std::vector<AVPixelFormat> &candidates, AVPixelFormat format);
+
+} // namespace torvane::video_tool

@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+namespace torvane::video_tool {
+
 FrameConverter::FrameConverter(int width, int height, AVPixelFormat from, AVPixelFormat to,
                                AVColorSpace matrix, AVColorRange range)
     : width_(width), height_(height), to_(to) {
@@ -44,3 +46,5 @@ Frame FrameConverter::Convert(const AVFrame &source) {
     av_frame_copy_props(converted.get(), &source);
     return converted;
 }
+
+} // namespace torvane::video_tool

@@ -3,6 +3,8 @@
 // the encoder cannot take the video's own; sample for sample where both formats allow it.
 #include "av_handles.h"
 
+namespace torvane::video_tool {
+
 class FrameConverter {
   public:
     // Throws ToolError (kExitUnsupportedFormat) when FFmpeg has no such conversion.
@@ -17,3 +19,5 @@ class FrameConverter {
     AVPixelFormat to_;
     ScaleContext context_;
 };
+
+} // namespace torvane::video_tool

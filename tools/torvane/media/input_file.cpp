@@ -4,6 +4,8 @@
 #include "run/stop_signals.h"
 #include "run/tool_error.h"
 
+namespace torvane::video_tool {
+
 InputFile::InputFile(const std::string &path) {
     AVFormatContext *opened = avformat_alloc_context();
     if (opened == nullptr) {
@@ -83,3 +85,5 @@ bool InputFile::ReadPacket(AVPacket *packet) {
     }
     return true;
 }
+
+} // namespace torvane::video_tool

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace torvane::video_tool {
+
 class InputFile {
   public:
     // Throws ToolError: kExitUnreadableInput, kExitNoVideo or kExitUnsupportedFormat.
@@ -26,3 +28,5 @@ class InputFile {
     CodecContext decoder_;
     int videoIndex_ = -1;
 };
+
+} // namespace torvane::video_tool

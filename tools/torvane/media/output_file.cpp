@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace torvane::video_tool {
+
 bool ContainerHolds(const AVOutputFormat &container, const AVCodecParameters &parameters,
                     AVRational timeBase, const AVDictionary *metadata) {
     if (parameters.codec_id == AV_CODEC_ID_NONE) {
@@ -102,3 +104,5 @@ void OutputFile::Finish() {
         throw ToolError(kExitFailed, "finishing " + path_ + " failed");
     }
 }
+
+} // namespace torvane::video_tool

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace torvane::video_tool {
+
 // Whether a container takes a stream of these parameters: a header with it alone is written
 // to memory, since the muxers' own tables of codecs are incomplete (QuickTime and FFV1).
 // metadata: the stream's tags, which some streams need (an attachment's file name).
@@ -30,3 +32,5 @@ class OutputFile {
     std::string path_;
     OutputContext context_;
 };
+
+} // namespace torvane::video_tool

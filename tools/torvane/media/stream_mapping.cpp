@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+namespace torvane::video_tool {
+
 namespace {
 
 const char *KindName(AVMediaType type) {
@@ -174,3 +176,5 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
 void AddVideoOnly(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output) {
     AddVideo(inputVideo, encoder, output);
 }
+
+} // namespace torvane::video_tool

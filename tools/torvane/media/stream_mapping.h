@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace torvane::video_tool {
+
 struct StreamMap {
     std::vector<int> outputOf; // per input stream: its output stream, or -1 when left out
     int videoOutput = -1;
@@ -19,3 +21,5 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
 
 // The filtered video alone (for --mask), its losses named already for the main output.
 void AddVideoOnly(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output);
+
+} // namespace torvane::video_tool

@@ -13,6 +13,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+namespace torvane::video_tool {
+
 namespace {
 
 bool Offers(const AVCodec &codec, AVPixelFormat format) {
@@ -202,3 +204,5 @@ void VideoEncoder::Drain(const PacketSink &sink) {
         av_packet_unref(packet_.get());
     }
 }
+
+} // namespace torvane::video_tool

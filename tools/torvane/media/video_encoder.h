@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace torvane::video_tool {
+
 struct VideoSource {
     int width = 0, height = 0;
     AVPixelFormat format = AV_PIX_FMT_NONE; // of the frames handed to Encode
@@ -48,3 +50,5 @@ class VideoEncoder {
     std::optional<FrameConverter> converter_; // only when the encoder stores another format
     Packet packet_;
 };
+
+} // namespace torvane::video_tool

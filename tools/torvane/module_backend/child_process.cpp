@@ -14,6 +14,8 @@
 
 extern char **environ;
 
+namespace torvane::video_tool {
+
 namespace {
 
 constexpr int kPipeBytes = 1 << 20;
@@ -176,3 +178,5 @@ void ChildProcess::Stop() {
     }
     status_ = StatusOf(raw);
 }
+
+} // namespace torvane::video_tool

@@ -6,6 +6,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace torvane::video_tool {
+
 class ChildProcess {
   public:
     // environment: extra NAME=VALUE entries over ours. With pipes, the child's standard
@@ -34,3 +36,5 @@ class ChildProcess {
     int inputFd_ = -1, outputFd_ = -1;
     std::optional<int> status_;
 };
+
+} // namespace torvane::video_tool

@@ -7,6 +7,8 @@
 #include <limits.h>
 #include <unistd.h>
 
+namespace torvane::video_tool {
+
 namespace {
 
 std::string InstalledBesideUs() {
@@ -44,3 +46,5 @@ std::string FindFrameHost(const std::string &option) {
                         ": give --host or set TORVANE_FRAME_HOST (the 32-bit Windows build "
                         "makes it, with VideoTorvane.prm beside it)");
 }
+
+} // namespace torvane::video_tool

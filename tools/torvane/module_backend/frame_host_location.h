@@ -4,5 +4,9 @@
 // cmake --install puts it beside VideoTorvane.prm).
 #include <string>
 
+namespace torvane::video_tool {
+
 // Throws ToolError (kExitModuleBackend) naming the places tried when none has it.
 std::string FindFrameHost(const std::string &option);
+
+} // namespace torvane::video_tool

@@ -14,6 +14,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace torvane::video_tool {
+
 namespace {
 
 constexpr size_t kFramesInFlight = 4;
@@ -177,3 +179,5 @@ std::unique_ptr<FilterBackend> MakeModuleBackend(const ToolOptions &options, int
     }
     return std::make_unique<ModuleBackend>(arguments, prefix, width, height, byField);
 }
+
+} // namespace torvane::video_tool

@@ -7,7 +7,11 @@
 
 #include <memory>
 
+namespace torvane::video_tool {
+
 // Finds frame_host.exe, makes the Wine prefix if needed and starts frame_host with every
 // threshold given. Throws ToolError (kExitModuleBackend, kExitUnsupportedFormat).
 std::unique_ptr<FilterBackend> MakeModuleBackend(const ToolOptions &options, int width, int height,
                                               bool byField);
+
+} // namespace torvane::video_tool

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace torvane::video_tool {
+
 namespace {
 
 constexpr int kPrefixTimeoutMs = 180 * 1000;
@@ -135,3 +137,5 @@ std::string EnsureWinePrefix() {
     close(mark);
     return prefix;
 }
+
+} // namespace torvane::video_tool

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace torvane::video_tool {
+
 // Returns the prefix's path, making the prefix when it does not exist yet. Throws
 // ToolError (kExitModuleBackend) when it cannot be made.
 std::string EnsureWinePrefix();
@@ -15,3 +17,5 @@ std::string WineTemporaryFolder(const std::string &prefix);
 
 // The environment entries every Wine process of ours gets.
 std::vector<std::string> WineEnvironment(const std::string &prefix);
+
+} // namespace torvane::video_tool

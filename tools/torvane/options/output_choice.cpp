@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace torvane::video_tool {
+
 namespace {
 
 struct OutputRow {
@@ -115,3 +117,5 @@ std::string OutputTableText() {
     }
     return text;
 }
+
+} // namespace torvane::video_tool

@@ -2,6 +2,8 @@
 // The container and video codec for an output file, chosen from its extension.
 #include <string>
 
+namespace torvane::video_tool {
+
 struct OutputChoice {
     std::string extension; // lower case, without the dot
     std::string muxer;     // FFmpeg's short name of the container
@@ -20,3 +22,5 @@ bool ChooseOutput(const std::string &path, OutputChoice *choice);
 
 // The table as help text, one line per extension.
 std::string OutputTableText();
+
+} // namespace torvane::video_tool

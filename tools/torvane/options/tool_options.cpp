@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <map>
 
+namespace torvane::video_tool {
+
+using namespace torvane::command_line;
+
 namespace {
 
 const char kUsage[] = "usage: torvane IN OUT [options]";
@@ -201,3 +205,5 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     *options = parsed;
     return -1;
 }
+
+} // namespace torvane::video_tool

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace torvane::video_tool {
+
 enum class BackendKind { Native, Module };
 enum class FieldsChoice { Auto, On, Off };
 
@@ -45,3 +47,5 @@ struct ToolOptions {
 // Parses argv into *options. Returns -1 to go on, or the status to exit with at once
 // (0 after --help, kExitBadOptions after a message on standard error).
 int ParseToolOptions(int argc, char **argv, ToolOptions *options);
+
+} // namespace torvane::video_tool

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace torvane::video_tool {
+
 // torvane's exit statuses, one per kind of failure, so scripts can tell them apart.
 
 constexpr int kExitSuccess = 0;
@@ -12,3 +15,5 @@ constexpr int kExitNoFrames = 7;          // the video stream gave no frame
 constexpr int kExitModuleBackend = 8;      // frame_host or Wine failed
 constexpr int kExitInterrupted = 130;     // SIGINT (128 + 2)
 constexpr int kExitTerminated = 143;      // SIGTERM (128 + 15)
+
+} // namespace torvane::video_tool

@@ -5,6 +5,8 @@
 #include "options/output_choice.h"
 #include "tool_error.h"
 
+namespace torvane::video_tool {
+
 namespace {
 
 OutputChoice MaskChoice(const std::string &path) {
@@ -39,3 +41,5 @@ void MaskOutput::Finish() {
     file_.Finish();
     temp_.Commit();
 }
+
+} // namespace torvane::video_tool

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace torvane::video_tool {
+
 class MaskOutput {
   public:
     // Throws ToolError (kExitUnwritableOutput) before any work when path cannot be written.
@@ -20,3 +22,5 @@ class MaskOutput {
     OutputFile file_;
     VideoEncoder encoder_;
 };
+
+} // namespace torvane::video_tool

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace torvane::video_tool {
+
 namespace {
 bool gQuiet = false;
 }
@@ -23,3 +25,5 @@ void ErrorLine(const std::string &text) {
     ClearProgressLine();
     std::fprintf(stderr, "torvane: %s\n", text.c_str());
 }
+
+} // namespace torvane::video_tool

@@ -3,6 +3,10 @@
 // --quiet) and errors (always).
 #include <string>
 
+namespace torvane::video_tool {
+
 void SetQuietNotes(bool quiet);
 void Note(const std::string &text);
 void ErrorLine(const std::string &text);
+
+} // namespace torvane::video_tool

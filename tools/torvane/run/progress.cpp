@@ -4,6 +4,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace torvane::video_tool {
+
 namespace {
 
 bool gBarOnScreen = false;
@@ -82,3 +84,5 @@ void ClearProgressLine() {
         gBarOnScreen = false;
     }
 }
+
+} // namespace torvane::video_tool

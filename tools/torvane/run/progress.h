@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace torvane::video_tool {
+
 class Progress {
   public:
     // Draws only when enabled and standard error is a terminal.
@@ -23,3 +25,5 @@ class Progress {
 
 // Ends a drawn bar's line so that a message can follow on a line of its own.
 void ClearProgressLine();
+
+} // namespace torvane::video_tool

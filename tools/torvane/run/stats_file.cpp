@@ -7,6 +7,8 @@
 #include <cinttypes>
 #include <cstring>
 
+namespace torvane::video_tool {
+
 StatsFile::StatsFile(const std::string &path)
     : temp_(path), file_(std::fopen(temp_.path().c_str(), "w")) {
     if (file_ == nullptr) {
@@ -44,3 +46,5 @@ void StatsFile::Close() {
     }
     temp_.Commit();
 }
+
+} // namespace torvane::video_tool

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+namespace torvane::video_tool {
+
 class StatsFile {
   public:
     // Written under a temporary name beside path. Throws ToolError (kExitUnwritableOutput).
@@ -24,3 +26,5 @@ class StatsFile {
     TempOutput temp_;
     std::FILE *file_;
 };
+
+} // namespace torvane::video_tool

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace torvane::video_tool {
+
 namespace {
 
 volatile std::sig_atomic_t gStopSignal = 0;
@@ -45,3 +47,5 @@ void ThrowIfStopped() {
         throw ToolError(128 + signal, signal == SIGINT ? "interrupted" : "terminated");
     }
 }
+
+} // namespace torvane::video_tool

@@ -7,6 +7,8 @@ extern "C" {
 #include <libavformat/avio.h>
 }
 
+namespace torvane::video_tool {
+
 void InstallStopSignals();
 
 // The signal that asked to stop, or 0.
@@ -17,3 +19,5 @@ void ThrowIfStopped();
 
 // For AVFormatContext::interrupt_callback.
 extern const AVIOInterruptCB kStopInterrupt;
+
+} // namespace torvane::video_tool

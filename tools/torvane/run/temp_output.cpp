@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace torvane::video_tool {
+
 namespace {
 
 std::string FolderOf(const std::string &path) {
@@ -59,3 +61,5 @@ void TempOutput::Commit() {
     }
     committed_ = true;
 }
+
+} // namespace torvane::video_tool

@@ -3,6 +3,8 @@
 // is atomic), renamed only when the run succeeds and removed otherwise.
 #include <string>
 
+namespace torvane::video_tool {
+
 class TempOutput {
   public:
     // Throws ToolError (kExitUnwritableOutput) when the folder cannot take a file.
@@ -20,3 +22,5 @@ class TempOutput {
     std::string tempPath_;
     bool committed_ = false;
 };
+
+} // namespace torvane::video_tool

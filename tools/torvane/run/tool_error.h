@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace torvane::video_tool {
+
 class ToolError : public std::runtime_error {
   public:
     ToolError(int exitCode, const std::string &message)
@@ -15,3 +17,5 @@ class ToolError : public std::runtime_error {
 
 // FFmpeg's text for one of its error codes.
 std::string AvErrorText(int error);
+
+} // namespace torvane::video_tool

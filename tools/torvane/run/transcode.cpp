@@ -32,6 +32,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+namespace torvane::video_tool {
+
 namespace {
 
 bool IsRgbFormat(AVPixelFormat format) {
@@ -330,3 +332,5 @@ void Transcode(const ToolOptions &options) {
     Run run(options);
     run.Go();
 }
+
+} // namespace torvane::video_tool

@@ -27,7 +27,7 @@ cd "$root"
 "$root/scripts/ensure-setup.sh"
 
 jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
-# The Windows build first: torvane's module-engine tests in the native build run its
+# The Windows build first: torvane's module back end tests in the native build run its
 # frame_host.exe and module under Wine.
 echo "== 32-bit Windows build (preset win32)"
 cmake --preset win32 >/dev/null

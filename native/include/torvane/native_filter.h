@@ -19,6 +19,8 @@
 // rows above to three below (clipped to the frame, never its last row) that lie within the
 // threshold of it. In every mode, frames of fewer than four rows are copied. Every input is read
 // from the source, which must not overlap the destination.
+#include "default_thresholds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,9 +47,9 @@ struct PackedFrame {
 
 // A threshold for each byte position of a pixel, 0 to 255 (values outside are clamped);
 // the byte at untouchedByte (0 to 3, or -1 for none) is copied and never changed.
-// The defaults are BGRA's: blue 32, green 24, red 24, alpha untouched.
+// The defaults are default_thresholds.h's in BGRA order, alpha untouched.
 struct PackedThresholds {
-    int byByte[4] = {32, 24, 24, 0};
+    int byByte[4] = {kDefaultBlueThreshold, kDefaultGreenThreshold, kDefaultRedThreshold, 0};
     int untouchedByte = 3;
 };
 

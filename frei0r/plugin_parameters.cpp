@@ -4,29 +4,35 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
 
 namespace torvane::frei0r_plugin {
 
 namespace {
 
-const ParameterInfo kParameters[kParameterCount] = {
-    {"red", F0R_PARAM_DOUBLE,
-     "Red threshold as a fraction of 255: threshold = round(value x 255), clamped to 0..1 "
-     "(default 24/255 = 0.0941). A spike is replaced by the mean of the nearby samples of "
-     "its column that lie within the threshold of it."},
-    {"green", F0R_PARAM_DOUBLE,
-     "Green threshold as a fraction of 255: threshold = round(value x 255), clamped to 0..1 "
-     "(default 24/255 = 0.0941)."},
-    {"blue", F0R_PARAM_DOUBLE,
-     "Blue threshold as a fraction of 255: threshold = round(value x 255), clamped to 0..1 "
-     "(default 32/255 = 0.1255)."},
-    {"mode", F0R_PARAM_STRING,
-     "\"open\" (default): only samples strictly inside the threshold count towards the mean; "
-     "\"closed\": samples exactly on it count too; \"repair\": strong streaks and impulses "
-     "are clamped into the range of the samples above and below them, faint texture and "
-     "short extremes are left alone (the thresholds are not used). Other values are "
-     "ignored."},
-};
+// A threshold's default as hosts set it, to four decimals: "0.0941" for 24. Whole numbers
+// alone, so that no host's locale turns the point into a comma.
+std::string DefaultValueText(int threshold) {
+    const long tenThousandths = std::lround(ValueFromThreshold(threshold) * 10000.0);
+    std::string decimals = std::to_string(tenThousandths % 10000);
+    decimals.insert(0, 4 - decimals.size(), '0');
+    return std::to_string(tenThousandths / 10000) + "." + decimals;
+}
+
+std::string ThresholdExplanation(const char *channel, int defaultThreshold) {
+    return std::string(channel) +
+           " threshold as a fraction of 255: threshold = round(value x 255), clamped to 0..1 "
+           "(default " +
+           std::to_string(defaultThreshold) + "/255 = " + DefaultValueText(defaultThreshold) +
+           ").";
+}
+
+const char kModeExplanation[] =
+    "\"open\" (default): only samples strictly inside the threshold count towards the mean; "
+    "\"closed\": samples exactly on it count too; \"repair\": strong streaks and impulses "
+    "are clamped into the range of the samples above and below them, faint texture and "
+    "short extremes are left alone (the thresholds are not used). Other values are "
+    "ignored.";
 
 bool EqualsIgnoringCase(const char *text, const char *lowercase) {
     for (; *lowercase != '\0'; ++text, ++lowercase) {
@@ -41,7 +47,21 @@ bool EqualsIgnoringCase(const char *text, const char *lowercase) {
 } // namespace
 
 const ParameterInfo *FindParameter(int index) {
-    return index >= 0 && index < kParameterCount ? &kParameters[index] : nullptr;
+    // Made on first use and kept while the plug-in is loaded, as the names are: hosts keep
+    // the explanation's pointer.
+    static const std::string red =
+        ThresholdExplanation("Red", kDefaultRedThreshold) +
+        " A spike is replaced by the mean of the nearby samples of its column that lie within "
+        "the threshold of it.";
+    static const std::string green = ThresholdExplanation("Green", kDefaultGreenThreshold);
+    static const std::string blue = ThresholdExplanation("Blue", kDefaultBlueThreshold);
+    static const ParameterInfo parameters[kParameterCount] = {
+        {"red", F0R_PARAM_DOUBLE, red.c_str()},
+        {"green", F0R_PARAM_DOUBLE, green.c_str()},
+        {"blue", F0R_PARAM_DOUBLE, blue.c_str()},
+        {"mode", F0R_PARAM_STRING, kModeExplanation},
+    };
+    return index >= 0 && index < kParameterCount ? &parameters[index] : nullptr;
 }
 
 int ThresholdFromValue(double value, int previous) {

@@ -2,6 +2,7 @@
 // The plug-in's parameters as frei0r hosts see them: three thresholds as doubles from 0 to 1
 // (threshold = round(value x 255)) and the mode as a string. Whatever a host passes is
 // clamped or refused here, never handed to the engine as it came.
+#include <torvane/default_thresholds.h>
 #include <torvane/native_filter.h>
 
 #include <cstddef>
@@ -21,9 +22,9 @@ struct ParameterInfo {
 const ParameterInfo *FindParameter(int index);
 
 struct Settings {
-    int red = 24;
-    int green = 24;
-    int blue = 32;
+    int red = kDefaultRedThreshold;
+    int green = kDefaultGreenThreshold;
+    int blue = kDefaultBlueThreshold;
     Mode mode = Mode::Open;
 };
 

@@ -2,7 +2,10 @@
 // it takes values that are wrong.
 #include "plugin_test_fixture.h"
 
+#include "torvane/default_thresholds.h"
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -38,13 +41,36 @@ TEST_F(Frei0rPluginTest, DescribesABgraFilterWithFourParameters) {
         << "the explanation tells hosts how a value becomes a threshold";
 }
 
-TEST_F(Frei0rPluginTest, DefaultsAreRedAndGreen24Blue32OpenMode) {
+const struct {
+    int param;
+    int threshold;
+} kDefaults[] = {
+    {kRed, torvane::kDefaultRedThreshold},
+    {kGreen, torvane::kDefaultGreenThreshold},
+    {kBlue, torvane::kDefaultBlueThreshold},
+};
+
+TEST_F(Frei0rPluginTest, DefaultsAreTheDefaultThresholdsAndOpenMode) {
     PluginInstance instance(plugin, 64, 48);
     ASSERT_NE(instance.get(), nullptr);
-    EXPECT_EQ(instance.GetDouble(kRed), 24 / 255.0);
-    EXPECT_EQ(instance.GetDouble(kGreen), 24 / 255.0);
-    EXPECT_EQ(instance.GetDouble(kBlue), 32 / 255.0);
+    for (const auto &d : kDefaults) {
+        EXPECT_EQ(instance.GetDouble(d.param), d.threshold / 255.0) << d.param;
+    }
     EXPECT_EQ(instance.GetString(kMode), "open");
+}
+
+// "(default 24/255 = 0.0941)": the threshold and the value a host sets for it.
+TEST_F(Frei0rPluginTest, ThresholdExplanationsGiveTheirDefaults) {
+    for (const auto &d : kDefaults) {
+        f0r_param_info_t param{};
+        plugin.getParamInfo(&param, d.param);
+        ASSERT_NE(param.explanation, nullptr) << d.param;
+        char named[64];
+        std::snprintf(named, sizeof named, "(default %d/255 = %.4f)", d.threshold,
+                      d.threshold / 255.0);
+        EXPECT_NE(std::strstr(param.explanation, named), nullptr)
+            << param.explanation << "\nlacks " << named;
+    }
 }
 
 TEST_F(Frei0rPluginTest, ThresholdIsTheValueTimes255RoundedAndClamped) {
@@ -122,7 +148,7 @@ TEST_F(Frei0rPluginTest, IgnoresUnknownIndicesAndNullPointers) {
     EXPECT_EQ(value, 0.75);
     plugin.update(nullptr, 0.0, nullptr, nullptr);
     plugin.destruct(nullptr);
-    EXPECT_EQ(instance.GetDouble(kRed), 24 / 255.0);
+    EXPECT_EQ(instance.GetDouble(kRed), torvane::kDefaultRedThreshold / 255.0);
     EXPECT_EQ(instance.GetString(kMode), "open");
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What both timing programs measure: three operations on frames of two sizes, at the
-// default thresholds red 24, green 24, blue 32.
+// default thresholds.
 #include "engine/frame_pass.h"
+#include "torvane/default_thresholds.h"
 
 #include <cstdint>
 
@@ -15,7 +16,10 @@ constexpr FrameSize kFrameSizes[] = {{720, 480}, {1920, 1080}};
 enum class Operation { Copy, Portable, Mmx };
 constexpr Operation kOperations[] = {Operation::Copy, Operation::Portable, Operation::Mmx};
 
-constexpr int16_t kRedThreshold = 24, kGreenThreshold = 24, kBlueThreshold = 32;
+// In the type the module's passes take.
+constexpr int16_t kRedThreshold = kDefaultRedThreshold;
+constexpr int16_t kGreenThreshold = kDefaultGreenThreshold;
+constexpr int16_t kBlueThreshold = kDefaultBlueThreshold;
 
 inline const char *OperationName(Operation operation) {
     switch (operation) {

@@ -3,6 +3,7 @@
 // mode, and a vertical 3-tap median (which ffmpeg lacks) written here as a peer.
 #include "planar_clip.h"
 
+#include "torvane/default_thresholds.h"
 #include "torvane/native_filter.h"
 
 #include <string>
@@ -11,7 +12,9 @@ namespace torvane::quality {
 
 struct OurFilterChoice {
     std::string name = "none";           // none, open, closed, repair, vmedian
-    int red = 24, green = 24, blue = 32; // band modes' thresholds
+    int red = kDefaultRedThreshold; // band modes' thresholds
+    int green = kDefaultGreenThreshold;
+    int blue = kDefaultBlueThreshold;
     torvane::RepairSettings repair;
     int threads = 1;
 };

@@ -6,6 +6,7 @@
 #include "our_clip_filters.h"
 
 #include <cstdio>
+#include <string>
 
 using namespace torvane::command_line;
 
@@ -26,15 +27,17 @@ int main(int argc, char **argv) {
                                  "none, open, closed, repair or vmedian (required)")
         ->required()
         ->type_name("NAME");
+    const auto byDefault = [](int value) { return " (default " + std::to_string(value) + ")"; };
     const struct {
         const char *name;
         int *value;
         uint64_t lo, hi;
-        const char *help;
+        std::string help;
     } numbers[] = {
-        {"--red", &choice.red, 0, 255, "band modes: red threshold (default 24)"},
-        {"--green", &choice.green, 0, 255, "band modes: green threshold (default 24)"},
-        {"--blue", &choice.blue, 0, 255, "band modes: blue threshold (default 32)"},
+        {"--red", &choice.red, 0, 255, "band modes: red threshold" + byDefault(choice.red)},
+        {"--green", &choice.green, 0, 255,
+         "band modes: green threshold" + byDefault(choice.green)},
+        {"--blue", &choice.blue, 0, 255, "band modes: blue threshold" + byDefault(choice.blue)},
         {"--min-height", &choice.repair.minHeight, 1, 255, "repair: minimum height"},
         {"--run-length", &choice.repair.runLength, 1, uint64_t(torvane::kMaxRepairRunLength),
          "repair: run length"},

@@ -1,5 +1,6 @@
 #pragma once
 // What the command line asks torvane to do.
+#include "torvane/default_thresholds.h"
 #include "torvane/native_filter.h"
 
 #include <optional>
@@ -11,11 +12,13 @@ enum class BackendKind { Native, Module };
 enum class FieldsChoice { Auto, On, Off };
 
 // Thresholds in 8-bit units; unset ones take the defaults of ChannelThresholds.
-// The thresholds where none is given, in 8-bit units: for RGB the module's own; for YUV
-// measured with scripts/torvane-thresholds.sh (BGRA streaks turned into 10-bit 4:2:2): the
-// best luma threshold is 20 for streaks of 10 to 22 and 32 for 16 to 40, the best chroma
-// one about two thirds of it, since a streak shifts chroma less than luma.
-constexpr int kDefaultRed = 24, kDefaultGreen = 24, kDefaultBlue = 32;
+// The thresholds where none is given, in 8-bit units: for RGB the module's own, from
+// torvane/default_thresholds.h; for YUV measured with scripts/torvane-thresholds.sh (BGRA
+// streaks turned into 10-bit 4:2:2): the best luma threshold is 20 for streaks of 10 to 22
+// and 32 for 16 to 40, the best chroma one about two thirds of it, since a streak shifts
+// chroma less than luma.
+constexpr int kDefaultRed = kDefaultRedThreshold, kDefaultGreen = kDefaultGreenThreshold,
+              kDefaultBlue = kDefaultBlueThreshold;
 constexpr int kDefaultLuma = 24, kDefaultChroma = 16;
 
 struct ThresholdOptions {

@@ -1,6 +1,8 @@
 // Runs one scenario against the module in a process of its own, so that the module
 // starts fresh, as when the editor reopens a project. Prints "name=b0,b1,...,b7" for each
 // settings block it is asked about; exit code 0 when the scenario ran.
+#include "command_line/option_values.h"
+#include "command_line/tool_command_line.h"
 #include "engine/frame_pass.h"
 #include "host_standin/filter_host.h"
 #include "host_standin/handles.h"
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace torvane::host_standin;
@@ -54,54 +57,95 @@ void CancelDialog(HWND dialog, void *) {
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
-int RunScenario(const char *scenario) {
-    if (std::strcmp(scenario, "execute-first") == 0) {
-        // The first frame in the process, and a second instance's, keep their blocks' thresholds.
-        FilterInstance first = InstanceWithRestoredBlock();
-        std::printf("matches=%d\n", FilterFrameWithBlockThresholds(first));
-        PrintBlock("first", first);
-        FilterInstance second = InstanceWithRestoredBlock();
-        std::printf("matches2=%d\n", FilterFrameWithBlockThresholds(second));
-        PrintBlock("second", second);
-        return 0;
+// The first frame in the process, and a second instance's, keep their blocks' thresholds.
+int ExecuteFirst() {
+    FilterInstance first = InstanceWithRestoredBlock();
+    std::printf("matches=%d\n", FilterFrameWithBlockThresholds(first));
+    PrintBlock("first", first);
+    FilterInstance second = InstanceWithRestoredBlock();
+    std::printf("matches2=%d\n", FilterFrameWithBlockThresholds(second));
+    PrintBlock("second", second);
+    return 0;
+}
+
+// The dialog opens on the block as restored; Cancel keeps what it opened with.
+int SetupFirst() {
+    RegisterHostControls();
+    FilterInstance first = InstanceWithRestoredBlock();
+    ArmDialogAutopilot(CancelDialog, nullptr);
+    CallFilter(g_module.entry, 1, first);
+    DisarmDialogAutopilot();
+    std::printf("dialog=%d\n", DialogAutopilotRan());
+    PrintBlock("first", first);
+    return 0;
+}
+
+// Creating a block always loads it, though the flag is already set.
+int NewInstanceAfterLoad() {
+    FilterInstance first = InstanceWithRestoredBlock();
+    FilterFrameWithBlockThresholds(first);
+    FilterInstance fresh = NewFilterInstance(StandardHostSuites());
+    CallFilter(g_module.entry, 1, fresh);
+    PrintBlock("fresh", fresh);
+    return 0;
+}
+
+struct Scenario {
+    const char *name;
+    int (*run)();
+};
+
+const Scenario kScenarios[] = {
+    {"execute-first", ExecuteFirst},
+    {"setup-first", SetupFirst},
+    {"new-instance-after-load", NewInstanceAfterLoad},
+};
+
+bool FindScenario(const std::string &name, const Scenario *&scenario) {
+    for (const Scenario &candidate : kScenarios) {
+        if (name == candidate.name) {
+            scenario = &candidate;
+            return true;
+        }
     }
-    if (std::strcmp(scenario, "setup-first") == 0) {
-        // The dialog opens on the block as restored; Cancel keeps what it opened with.
-        RegisterHostControls();
-        FilterInstance first = InstanceWithRestoredBlock();
-        ArmDialogAutopilot(CancelDialog, nullptr);
-        CallFilter(g_module.entry, 1, first);
-        DisarmDialogAutopilot();
-        std::printf("dialog=%d\n", DialogAutopilotRan());
-        PrintBlock("first", first);
-        return 0;
+    return false;
+}
+
+// "a, b or c"
+std::string ScenarioNames() {
+    const size_t count = sizeof kScenarios / sizeof kScenarios[0];
+    std::string names = kScenarios[0].name;
+    for (size_t i = 1; i < count; ++i) {
+        names += (i + 1 == count ? " or " : ", ");
+        names += kScenarios[i].name;
     }
-    if (std::strcmp(scenario, "new-instance-after-load") == 0) {
-        // Creating a block always loads it, though the flag is already set.
-        FilterInstance first = InstanceWithRestoredBlock();
-        FilterFrameWithBlockThresholds(first);
-        FilterInstance fresh = NewFilterInstance(StandardHostSuites());
-        CallFilter(g_module.entry, 1, fresh);
-        PrintBlock("fresh", fresh);
-        return 0;
-    }
-    std::fprintf(stderr, "unknown scenario %s\n", scenario);
-    return 2;
+    return names;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: module_probe SCENARIO\n");
-        return 2;
+    using namespace torvane::command_line;
+    const std::string names = ScenarioNames();
+    const std::string description =
+        "Runs one scenario against the built module in a process of its own:\n" + names + ".";
+    CLI::App app{description, "module_probe"};
+    UseToolGrammar(app, "usage: module_probe SCENARIO");
+    const Scenario *scenario = nullptr;
+    AddParsedOption<const Scenario *>(app, "scenario", scenario, FindScenario,
+                                      "a scenario (" + names + ")", "the scenario to run")
+        ->required()
+        ->type_name("SCENARIO");
+    int exitStatus = 0;
+    if (!ParseOrExit(app, argc, argv, "module_probe", &exitStatus)) {
+        return exitStatus;
     }
     std::string error;
     if (!LoadFilterModule(ModulePath(), &g_module, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 3;
     }
-    const int rc = RunScenario(argv[1]);
+    const int rc = scenario->run();
     std::fflush(stdout);
     return rc;
 }

@@ -1,3 +1,4 @@
+#!/usr/bin/awk -f
 # The quality benchmark's tables and targets, in Markdown, from the results of
 # scripts/quality.sh: one line per content, seed, damage kind and filter, tab-separated:
 #   content seed kind id psnr ssim damaged repaired% r1-7 r8-15 r16-31 r32-63 r64+ moved8%

@@ -6,8 +6,9 @@ usage() {
     cat <<'USAGE'
 usage: ensure-setup.sh
 
-Checks (as any user) that every package of scripts/setup.sh is installed; if some are
-missing, runs scripts/setup.sh as root, through sudo when not root.
+Checks (as any user) that every package of scripts/setup.sh is installed and says
+"set-up: nothing missing" when so; if some are missing, runs scripts/setup.sh as root,
+through sudo when not root.
 
   -h, --help   show this text
 USAGE
@@ -20,6 +21,7 @@ esac
 
 setup="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/setup.sh"
 if missing=$(bash "$setup" --check); then
+    echo "set-up: nothing missing"
     exit 0
 fi
 echo "$missing" >&2

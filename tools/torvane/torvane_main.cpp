@@ -27,7 +27,8 @@ int main(int argc, char **argv) {
     } catch (const ToolError &error) {
         ErrorLine(error.what());
         // A stop signal shows through whatever step it broke off.
-        return StopSignal() != 0 ? 128 + StopSignal() : error.exitCode();
+        const int signal = StopSignal();
+        return signal != 0 ? SignalStatus(signal) : error.exitCode();
     } catch (const std::exception &error) {
         ErrorLine(error.what());
         return kExitFailed;

@@ -31,7 +31,7 @@ int StatusOf(int raw) {
     if (WIFEXITED(raw)) {
         return WEXITSTATUS(raw);
     }
-    return WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : 1;
+    return WIFSIGNALED(raw) ? SignalStatus(WTERMSIG(raw)) : 1;
 }
 
 std::vector<char *> Pointers(std::vector<std::string> &texts) {

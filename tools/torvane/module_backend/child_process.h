@@ -25,7 +25,7 @@ class ChildProcess {
     int outputFd() const { return outputFd_; }
     void CloseInput();
 
-    // The exit status (128 + signal when a signal ended it), or nothing when the child
+    // The exit status (SignalStatus when a signal ended it), or nothing when the child
     // is still running after timeoutMs. Returns early on a stop signal.
     std::optional<int> Wait(int timeoutMs);
     // SIGTERM, then SIGKILL when it has not ended within a second; reaps it.

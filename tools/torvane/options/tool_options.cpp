@@ -26,6 +26,17 @@ const char kDescription[] =
     "column that lie within its plane's threshold of it. OUT appears only when the whole\n"
     "run has succeeded; an existing OUT is replaced.\n";
 
+// One line per exit status: its code, then its meaning.
+std::string ExitStatusText() {
+    std::string text;
+    for (const ExitStatus &status : kExitStatuses) {
+        std::string code = std::to_string(status.code);
+        code.resize(5, ' ');
+        text += "  " + code + status.meaning + "\n";
+    }
+    return text;
+}
+
 std::string Footer() {
     return "\nThresholds are in 8-bit units (0 to 255) and scaled to the plane's depth (x4 at\n"
            "10 bits). Larger values catch stronger spikes and touch more fine detail. For RGB\n"
@@ -50,9 +61,8 @@ std::string Footer() {
            "TORVANE_WINEPREFIX, else torvane/wine-prefix in the user's cache folder, made on\n"
            "first use.\n"
            "\n"
-           "Exit status: 0 done; 1 failed midway; 2 bad command line; 3 unreadable input;\n"
-           "4 no video stream; 5 unsupported format; 6 output cannot be written; 7 the input\n"
-           "has no frames; 8 the module back end failed; 130 SIGINT; 143 SIGTERM.\n";
+           "Exit status:\n" +
+           ExitStatusText();
 }
 
 // A word option whose value picks one of a few choices.

@@ -1,5 +1,6 @@
 #include "stop_signals.h"
 
+#include "exit_status.h"
 #include "tool_error.h"
 
 #include <cstring>
@@ -44,7 +45,8 @@ int StopSignal() {
 void ThrowIfStopped() {
     const int signal = gStopSignal;
     if (signal != 0) {
-        throw ToolError(128 + signal, signal == SIGINT ? "interrupted" : "terminated");
+        const int status = SignalStatus(signal);
+        throw ToolError(status, FindExitStatus(status)->name);
     }
 }
 

@@ -14,7 +14,7 @@ void InstallStopSignals();
 // The signal that asked to stop, or 0.
 int StopSignal();
 
-// Throws ToolError with status 128 + the signal once one has arrived.
+// Throws ToolError with the signal's status (SignalStatus) once one has arrived.
 void ThrowIfStopped();
 
 // For AVFormatContext::interrupt_callback.

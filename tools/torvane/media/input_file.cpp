@@ -42,7 +42,11 @@ InputFile::InputFile(const std::string &path) {
     if (!decoder_) {
         throw ToolError(kExitFailed, "out of memory");
     }
-    avcodec_parameters_to_context(decoder_.get(), stream->codecpar);
+    result = avcodec_parameters_to_context(decoder_.get(), stream->codecpar);
+    if (result < 0) {
+        throw ToolError(kExitFailed, std::string("cannot set up the ") + codec->name +
+                                         " decoder: " + AvErrorText(result));
+    }
     decoder_->pkt_timebase = stream->time_base;
     decoder_->thread_count = 0;
     result = avcodec_open2(decoder_.get(), codec, nullptr);

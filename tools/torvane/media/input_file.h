@@ -8,7 +8,8 @@ namespace torvane::video_tool {
 
 class InputFile {
   public:
-    // Throws ToolError: kExitUnreadableInput, kExitNoVideo or kExitUnsupportedFormat.
+    // Throws ToolError: kExitUnreadableInput, kExitNoVideo, kExitUnsupportedFormat,
+    // kExitNoFrames, or kExitFailed when the decoder cannot be set up (out of memory).
     explicit InputFile(const std::string &path);
 
     AVFormatContext *context() const { return context_.get(); }

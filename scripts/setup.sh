@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ git
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   googletest libbenchmark-dev libcli11-dev
-  wine wine32:i386 fonts-wine xvfb xauth x11-apps
+  wine wine32:i386 fonts-wine xvfb xauth
   ffmpeg fonts-dejavu-core zip
   pkg-config libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   frei0r-plugins-dev gstreamer1.0-plugins-bad gstreamer1.0-tools melt

@@ -23,8 +23,7 @@ std::string ThresholdExplanation(const char *channel, int defaultThreshold) {
     return std::string(channel) +
            " threshold as a fraction of 255: threshold = round(value x 255), clamped to 0..1 "
            "(default " +
-           std::to_string(defaultThreshold) + "/255 = " + DefaultValueText(defaultThreshold) +
-           ").";
+           std::to_string(defaultThreshold) + "/255 = " + DefaultValueText(defaultThreshold) + ").";
 }
 
 const char kModeExplanation[] =

@@ -11,10 +11,9 @@
 namespace torvane::quality {
 
 struct OurFilterChoice {
-    std::string name = "none";           // none, open, closed, repair, vmedian
-    int red = kDefaultRedThreshold; // band modes' thresholds
-    int green = kDefaultGreenThreshold;
-    int blue = kDefaultBlueThreshold;
+    std::string name = "none"; // none, open, closed, repair, vmedian
+    // The band modes' thresholds.
+    int red = kDefaultRedThreshold, green = kDefaultGreenThreshold, blue = kDefaultBlueThreshold;
     torvane::RepairSettings repair;
     int threads = 1;
 };

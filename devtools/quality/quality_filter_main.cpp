@@ -35,8 +35,7 @@ int main(int argc, char **argv) {
         std::string help;
     } numbers[] = {
         {"--red", &choice.red, 0, 255, "band modes: red threshold" + byDefault(choice.red)},
-        {"--green", &choice.green, 0, 255,
-         "band modes: green threshold" + byDefault(choice.green)},
+        {"--green", &choice.green, 0, 255, "band modes: green threshold" + byDefault(choice.green)},
         {"--blue", &choice.blue, 0, 255, "band modes: blue threshold" + byDefault(choice.blue)},
         {"--min-height", &choice.repair.minHeight, 1, 255, "repair: minimum height"},
         {"--run-length", &choice.repair.runLength, 1, uint64_t(torvane::kMaxRepairRunLength),

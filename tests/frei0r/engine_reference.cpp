@@ -1,6 +1,7 @@
 // engine_reference: raw BGRA frames on standard input filtered by the native library itself,
 // to standard output. The host tests compare what a frei0r host gives with this.
-//   engine_reference --size WxH --thresholds R:G:B --mode open|closed|repair < in.bgra > out.bgra
+//   engine_reference --size WxH [--thresholds R:G:B] --mode open|closed|repair < in.bgra > out.bgra
+// Without --thresholds, at the default thresholds, as the plug-in starts.
 #include "command_line/frame_size_option.h"
 #include "command_line/option_values.h"
 #include "command_line/tool_command_line.h"
@@ -19,7 +20,7 @@ using namespace torvane::streaks;
 namespace {
 
 const char kUsage[] =
-    "usage: engine_reference --size WxH --thresholds R:G:B --mode open|closed|repair"
+    "usage: engine_reference --size WxH [--thresholds R:G:B] --mode open|closed|repair"
     " < in.bgra > out.bgra";
 
 // "R:G:B", each 0 to 255, into BGRA byte order.
@@ -52,9 +53,12 @@ int main(int argc, char **argv) {
     CLI::App app;
     UseToolGrammar(app, kUsage);
     AddFrameSizeOption(app, "--size", size, "frame size in pixels")->required();
+    const std::string defaults = std::to_string(torvane::kDefaultRedThreshold) + ":" +
+                                 std::to_string(torvane::kDefaultGreenThreshold) + ":" +
+                                 std::to_string(torvane::kDefaultBlueThreshold);
     AddParsedOption<torvane::PackedThresholds>(app, "--thresholds", thresholds, ParseThresholds,
-                                               "R:G:B, each 0 to 255", "thresholds")
-        ->required();
+                                               "R:G:B, each 0 to 255",
+                                               "thresholds (default " + defaults + ")");
     AddParsedOption<torvane::Mode>(app, "--mode", options.mode, torvane::ParseModeName,
                                    "open, closed or repair", "the mode")
         ->required();

@@ -95,7 +95,7 @@ gstreamer)
     # test's settings, and no properties at all (the plug-in's defaults, as GStreamer
     # read them from it).
     export GST_REGISTRY=$work/gst-registry.bin
-    timeout 60 "$reference" --size "$size" --thresholds 24:24:32 --mode open \
+    timeout 60 "$reference" --size "$size" --mode open \
         <"$work/in.bgra" >"$work/expected-defaults.bgra"
     timeout 120 gst-launch-1.0 -q filesrc location="$work/in.bgra" \
         ! rawvideoparse width="$width" height="$height" format=bgra framerate=25/1 \

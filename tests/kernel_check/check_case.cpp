@@ -1,5 +1,6 @@
 #include "check_case.h"
 
+#include "random_samples.h"
 #include "seeded_random/split_mix.h"
 
 #include <cstdio>
@@ -33,26 +34,6 @@ Format DrawFormat(SplitMix &random) {
     }
 }
 
-// The thresholds that sit on the edges of the 8-bit arithmetic, or any other.
-int DrawThreshold(SplitMix &random, int maxValue) {
-    switch (random.Between(0, 9)) {
-    case 0:
-        return 0;
-    case 1:
-        return 1;
-    case 2:
-        return maxValue / 2;
-    case 3:
-        return maxValue / 2 + 1;
-    case 4:
-        return maxValue;
-    case 5:
-        return random.Between(0, 3) == 0 ? random.Between(-5, -1) : maxValue + random.Between(1, 9);
-    default:
-        return random.Between(0, maxValue < 64 ? maxValue : 64);
-    }
-}
-
 // Heights on the edges (1, half, the largest, outside the range) or small ones that fire
 // often on the content below; every run length, and outside the range.
 void DrawRepairSettings(RepairSettings &repair, SplitMix &random) {
@@ -73,63 +54,6 @@ void DrawRepairSettings(RepairSettings &repair, SplitMix &random) {
     }
     repair.runLength = random.Between(0, 9) == 0 ? random.Between(-2, kMaxRepairRunLength + 3)
                                                  : random.Between(1, kMaxRepairRunLength);
-}
-
-int Clamp(int value, int lo, int hi) {
-    return value < lo ? lo : value > hi ? hi : value;
-}
-
-// Content that makes spikes and puts window samples on and beside the band's bounds: per
-// frame a mix of uniform noise, a few levels around a base (base, base +- threshold, one
-// more and one less), runs of 0 and of the largest value, and a slope with small noise (or
-// none) that steps up or down at one row. Sparse uniform noise on a quiet slope makes the
-// repair mode's impulses on calm rows; the step, its edges.
-void FillSamples(CheckCase &c, SplitMix &random) {
-    const int maxValue = (1 << c.format.bitDepth) - 1;
-    c.samples.resize(size_t(c.samplesPerRow) * size_t(c.height));
-    const int uniformShare =
-        random.Between(0, 2) == 0 ? random.Between(0, 5) : random.Between(0, 100);
-    const int levelShare = random.Between(0, 100);
-    const int runShare = random.Between(0, 30);
-    const int base = random.Between(0, maxValue);
-    const int slope = random.Between(-3, 3);
-    const int noise = random.Between(0, 3);
-    const int stepRow = random.Between(0, c.height);
-    const int step = random.Between(-maxValue / 4, maxValue / 4);
-    for (int y = 0; y < c.height; ++y) {
-        int run = 0;
-        int runValue = 0;
-        for (int x = 0; x < c.samplesPerRow; ++x) {
-            const int position = x % 4;
-            const int threshold = c.format.packed ? Clamp(c.packed.byByte[position], 0, 255)
-                                                  : Clamp(c.planeThreshold, 0, maxValue);
-            int value;
-            if (run > 0) {
-                --run;
-                value = runValue;
-            } else if (random.Between(0, 99) < runShare) {
-                run = random.Between(0, 6);
-                runValue = random.Between(0, 1) ? maxValue : 0;
-                value = runValue;
-            } else if (random.Between(0, 99) < uniformShare) {
-                value = random.Between(0, maxValue);
-            } else if (random.Between(0, 99) < levelShare) {
-                const int offsets[] = {0,
-                                       threshold,
-                                       -threshold,
-                                       threshold + 1,
-                                       -threshold - 1,
-                                       threshold - 1,
-                                       1 - threshold};
-                value = Clamp(base + offsets[random.Between(0, 6)], 0, maxValue);
-            } else {
-                value = Clamp(base + slope * y + (y >= stepRow ? step : 0) +
-                                  random.Between(-noise, noise),
-                              0, maxValue);
-            }
-            c.samples[size_t(y) * size_t(c.samplesPerRow) + size_t(x)] = uint16_t(value);
-        }
-    }
 }
 
 const char *BottomUp(const CheckCase &c) {
@@ -178,7 +102,12 @@ CheckCase MakeCase(uint64_t seed, int index) {
     if (c.mode == Mode::Repair) {
         DrawRepairSettings(c.repair, random);
     }
-    FillSamples(c, random);
+    int thresholds[4];
+    for (int position = 0; position < 4; ++position) {
+        thresholds[position] = c.format.packed ? Clamp(c.packed.byByte[position], 0, 255)
+                                               : Clamp(c.planeThreshold, 0, maxValue);
+    }
+    c.samples = DrawSamples(random, c.samplesPerRow, c.height, c.format.bitDepth, thresholds);
     return c;
 }
 

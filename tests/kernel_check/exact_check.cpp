@@ -4,6 +4,7 @@
 #include "laid_out_frame.h"
 #include "module_reference.h"
 #include "seeded_random/split_mix.h"
+#include "slot_check.h"
 #include "torvane/native_filter.h"
 
 #include <initializer_list>
@@ -124,19 +125,23 @@ bool CheckCaseAtAllLevels(const CheckCase &c, std::FILE *out) {
 } // namespace
 
 bool RunExactCheck(const CheckRun &run, std::FILE *out) {
-    const int first = run.onlyCase >= 0 ? run.onlyCase : 0;
-    const int end = run.onlyCase >= 0 ? run.onlyCase + 1 : run.cases;
+    const CpuLevel highest = DetectedCpuLevel();
+    const bool kernelsPassed = CheckLadder(kernels::KernelLadder(), highest, run, out);
     int failed = 0;
-    for (int index = first; index < end; ++index) {
+    for (int index = run.first(); index < run.end(); ++index) {
         if (!CheckCaseAtAllLevels(MakeCase(run.seed, index), out) && ++failed >= 10) {
             std::fprintf(out, "stopping after %d failed cases\n", failed);
             break;
         }
     }
-    std::fprintf(out, "%s: %d of %d cases failed, seed %llu, levels up to %s\n",
-                 failed == 0 ? "PASS" : "FAIL", failed, end - first,
-                 static_cast<unsigned long long>(run.seed), CpuLevelName(DetectedCpuLevel()));
-    return failed == 0;
+    const bool passed = kernelsPassed && failed == 0;
+    std::fprintf(out,
+                 "%s: kernels one by one %s; whole frames: %d of %d cases failed; seed %llu, "
+                 "levels up to %s\n",
+                 passed ? "PASS" : "FAIL", kernelsPassed ? "passed" : "FAILED", failed,
+                 run.end() - run.first(), static_cast<unsigned long long>(run.seed),
+                 CpuLevelName(highest));
+    return passed;
 }
 
 } // namespace torvane::check

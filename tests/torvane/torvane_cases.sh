@@ -3,7 +3,7 @@
 # run through torvane, and checked with ffprobe and by decoding (torvane_frame_check).
 # Each group is a table, one row per case.
 #
-#   TORVANE=... FRAME_CHECK=... [FRAME_HOST=...] torvane_cases.sh GROUP
+#   TORVANE=... FRAME_CHECK=... [FRAME_HOST=...] [FAILING_CALL=...] torvane_cases.sh GROUP
 #
 # Exit status 0 when every row passed, 1 when one failed, 77 when the group cannot run
 # here (the module group without FRAME_HOST).
@@ -255,6 +255,23 @@ fields-in-nut | woven.mkv     | nut | cannot carry the field order              
 EOF
 }
 
+# check_refusal GOT STATUS MESSAGE MESSAGES: a run that exited with GOT and printed MESSAGES
+# ended with STATUS, said MESSAGE and left no output (x-out...) and no temporary file.
+check_refusal() {
+    local got=$1 status=$2 message=$3 messages=$4
+    if [ "$got" != "$status" ]; then
+        fail "status $got, not $status: $messages"
+    elif ! grep -qF -- "$message" <<<"$messages"; then
+        fail "no \"$message\" in: $messages"
+    elif [ -n "$(find "$work" -maxdepth 2 -name 'x-out*' -print -quit)" ]; then
+        fail "an output was written"
+    else
+        pass
+    fi
+    find "$work" -maxdepth 2 -name 'x-out*' -delete
+    check_no_leftovers
+}
+
 # --- refused: an input or output that cannot work ends with its own status and message,
 # before any decoding, leaving nothing behind.
 group_refused() {
@@ -272,21 +289,10 @@ group_refused() {
         row=$(trim "$name")
         status=$(trim "$status") message=$(trim "$message")
         arguments=${arguments//@/$work}
-        local got messages
+        local messages
         # shellcheck disable=SC2086
         messages=$(tv $arguments 2>&1 >/dev/null)
-        got=$?
-        if [ "$got" != "$status" ]; then
-            fail "status $got, not $status: $messages"
-        elif ! grep -qF -- "$message" <<<"$messages"; then
-            fail "no \"$message\" in: $messages"
-        elif [ -n "$(find "$work" -maxdepth 2 -name 'x-out*' -print -quit)" ]; then
-            fail "an output was written"
-        else
-            pass
-        fi
-        find "$work" -maxdepth 2 -name 'x-out*' -delete
-        check_no_leftovers
+        check_refusal $? "$status" "$message" "$messages"
     done 3<<'EOF'
 unknown-extension | 6 | cannot tell the output format   | @/good.mkv @/x-out.xyz
 odd-size-h264     | 6 | must be a multiple of 2          | @/odd.mkv @/x-out.mp4
@@ -311,6 +317,33 @@ module-luma       | 2 | module back end filters BGRA       | @/bgra.mkv @/x-out.
 one-path          | 2 | OUT                              | @/good.mkv
 mask-is-output    | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/x-out.mkv
 stats-is-input    | 6 | the output is the input          | @/good.mkv @/x-out.mkv --stats @/good.mkv
+EOF
+}
+
+# --- failing_calls: a library call that fails where no input or folder can make it fail
+# (made to by torvane_failing_call, preloaded) ends the run with its own status and
+# message, leaving nothing behind.
+group_failing_calls() {
+    : "${FAILING_CALL:?}"
+    make_clip "$work/good.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 || return
+    printf 'not a program' >"$work/host.exe"
+    # The sanitizers' runtime, when torvane has one, must stay the first library loaded.
+    local preload
+    preload=$(ldd "$TORVANE" | awk '$1 ~ /^libasan/ { printf "%s:", $3 }')$FAILING_CALL
+
+    # name | call made to fail | status | message | arguments (@ marks the work folder)
+    while IFS='|' read -r -u 3 name call status message arguments; do
+        row=$(trim "$name")
+        call=$(trim "$call") status=$(trim "$status") message=$(trim "$message")
+        arguments=${arguments//@/$work}
+        local messages
+        # shellcheck disable=SC2086
+        messages=$(LD_PRELOAD=$preload TORVANE_FAILING_CALL=$call \
+            TORVANE_WINEPREFIX="$work/unmade-prefix" tv --quiet $arguments 2>&1 >/dev/null)
+        check_refusal $? "$status" "$message" "$messages"
+    done 3<<'EOF'
+decoder-parameters | avcodec_parameters_to_context | 1 | cannot set up the ffv1 decoder | @/good.mkv @/x-out.mkv
+prefix-lock        | flock                         | 8 | cannot lock                    | --engine module --host @/host.exe @/good.mkv @/x-out.mkv
 EOF
 }
 
@@ -529,7 +562,7 @@ EOF
 }
 
 case $group in
-lossless | kept | notes | refused | fields | mask_stats | paths | signals | progress | module) ;;
+lossless | kept | notes | refused | failing_calls | fields | mask_stats | paths | signals | progress | module) ;;
 *) echo "unknown group $group" >&2; exit 2 ;;
 esac
 "group_$group"

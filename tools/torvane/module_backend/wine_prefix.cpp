@@ -78,8 +78,15 @@ class PrefixLock {
         if (fd_ < 0) {
             throw ToolError(kExitModuleBackend, "cannot open " + path + ": " + std::strerror(errno));
         }
+        // A signal breaks the wait off (EINTR) to be looked at; any other error is final.
         while (flock(fd_, LOCK_EX) != 0) {
-            ThrowIfStopped();
+            const int error = errno;
+            if (error != EINTR || StopSignal() != 0) {
+                close(fd_);
+                ThrowIfStopped();
+                throw ToolError(kExitModuleBackend,
+                                "cannot lock " + path + ": " + std::strerror(error));
+            }
         }
     }
     ~PrefixLock() { close(fd_); }

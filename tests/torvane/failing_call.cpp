@@ -1,0 +1,52 @@
+// torvane_failing_call: preloaded into torvane by its tests (LD_PRELOAD) to make one library
+// call fail, for the error paths that no input, option or folder can bring about.
+// TORVANE_FAILING_CALL names the call:
+//   flock                          fails with ENOLCK (no locks available)
+//   avcodec_parameters_to_context  fails with AVERROR(ENOMEM) (out of memory) when torvane
+//                                  calls it, not when FFmpeg's own libraries do
+// Any other call, and these when not named, go to the real function.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+bool Failing(const char *call) {
+    const char *named = std::getenv("TORVANE_FAILING_CALL");
+    return named != nullptr && std::strcmp(named, call) == 0;
+}
+
+// Whether the code at `address` lies outside FFmpeg's libraries (libavformat, libavcodec...).
+bool OutsideFfmpeg(void *address) {
+    Dl_info info;
+    return dladdr(address, &info) == 0 || info.dli_fname == nullptr ||
+           std::strstr(info.dli_fname, "/libav") == nullptr;
+}
+
+template <typename Function> Function Real(const char *name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" int flock(int fd, int operation) {
+    if (Failing("flock")) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return Real<int (*)(int, int)>("flock")(fd, operation);
+}
+
+extern "C" int avcodec_parameters_to_context(AVCodecContext *context,
+                                             const AVCodecParameters *parameters) {
+    if (Failing("avcodec_parameters_to_context") && OutsideFfmpeg(__builtin_return_address(0))) {
+        return AVERROR(ENOMEM);
+    }
+    return Real<int (*)(AVCodecContext *, const AVCodecParameters *)>(
+        "avcodec_parameters_to_context")(context, parameters);
+}

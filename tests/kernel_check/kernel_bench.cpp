@@ -5,6 +5,7 @@
 #include "bench_cases/call_timing.h"
 #include "native_contenders.h"
 #include "plane_bench.h"
+#include "slot_bench.h"
 #include "torvane/native_filter.h"
 
 #include <memory>
@@ -170,6 +171,7 @@ bool RunKernelBench(const BenchRun &run, std::FILE *out) {
                      t.atLeast ? "at least" : "at most", t.goal, met ? "met" : "MISSED");
     }
     BenchPlanes(run, out);
+    BenchSlots(run, out);
     return true;
 }
 

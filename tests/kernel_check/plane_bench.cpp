@@ -17,11 +17,16 @@ namespace torvane::check {
 using namespace torvane::bench_cases;
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+struct PlaneContender {
+    std::string name;
+    std::unique_ptr<NativeFilter> filter; // null: a copy
+    double best = 0;
+};
 
-// The mild-noise frame's green samples, widened to the depth with the low bits varying.
+} // namespace
+
 std::vector<uint16_t> MildNoisePlane(int bitDepth) {
-    const std::vector<uint32_t> frame = MakeFrame(Content::MildNoise, kWidth, kHeight);
+    const std::vector<uint32_t> frame = MakeFrame(Content::MildNoise, kPlaneWidth, kPlaneHeight);
     std::vector<uint16_t> plane(frame.size());
     const int extra = bitDepth - 8;
     for (size_t i = 0; i < frame.size(); ++i) {
@@ -30,14 +35,6 @@ std::vector<uint16_t> MildNoisePlane(int bitDepth) {
     }
     return plane;
 }
-
-struct PlaneContender {
-    std::string name;
-    std::unique_ptr<NativeFilter> filter; // null: a copy
-    double best = 0;
-};
-
-} // namespace
 
 void BenchPlanes(const BenchRun &run, std::FILE *out) {
     std::vector<PlaneContender> contenders;
@@ -53,7 +50,7 @@ void BenchPlanes(const BenchRun &run, std::FILE *out) {
     std::fprintf(out,
                  "\nplanes %dx%d from the mild-noise content, threshold 24 at 8 bits (scaled "
                  "with the depth), open band; \"rep\": repair mode at its defaults\n",
-                 kWidth, kHeight);
+                 kPlaneWidth, kPlaneHeight);
     std::fprintf(out, "%-6s %-12s %9s %9s %8s\n", "depth", "kernel", "ms/frame", "Msample/s",
                  "x copy");
     for (const int bitDepth : {8, 10, 16}) {
@@ -69,11 +66,11 @@ void BenchPlanes(const BenchRun &run, std::FILE *out) {
         }
         std::vector<uint8_t> destination(source.size());
         const PlaneFrame frame{source.data(),
-                               kWidth * sampleBytes,
+                               kPlaneWidth * sampleBytes,
                                destination.data(),
-                               kWidth * sampleBytes,
-                               kWidth,
-                               kHeight,
+                               kPlaneWidth * sampleBytes,
+                               kPlaneWidth,
+                               kPlaneHeight,
                                bitDepth};
         const int threshold = 24 << (bitDepth - 8);
         for (PlaneContender &c : contenders) {
@@ -95,7 +92,7 @@ void BenchPlanes(const BenchRun &run, std::FILE *out) {
         }
         for (const PlaneContender &c : contenders) {
             std::fprintf(out, "%-6d %-12s %9.3f %9.1f %8.2f\n", bitDepth, c.name.c_str(),
-                         c.best * 1e3, double(kWidth) * kHeight / c.best / 1e6,
+                         c.best * 1e3, double(kPlaneWidth) * kPlaneHeight / c.best / 1e6,
                          c.best / contenders[0].best);
         }
         std::fflush(out);

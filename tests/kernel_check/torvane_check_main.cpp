@@ -1,5 +1,6 @@
-// torvane_check: the native library's kernels against the plain reference and the module's
-// passes on random frames, or, with --bench, their speed against a copy and the module.
+// torvane_check: the native library's kernels one by one against the plain reference on
+// random rows, then whole runs against the plain reference and the module's passes on random
+// frames; or, with --bench, their speed against a copy, the module and the plain kernels.
 //   torvane_check [--seed N] [--cases N] [--case N]
 //   torvane_check --bench [--threads N] [--seconds S] [--runs N]
 // TORVANE_CPU=plain|sse2|avx2 lowers the highest kernel level either mode uses.
@@ -29,13 +30,15 @@ struct Options {
 
 void DeclareOptions(CLI::App &app, Options &options) {
     UseToolGrammar(app, kUsage);
-    app.add_option("--seed", options.check.seed, "seed of the random frames")
+    app.add_option("--seed", options.check.seed, "seed of the random rows and frames")
         ->type_name("N")
         ->transform(WholeNumber(0, UINT64_MAX));
-    app.add_option("--cases", options.check.cases, "how many random frames to check")
+    app.add_option("--cases", options.check.cases,
+                   "how many random rows per kernel, and frames, to check")
         ->type_name("N")
         ->transform(WholeNumber(0, 100000000));
-    app.add_option("--case", options.check.onlyCase, "check only this case of the seed's run")
+    app.add_option("--case", options.check.onlyCase,
+                   "check only this row and frame of the seed's run")
         ->type_name("N")
         ->transform(WholeNumber(0, 100000000));
     app.add_flag("--bench", options.bench, "time the kernels instead of checking them");

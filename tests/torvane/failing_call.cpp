@@ -2,6 +2,7 @@
 // call fail, for the error paths that no input, option or folder can bring about.
 // TORVANE_FAILING_CALL names the call:
 //   flock                          fails with ENOLCK (no locks available)
+//   rename=PATH                    fails with EIO (input/output error) when renaming to PATH
 //   avcodec_parameters_to_context  fails with AVERROR(ENOMEM) (out of memory) when torvane
 //                                  calls it, not when FFmpeg's own libraries do
 // Any other call, and these when not named, go to the real function.
@@ -16,9 +17,15 @@ extern "C" {
 
 namespace {
 
-bool Failing(const char *call) {
+// Whether TORVANE_FAILING_CALL names `call`, or "call=TARGET" with this target.
+bool Failing(const char *call, const char *target = nullptr) {
     const char *named = std::getenv("TORVANE_FAILING_CALL");
-    return named != nullptr && std::strcmp(named, call) == 0;
+    const size_t length = std::strlen(call);
+    if (named == nullptr || std::strncmp(named, call, length) != 0) {
+        return false;
+    }
+    return named[length] == '\0' || (target != nullptr && named[length] == '=' &&
+                                      std::strcmp(named + length + 1, target) == 0);
 }
 
 // Whether the code at `address` lies outside FFmpeg's libraries (libavformat, libavcodec...).
@@ -40,6 +47,14 @@ extern "C" int flock(int fd, int operation) {
         return -1;
     }
     return Real<int (*)(int, int)>("flock")(fd, operation);
+}
+
+extern "C" int rename(const char *from, const char *to) {
+    if (Failing("rename", to)) {
+        errno = EIO;
+        return -1;
+    }
+    return Real<int (*)(const char *, const char *)>("rename")(from, to);
 }
 
 extern "C" int avcodec_parameters_to_context(AVCodecContext *context,

@@ -322,7 +322,7 @@ EOF
 
 # --- failing_calls: a library call that fails where no input or folder can make it fail
 # (made to by torvane_failing_call, preloaded) ends the run with its own status and
-# message, leaving nothing behind.
+# message, leaving nothing behind: no OUT, and no mask or stats file without their OUT.
 group_failing_calls() {
     : "${FAILING_CALL:?}"
     make_clip "$work/good.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 || return
@@ -335,7 +335,7 @@ group_failing_calls() {
     while IFS='|' read -r -u 3 name call status message arguments; do
         row=$(trim "$name")
         call=$(trim "$call") status=$(trim "$status") message=$(trim "$message")
-        arguments=${arguments//@/$work}
+        call=${call//@/$work} arguments=${arguments//@/$work}
         local messages
         # shellcheck disable=SC2086
         messages=$(LD_PRELOAD=$preload TORVANE_FAILING_CALL=$call \
@@ -344,6 +344,7 @@ group_failing_calls() {
     done 3<<'EOF'
 decoder-parameters | avcodec_parameters_to_context | 1 | cannot set up the ffv1 decoder | @/good.mkv @/x-out.mkv
 prefix-lock        | flock                         | 8 | cannot lock                    | --engine module --host @/host.exe @/good.mkv @/x-out.mkv
+out-rename         | rename=@/x-out.mkv            | 6 | cannot rename the finished file | @/good.mkv @/x-out.mkv --mask @/x-out-mask.mkv --stats @/x-out.jsonl
 EOF
 }
 

@@ -39,6 +39,9 @@ void MaskOutput::Finish() {
         file_.Write(packet, encoder_.context()->time_base, 0);
     });
     file_.Finish();
+}
+
+void MaskOutput::Commit() {
     temp_.Commit();
 }
 

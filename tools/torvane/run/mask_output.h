@@ -14,7 +14,9 @@ class MaskOutput {
     // Throws ToolError (kExitUnwritableOutput) before any work when path cannot be written.
     MaskOutput(const std::string &path, const AVStream &inputVideo, const VideoSource &source);
     void Write(const AVFrame &mask);
-    void Finish(); // flushes and renames into place
+    void Finish(); // flushes and writes the end of the file
+    // Renames the finished file into place; throws ToolError (kExitUnwritableOutput).
+    void Commit();
 
   private:
     OutputChoice choice_; // first: a name of no known format is refused before any file

@@ -44,6 +44,9 @@ void StatsFile::Close() {
     if (failed || closeFailed) {
         throw ToolError(kExitFailed, "writing the stats file failed");
     }
+}
+
+void StatsFile::Commit() {
     temp_.Commit();
 }
 

@@ -18,9 +18,10 @@ class StatsFile {
     StatsFile &operator=(const StatsFile &) = delete;
 
     void Write(int64_t frame, double seconds, const std::vector<PlaneCount> &counts);
-    // Closes the file and renames it into place. Throws ToolError (kExitFailed) when
-    // anything could not be written, kExitUnwritableOutput when the rename fails.
+    // Closes the file. Throws ToolError (kExitFailed) when anything could not be written.
     void Close();
+    // Renames the closed file into place; throws ToolError (kExitUnwritableOutput).
+    void Commit();
 
   private:
     TempOutput temp_;

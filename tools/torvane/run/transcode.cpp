@@ -208,7 +208,15 @@ void Run::Go() {
         stats_->Close();
     }
     progress_->Finish();
+    // OUT first, then the files beside it: a failed rename never leaves a mask or stats
+    // file without the OUT they describe.
     temp_->Commit();
+    if (mask_) {
+        mask_->Commit();
+    }
+    if (stats_) {
+        stats_->Commit();
+    }
     if (invalidPackets_ > 0) {
         Note(std::to_string(invalidPackets_) + " damaged video packets could not be decoded");
     }

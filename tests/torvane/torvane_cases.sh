@@ -256,13 +256,18 @@ EOF
 }
 
 # check_refusal GOT STATUS MESSAGE MESSAGES: a run that exited with GOT and printed MESSAGES
-# ended with STATUS, said MESSAGE and left no output (x-out...) and no temporary file.
+# ended with STATUS, said MESSAGE and left no output (x-out...) and no temporary file. A
+# wrong command line (status 2) is told one way, wherever it is found: "torvane: what is
+# wrong", then "Try torvane --help.", and nothing else.
 check_refusal() {
     local got=$1 status=$2 message=$3 messages=$4
     if [ "$got" != "$status" ]; then
         fail "status $got, not $status: $messages"
     elif ! grep -qF -- "$message" <<<"$messages"; then
         fail "no \"$message\" in: $messages"
+    elif [ "$status" = 2 ] && { [[ $messages != "torvane: "* ]] ||
+        [ "$(tail -n +2 <<<"$messages")" != "Try torvane --help." ]; }; then
+        fail "not told as a wrong command line: $messages"
     elif [ -n "$(find "$work" -maxdepth 2 -name 'x-out*' -print -quit)" ]; then
         fail "an output was written"
     else

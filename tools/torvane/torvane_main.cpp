@@ -1,4 +1,5 @@
 // torvane IN OUT [options]: cleans the video of a file of one-row spikes and keeps the rest.
+#include "command_line/tool_command_line.h"
 #include "options/tool_options.h"
 #include "run/exit_status.h"
 #include "run/messages.h"
@@ -25,10 +26,19 @@ int main(int argc, char **argv) {
     try {
         Transcode(options);
     } catch (const ToolError &error) {
-        ErrorLine(error.what());
         // A stop signal shows through whatever step it broke off.
         const int signal = StopSignal();
-        return signal != 0 ? SignalStatus(signal) : error.exitCode();
+        if (signal != 0) {
+            ErrorLine(error.what());
+            return SignalStatus(signal);
+        }
+        // Options found not to fit the input are told as the parser tells its refusals.
+        if (error.exitCode() == kExitBadOptions) {
+            torvane::command_line::PrintUsageError("torvane", error.what());
+        } else {
+            ErrorLine(error.what());
+        }
+        return error.exitCode();
     } catch (const std::exception &error) {
         ErrorLine(error.what());
         return kExitFailed;

@@ -7,7 +7,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <map>
 
 namespace torvane::video_tool {
@@ -99,6 +98,25 @@ CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *t
         ->transform(WholeNumber(0, 255))
         ->type_name("N");
 }
+
+// Options that do not go together, refused inside the parse as CLI11 refuses a bad value:
+// the same message layout and the same status.
+void RefuseConflicts(const ToolOptions &parsed) {
+    if (parsed.backend == BackendKind::Module && parsed.thresholds.AnyYuv()) {
+        throw CLI::ValidationError("the module back end filters BGRA: give --red, --green, "
+                                   "--blue, not --luma, --chroma, --cb or --cr");
+    }
+    if (parsed.repairGiven && parsed.mode != torvane::Mode::Repair) {
+        throw CLI::ValidationError(
+            "--min-height, --run-length and --impulse-height are for --mode repair");
+    }
+    if (parsed.backend == BackendKind::Module && parsed.mode != torvane::Mode::Open) {
+        throw CLI::ValidationError("the module back end runs the open band only");
+    }
+}
+
+static_assert(kExitBadOptions == kUsageErrorStatus,
+              "a bad command line ends torvane as it ends every tool");
 
 } // namespace
 
@@ -194,23 +212,11 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     app.add_flag("--time", parsed.reportTime,
                  "at the end, report the wall time and the share of it spent filtering");
 
+    app.final_callback([&parsed] { RefuseConflicts(parsed); });
+
     int exitStatus = kExitSuccess;
     if (!ParseOrExit(app, argc, argv, "torvane", &exitStatus)) {
         return exitStatus;
-    }
-    if (parsed.backend == BackendKind::Module && parsed.thresholds.AnyYuv()) {
-        std::fprintf(stderr, "torvane: the module back end filters BGRA: give --red, --green, "
-                             "--blue, not --luma, --chroma, --cb or --cr\n");
-        return kExitBadOptions;
-    }
-    if (parsed.repairGiven && parsed.mode != torvane::Mode::Repair) {
-        PrintUsageError("torvane", "--min-height, --run-length and --impulse-height are for "
-                                   "--mode repair");
-        return kExitBadOptions;
-    }
-    if (parsed.backend == BackendKind::Module && parsed.mode != torvane::Mode::Open) {
-        std::fprintf(stderr, "torvane: the module back end runs the open band only\n");
-        return kExitBadOptions;
     }
     *options = parsed;
     return -1;

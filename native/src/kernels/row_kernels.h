@@ -92,7 +92,8 @@ void PlainWordSamples(int band, const WordRows &rows, WordBand wordBand, int fir
 int RepairBits(const ByteRows &rows, const RepairRule &rule, int i, int count);
 int RepairBits(const WordRows &rows, const RepairRule &rule, int i, int count);
 
-// The init ladder's steps: each replaces the kernels its level does faster.
+// The init ladder's steps (kernel_select.cpp lists the slots each must fill): each
+// replaces the kernels its level does faster.
 void InitPlainKernels(KernelSet &set);
 void InitPlainRepairKernels(KernelSet &set);
 void InitSse2Kernels(KernelSet &set);

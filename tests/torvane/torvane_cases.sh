@@ -438,16 +438,18 @@ EOF
 }
 
 # --- signals: SIGINT and SIGTERM end a run within a second, with 130 and 143, and remove
-# the partial output.
+# the partial output. A second signal ends torvane at once, and still leaves no file: two
+# signals sent while torvane is stopped arrive together when it goes on.
 group_signals() {
     local clip="$work/long.mkv"
     make_clip "$clip" -f lavfi -i "testsrc2=s=1280x720:r=25:d=12" -pix_fmt yuv422p10le -c:v ffv1 -threads 4 || return
-    # name | signal | status
-    while IFS='|' read -r -u 3 name signal status; do
+    # name | signals | status (any of) | message
+    while IFS='|' read -r -u 3 name signals statuses message; do
         row=$(trim "$name")
-        signal=$(trim "$signal") status=$(trim "$status")
-        local out="$work/$row-out.mkv"
-        "$TORVANE" --quiet "$clip" "$out" </dev/null &
+        statuses=$(trim "$statuses") message=$(trim "$message")
+        local out="$work/$row-out.mkv" sent_signals=()
+        read -ra sent_signals <<<"$signals"
+        "$TORVANE" --quiet "$clip" "$out" </dev/null 2>"$work/$row.err" &
         local pid=$!
         # Until the temporary output exists: the run is then at work.
         for _ in $(seq 100); do
@@ -457,13 +459,21 @@ group_signals() {
         sleep 0.3
         local sent ended got
         sent=$(date +%s%N)
-        kill "-$signal" "$pid"
+        if [ "${#sent_signals[@]}" -gt 1 ]; then
+            kill -STOP "$pid"
+        fi
+        for signal in "${sent_signals[@]}"; do
+            kill "-$signal" "$pid"
+        done
+        kill -CONT "$pid"
         wait "$pid"
         got=$?
         ended=$(date +%s%N)
         local ms=$(((ended - sent) / 1000000))
-        if [ "$got" != "$status" ]; then
-            fail "status $got, not $status"
+        if [[ " $statuses " != *" $got "* ]]; then
+            fail "status $got, not $statuses"
+        elif ! grep -qF -- "$message" "$work/$row.err"; then
+            fail "no \"$message\" in: $(cat "$work/$row.err")"
         elif [ "$ms" -gt 1000 ]; then
             fail "took $ms ms to stop"
         elif [ -e "$out" ]; then
@@ -471,10 +481,12 @@ group_signals() {
         else
             pass
         fi
+        rm -f "$work/$row.err"
         check_no_leftovers
     done 3<<'EOF'
-sigint  | INT  | 130
-sigterm | TERM | 143
+sigint  | INT      | 130     | torvane: interrupted
+sigterm | TERM     | 143     | torvane: terminated
+twice   | INT TERM | 130 143 | stopped at once by a second signal
 EOF
 }
 

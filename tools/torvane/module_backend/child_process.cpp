@@ -100,6 +100,7 @@ ChildProcess::ChildProcess(const std::vector<std::string> &arguments,
         (void)ignored;
         _exit(127);
     }
+    stoppedOnSuddenExit_.Watch(pid_);
     close(execFailure[1]);
     int childError = 0;
     ssize_t got;
@@ -121,6 +122,7 @@ ChildProcess::ChildProcess(const std::vector<std::string> &arguments,
     }
     if (got == sizeof childError) {
         waitpid(pid_, nullptr, 0);
+        stoppedOnSuddenExit_.Forget();
         pid_ = -1;
         CloseFd(&inputFd_);
         CloseFd(&outputFd_);
@@ -149,7 +151,7 @@ std::optional<int> ChildProcess::Wait(int timeoutMs) {
         int raw = 0;
         const pid_t done = waitpid(pid_, &raw, WNOHANG);
         if (done == pid_) {
-            status_ = StatusOf(raw);
+            Reaped(raw);
             return status_;
         }
         if (waited >= timeoutMs || StopSignal() != 0) {
@@ -167,7 +169,7 @@ void ChildProcess::Stop() {
     for (int waited = 0; waited < 1000; waited += 10) {
         int raw = 0;
         if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-            status_ = StatusOf(raw);
+            Reaped(raw);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -176,7 +178,12 @@ void ChildProcess::Stop() {
     int raw = 0;
     while (waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
     }
-    status_ = StatusOf(raw);
+    Reaped(raw);
+}
+
+void ChildProcess::Reaped(int rawStatus) {
+    status_ = StatusOf(rawStatus);
+    stoppedOnSuddenExit_.Forget();
 }
 
 } // namespace torvane::video_tool

@@ -1,6 +1,8 @@
 #pragma once
 // A child program started with fork and exec from an argument list (never through a
 // shell), its standard input and output as pipes of ours, ended by its process id.
+#include "run/sudden_exit.h"
+
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -32,9 +34,12 @@ class ChildProcess {
     void Stop();
 
   private:
+    void Reaped(int rawStatus);
+
     pid_t pid_ = -1;
     int inputFd_ = -1, outputFd_ = -1;
     std::optional<int> status_;
+    StoppedOnSuddenExit stoppedOnSuddenExit_; // until reaped
 };
 
 } // namespace torvane::video_tool

@@ -1,24 +1,37 @@
 #include "stop_signals.h"
 
 #include "exit_status.h"
+#include "sudden_exit.h"
 #include "tool_error.h"
 
+#include <atomic>
 #include <cstring>
+#include <unistd.h>
 
 namespace torvane::video_tool {
 
 namespace {
 
-volatile std::sig_atomic_t gStopSignal = 0;
+// Atomic, not sig_atomic_t: the handler may run on any of the run's threads.
+std::atomic<int> gStopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler sets it");
 
+// The first signal asks the run to stop at its next step and clean up; a second one, of
+// a user who will not wait for that, ends torvane at once.
 extern "C" void NoteStopSignal(int signal) {
-    if (gStopSignal == 0) {
-        gStopSignal = signal;
+    int none = 0;
+    if (gStopSignal.compare_exchange_strong(none, signal)) {
+        return;
     }
+    UndoForSuddenExit();
+    const char message[] = "torvane: stopped at once by a second signal\n";
+    const ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+    (void)ignored;
+    _exit(SignalStatus(signal));
 }
 
 int StopRequested(void *) {
-    return gStopSignal != 0 ? 1 : 0;
+    return gStopSignal.load() != 0 ? 1 : 0;
 }
 
 } // namespace
@@ -39,11 +52,11 @@ void InstallStopSignals() {
 }
 
 int StopSignal() {
-    return gStopSignal;
+    return gStopSignal.load();
 }
 
 void ThrowIfStopped() {
-    const int signal = gStopSignal;
+    const int signal = gStopSignal.load();
     if (signal != 0) {
         const int status = SignalStatus(signal);
         throw ToolError(status, FindExitStatus(status)->name);

@@ -42,6 +42,7 @@ TempOutput::TempOutput(const std::string &finalPath) : finalPath_(finalPath) {
     }
     close(fd);
     tempPath_ = buffer.data();
+    removedOnSuddenExit_.Watch(tempPath_);
 }
 
 TempOutput::~TempOutput() {
@@ -59,6 +60,7 @@ void TempOutput::Commit() {
         throw ToolError(kExitUnwritableOutput, "cannot rename the finished file to " + finalPath_ +
                                                    ": " + std::strerror(errno));
     }
+    removedOnSuddenExit_.Forget();
     committed_ = true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // A file written under a temporary name beside its final one (same folder, so the rename
-// is atomic), renamed only when the run succeeds and removed otherwise.
+// is atomic), renamed only when the run succeeds and removed otherwise, even when a second
+// stop signal ends torvane at once.
+#include "sudden_exit.h"
+
 #include <string>
 
 namespace torvane::video_tool {
@@ -21,6 +24,7 @@ class TempOutput {
     std::string finalPath_;
     std::string tempPath_;
     bool committed_ = false;
+    RemovedOnSuddenExit removedOnSuddenExit_; // until removed or renamed
 };
 
 } // namespace torvane::video_tool

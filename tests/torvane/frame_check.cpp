@@ -7,8 +7,13 @@
 //       every frame of OUT equals the native library's output for IN's frame, run here plane
 //       by plane (P: plane number; N in the plane's own units); prints the samples replaced
 //
-// Exit status 0 when they match, 1 when not, 2 for a wrong command line or file.
+// Exit status 0 when they match (and after --help), 1 when not, 2 for a wrong command line
+// or file.
+#include "command_line/option_values.h"
+#include "command_line/tool_command_line.h"
 #include "torvane/native_filter.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -210,30 +215,19 @@ int Same(const std::string &pathA, const std::string &pathB) {
     return 0;
 }
 
-int Filtered(const std::string &inPath, const std::string &outPath, int argc, char **argv) {
+// How `filtered` runs the engine.
+struct FilteredCheck {
     torvane::FilterOptions options;
-    std::map<int, int> thresholds;
+    std::map<int, int> thresholds; // by plane, or by byte of a packed pixel
     bool fields = false;
     int untouchedByte = 3;
-    for (int i = 0; i + 1 < argc; i += 2) {
-        const std::string name = argv[i], value = argv[i + 1];
-        if (name == "--mode") {
-            if (!torvane::ParseModeName(value, options.mode)) {
-                Fail("--mode " + value + " is not a mode");
-            }
-        } else if (name == "--fields") {
-            fields = value == "on";
-        } else if (name == "--untouched") {
-            untouchedByte = std::atoi(value.c_str());
-        } else if (name == "--threshold") {
-            const size_t equals = value.find('=');
-            thresholds[std::atoi(value.substr(0, equals).c_str())] =
-                std::atoi(value.substr(equals + 1).c_str());
-        } else {
-            Fail("unknown option " + name);
-        }
-    }
-    torvane::NativeFilter engine(options);
+};
+
+int Filtered(const std::string &inPath, const std::string &outPath, const FilteredCheck &check) {
+    const std::map<int, int> &thresholds = check.thresholds;
+    const bool fields = check.fields;
+    const int untouchedByte = check.untouchedByte;
+    torvane::NativeFilter engine(check.options);
     const Frames in(inPath), out(outPath);
     if (in.size() != out.size() || in.empty()) {
         std::printf("frame counts differ: %zu and %zu\n", in.size(), out.size());
@@ -265,15 +259,84 @@ int Filtered(const std::string &inPath, const std::string &outPath, int argc, ch
     return 0;
 }
 
+constexpr const char *kUsage =
+    "usage: torvane_frame_check same A B\n"
+    "       torvane_frame_check filtered IN OUT [--mode M] [--fields on|off] [--threshold P=N]...\n"
+    "                           [--untouched B]";
+
+bool ParseCheckName(const std::string &text, bool &filtered) {
+    filtered = text == "filtered";
+    return filtered || text == "same";
+}
+
+bool ParseOnOff(const std::string &text, bool &on) {
+    on = text == "on";
+    return on || text == "off";
+}
+
+// P=N: plane (or byte) P, from 0 to 3, gets threshold N in its own units.
+bool ParseThreshold(const std::string &text, std::pair<int, int> &threshold) {
+    const size_t equals = text.find('=');
+    uint64_t plane = 0, value = 0;
+    if (equals == std::string::npos ||
+        !torvane::command_line::ReadWholeNumber(text.substr(0, equals), 0, 3, plane) ||
+        !torvane::command_line::ReadWholeNumber(text.substr(equals + 1), 0, 65535, value)) {
+        return false;
+    }
+    threshold = {int(plane), int(value)};
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc >= 4 && std::strcmp(argv[1], "same") == 0) {
-        return Same(argv[2], argv[3]);
+    using namespace torvane::command_line;
+    CLI::App app("Decodes two video files and compares their frames sample by sample.");
+    UseToolGrammar(app, kUsage);
+    bool filtered = false;
+    std::string first, second;
+    FilteredCheck check;
+    AddParsedOption(app, "CHECK", filtered, ParseCheckName, "same or filtered",
+                    "same: every frame of B equals A's; filtered: every frame of OUT equals\n"
+                    "the native library's output for IN's frame")
+        ->required()
+        ->type_name("same|filtered");
+    app.add_option("A", first, "the first file (IN for filtered)")->required()->type_name("FILE");
+    app.add_option("B", second, "the second file (OUT for filtered)")->required()->type_name("FILE");
+    AddParsedOption(app, "--mode", check.options.mode, torvane::ParseModeName,
+                    "open, closed or repair", "filtered: the engine's mode (default open)")
+        ->type_name("M");
+    AddParsedOption(app, "--fields", check.fields, ParseOnOff, "on or off",
+                    "filtered: each field on its own (default off)")
+        ->type_name("on|off");
+    app.add_option_function<std::vector<std::string>>(
+           "--threshold",
+           [&check](const std::vector<std::string> &texts) {
+               for (const std::string &text : texts) {
+                   std::pair<int, int> threshold;
+                   ParseThreshold(text, threshold);
+                   check.thresholds[threshold.first] = threshold.second;
+               }
+           },
+           "filtered: plane (or byte of a packed pixel) P's threshold, in its own\n"
+           "units; planes without one are not filtered")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::Validator(
+            [](std::string &text) {
+                std::pair<int, int> threshold;
+                return ParseThreshold(text, threshold)
+                           ? std::string()
+                           : NotA(text, "P=N (P a plane from 0 to 3, N a whole number)");
+            },
+            ""))
+        ->type_name("P=N");
+    app.add_option("--untouched", check.untouchedByte,
+                   "filtered: the byte of a packed pixel left alone (default 3)")
+        ->transform(WholeNumber(0, 3))
+        ->type_name("B");
+    int exitStatus = 0;
+    if (!ParseOrExit(app, argc, argv, "torvane_frame_check", &exitStatus)) {
+        return exitStatus;
     }
-    if (argc >= 4 && std::strcmp(argv[1], "filtered") == 0) {
-        return Filtered(argv[2], argv[3], argc - 4, argv + 4);
-    }
-    Fail("usage: torvane_frame_check same A B | filtered IN OUT [--mode M] [--fields on] "
-         "[--threshold P=N]... [--untouched B]");
+    return filtered ? Filtered(first, second, check) : Same(first, second);
 }

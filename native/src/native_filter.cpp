@@ -3,6 +3,7 @@
 #include "cpu/cpu_level.h"
 #include "frame/row_walk.h"
 #include "kernels/kernel_select.h"
+#include "kernels/repair_rule.h"
 #include "threads/stripe_pool.h"
 
 #include <thread>
@@ -38,23 +39,6 @@ kernels::BytePattern PlanePattern(int threshold) {
     return {{value, value, value, value}, {0xFF, 0xFF, 0xFF, 0xFF}};
 }
 
-// The repair rule in units of a plane of bitDepth bits (8 for packed pixels); writable as in
-// the byte pattern, step the distance in samples between one channel's adjacent pixels.
-kernels::RepairRule MakeRepairRule(const RepairSettings &settings, int bitDepth,
-                                   const uint8_t (&writable)[4], int step) {
-    const int scale = bitDepth - 8;
-    kernels::RepairRule rule{};
-    for (int position = 0; position < 4; ++position) {
-        rule.writable[position] = writable[position];
-    }
-    rule.step = step;
-    rule.minHeight = uint16_t(Clamp(settings.minHeight, 1, 255) << scale);
-    rule.impulseHeight = uint16_t(Clamp(settings.impulseHeight, 1, 255) << scale);
-    rule.edgeStep = uint16_t(kernels::kEdgeStep << scale);
-    rule.runLength = Clamp(settings.runLength, 1, kernels::kMaxRunLength);
-    return rule;
-}
-
 } // namespace
 
 static_assert(kMaxRepairRunLength == kernels::kMaxRunLength);
@@ -87,7 +71,7 @@ struct NativeFilter::Impl {
     // step: 4 for packed pixels, 1 for a plane.
     void FilterBytes(const SampleFrame &frame, const kernels::BytePattern &pattern, int step) {
         if (mode == Mode::Repair) {
-            const kernels::RepairRule rule = MakeRepairRule(repair, 8, pattern.writable, step);
+            const kernels::RepairRule rule = kernels::MakeRepairRule(repair, 8, pattern.writable, step);
             const kernels::ByteRepairKernel kernel = kernels.byteRepair;
             Walk<uint8_t>(frame, [&](const kernels::ByteRows &rows, int count, uint8_t *out) {
                 kernel(rows, rule, count, out);
@@ -103,7 +87,7 @@ struct NativeFilter::Impl {
     void FilterWords(const SampleFrame &frame, kernels::WordBand band, int bitDepth) {
         if (mode == Mode::Repair) {
             const kernels::RepairRule rule =
-                MakeRepairRule(repair, bitDepth, {0xFF, 0xFF, 0xFF, 0xFF}, 1);
+                kernels::MakeRepairRule(repair, bitDepth, {0xFF, 0xFF, 0xFF, 0xFF}, 1);
             const kernels::WordRepairKernel kernel = kernels.wordRepair;
             Walk<uint16_t>(frame, [&](const kernels::WordRows &rows, int count, uint16_t *out) {
                 kernel(rows, rule, count, out);

@@ -4,6 +4,7 @@
 #include "bench_cases/bench_content.h"
 #include "bench_cases/call_timing.h"
 #include "kernel_slots.h"
+#include "kernels/repair_rule.h"
 #include "plane_bench.h"
 #include "slot_check.h"
 #include "torvane/native_filter.h"
@@ -19,22 +20,6 @@ using namespace torvane::kernels;
 namespace {
 
 constexpr int kWordDepth = 10;
-
-// The repair mode's defaults in a frame's units: 2^scale per 8-bit level, step samples from
-// one pixel's channel to the next.
-RepairRule DefaultRule(int scale, int step, const uint8_t (&writable)[4]) {
-    const RepairSettings defaults;
-    RepairRule rule{};
-    for (int position = 0; position < 4; ++position) {
-        rule.writable[position] = writable[position];
-    }
-    rule.step = step;
-    rule.minHeight = uint16_t(defaults.minHeight << scale);
-    rule.impulseHeight = uint16_t(defaults.impulseHeight << scale);
-    rule.edgeStep = uint16_t(kEdgeStep << scale);
-    rule.runLength = defaults.runLength;
-    return rule;
-}
 
 // The frame one slot's kernels filter, and what they take besides its rows.
 struct SlotFrame {
@@ -52,7 +37,7 @@ SlotFrame BytesFrame() {
         {uint8_t(kBlueThreshold), uint8_t(kGreenThreshold), uint8_t(kRedThreshold), 0},
         {0xFF, 0xFF, 0xFF, 0x00}};
     f.parameters.pattern = pattern;
-    f.parameters.rule = DefaultRule(0, 4, pattern.writable);
+    f.parameters.rule = MakeRepairRule(RepairSettings{}, 8, pattern.writable, 4);
     f.frame = {nullptr,         kPlaneWidth * 4, nullptr, kPlaneWidth * 4,
                kPlaneWidth * 4, kPlaneHeight,    1};
     return f;
@@ -66,7 +51,7 @@ SlotFrame WordsFrame() {
     const int scale = kWordDepth - 8;
     const uint8_t writable[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     f.parameters.band = {uint16_t(24 << scale), uint16_t((1 << kWordDepth) - 1)};
-    f.parameters.rule = DefaultRule(scale, 1, writable);
+    f.parameters.rule = MakeRepairRule(RepairSettings{}, 8 + scale, writable, 1);
     f.frame = {nullptr, kPlaneWidth * 2, nullptr, kPlaneWidth * 2, kPlaneWidth, kPlaneHeight, 2};
     return f;
 }

@@ -1,7 +1,9 @@
-// torvane's exit statuses are listed once, in kExitStatuses: --help prints that list, and
-// the user guide's table must say the same, code for code and word for word.
+// What torvane's --help and the user guide say of its exit statuses and default thresholds
+// must be what the code defines once: kExitStatuses, torvane/default_thresholds.h and the
+// YUV defaults beside torvane's options.
 #include "options/tool_options.h"
 #include "run/exit_status.h"
+#include "torvane/default_thresholds.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +80,7 @@ std::string GuideText() {
 }
 
 TEST(ExitStatus, HelpListsTheTable) {
-    EXPECT_EQ(ListAfter(HelpText(), "Exit status:"),
-              TableList());
+    EXPECT_EQ(ListAfter(HelpText(), "Exit status:"), TableList());
 }
 
 TEST(ExitStatus, UserGuideListsTheTable) {
@@ -94,6 +95,52 @@ TEST(ExitStatus, CodesAndNamesAreTheirOwn) {
         EXPECT_TRUE(codes.insert(status.code).second) << status.code << " is listed twice";
         EXPECT_TRUE(names.insert(status.name).second) << status.name << " is listed twice";
     }
+}
+
+TEST(DefaultThresholds, HelpGivesThemForEachChannelAndInTheFooter) {
+    const std::string text = HelpText();
+    const struct {
+        const char *channel;
+        int threshold;
+    } channels[] = {
+        {"red", kDefaultRedThreshold},
+        {"green", kDefaultGreenThreshold},
+        {"blue", kDefaultBlueThreshold},
+    };
+    std::string footer;
+    for (const auto &c : channels) {
+        const std::string option = std::string(c.channel) + " threshold for RGB video (default " +
+                                   std::to_string(c.threshold) + ")";
+        EXPECT_NE(text.find(option), std::string::npos) << "no \"" << option << "\" in\n" << text;
+        footer += (footer.empty() ? "" : ", ") + std::string(c.channel) + " " +
+                  std::to_string(c.threshold);
+    }
+    EXPECT_NE(text.find(footer), std::string::npos) << "no \"" << footer << "\" in\n" << text;
+}
+
+// The guide's row of the options table that starts with `options`, its defaults cell.
+std::string GuideDefaults(const std::string &options) {
+    std::istringstream lines(GuideText());
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("| " + options + " ", 0) == 0) {
+            const size_t last = line.rfind('|');
+            const size_t cell = line.rfind('|', last - 1) + 1;
+            const std::string defaults = line.substr(cell, last - cell);
+            return defaults.substr(defaults.find_first_not_of(' '),
+                                   defaults.find_last_not_of(' ') -
+                                       defaults.find_first_not_of(' ') + 1);
+        }
+    }
+    return "no row for " + options;
+}
+
+TEST(DefaultThresholds, UserGuideGivesThemInItsOptionsTable) {
+    const std::string rgb = std::to_string(kDefaultRed) + ", " + std::to_string(kDefaultGreen) +
+                            ", " + std::to_string(kDefaultBlue) + " (the module's)";
+    EXPECT_EQ(GuideDefaults("`--red`, `--green`, `--blue`"), rgb);
+    EXPECT_EQ(GuideDefaults("`--luma`, `--chroma`"),
+              std::to_string(kDefaultLuma) + ", " + std::to_string(kDefaultChroma));
 }
 
 } // namespace

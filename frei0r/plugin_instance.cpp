@@ -80,7 +80,7 @@ void PluginInstance::Update(const uint32_t *in, uint32_t *out) noexcept {
     try {
         filtered = Filter(in, out);
     } catch (const std::exception &) {
-        // No memory or no threads for the engine: the frame passes as it came.
+        // No memory or no threads for the native library: the frame passes as it came.
     }
     if (!filtered && in != out) {
         std::memmove(out, in, size_t(width_) * size_t(height_) * 4);
@@ -101,7 +101,7 @@ bool PluginInstance::Filter(const uint32_t *in, uint32_t *out) {
     const ptrdiff_t stride = ptrdiff_t(width_) * 4;
     const PackedFrame frame{reinterpret_cast<const uint8_t *>(in), stride,
                             reinterpret_cast<uint8_t *>(out), stride, width_, height_};
-    // The engine refuses frames that overlap in part; the caller copies those through.
+    // The native library refuses frames that overlap in part; the caller copies those through.
     return filter_->FilterPacked(frame, BgraThresholds(settings_));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// One frei0r instance: its frame size, its parameters and its own engine filter. Instances
+// One frei0r instance: its frame size, its parameters and its own filter of the native library. Instances
 // share nothing, so hosts may run several at once on different threads.
 #include "plugin_parameters.h"
 
@@ -27,7 +27,7 @@ public:
     void GetParameter(int index, void *value);
 
     // Filters one frame of width x height pixels, rows back to back; the frames may be the
-    // same buffer. Without memory or threads for the engine the frame passes unfiltered.
+    // same buffer. Without memory or threads for the native library the frame passes unfiltered.
     void Update(const uint32_t *in, uint32_t *out) noexcept;
 
     const Settings &settings() const { return settings_; }
@@ -41,7 +41,7 @@ private:
     int height_;
     Settings settings_;
     char modeName_[8];
-    // Made at the first frame, and again when the mode changes: the engine fixes its mode
+    // Made at the first frame, and again when the mode changes: the native library fixes its mode
     // when it is made. Hosts make instances they never run (GStreamer at start-up), so
     // they cost no threads until then.
     std::unique_ptr<NativeFilter> filter_;

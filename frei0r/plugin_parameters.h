@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's parameters as frei0r hosts see them: three thresholds as doubles from 0 to 1
 // (threshold = round(value x 255)) and the mode as a string. Whatever a host passes is
-// clamped or refused here, never handed to the engine as it came.
+// clamped or refused here, never handed to the native library as it came.
 #include <torvane/default_thresholds.h>
 #include <torvane/native_filter.h>
 
@@ -43,7 +43,7 @@ bool ParseMode(const char *text, Mode &mode);
 // the first byte that differs, so it reads no further than either kind of value holds.
 bool ParseModeParameter(const void *param, Mode &mode);
 
-// The engine's thresholds in BGRA byte order, alpha untouched.
+// The native library's thresholds in BGRA byte order, alpha untouched.
 PackedThresholds BgraThresholds(const Settings &settings);
 
 } // namespace torvane::frei0r_plugin

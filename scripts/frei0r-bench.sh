@@ -69,7 +69,7 @@ set -e
 [ "${stages[*]}" = "0 0" ] || die "making the clip failed (stages exited ${stages[*]})"
 
 export FREI0R_PATH=$build/frei0r-1
-# Name, the engine's level (TORVANE_CPU; empty: the highest this processor runs) and the
+# Name, the native library's level (TORVANE_CPU; empty: the highest this processor runs) and the
 # filter chain of each pipeline.
 names=("no filter" "removegrain=17" "frei0r torvane" "frei0r torvane, TORVANE_CPU=sse2"
     "frei0r torvane, TORVANE_CPU=plain")

@@ -18,7 +18,7 @@ options:
   --tune              the tuning contents and seeds 101-103 instead of the reported ones;
                       prints the tables and writes nothing into docs/
   --repair MIN:RUN:IMP  the repair mode's minimum height, run length and impulse height
-                      (default: the engine's defaults)
+                      (default: the native library's defaults)
   --only LIST         only these filters (comma-separated ids, e.g. none,repair,vmedian)
   --frames N          frames per clip (default 24)
   --jobs N            parallel jobs (default 6)
@@ -243,8 +243,8 @@ ffnull|ffmpeg null|ff:null" time_of ffnull)
         [ "${how%%:*}" = ours ] && base=$base_ours
         printf '%s\t%s\n' "$id" "$(awk -v t="$t" -v b="$base" -v n="$speed_frames" 'BEGIN { print (t - b) * 1000 / n }')" >>"$speed_tsv"
     done
-    # The engine alone: repair against open band mode on the same frames, best of 5.
-    engine_ms() {
+    # The native library alone: repair against open band mode on the same frames, best of 5.
+    library_ms() {
         local total=0 ms c
         for c in $contents; do
             ms=$("$bin/quality_filter" --size "$size" --filter "$1" $2 --repeat 5 \
@@ -253,9 +253,9 @@ ffnull|ffmpeg null|ff:null" time_of ffnull)
         done
         echo "$total"
     }
-    open_ms=$(engine_ms open "")
-    repair_ms=$(engine_ms repair "$repair_args")
-    printf 'engine\t%s\t%s\n' "$open_ms" "$repair_ms" >>"$speed_tsv"
+    open_ms=$(library_ms open "")
+    repair_ms=$(library_ms repair "$repair_args")
+    printf 'library\t%s\t%s\n' "$open_ms" "$repair_ms" >>"$speed_tsv"
 fi
 
 tables=$(awk -F'\t' -v contents="$contents" -v table="$filter_table" -v speedfile="$speed_tsv" \

@@ -3,7 +3,7 @@
 # scripts/quality.sh: one line per content, seed, damage kind and filter, tab-separated:
 #   content seed kind id psnr ssim damaged repaired% r1-7 r8-15 r16-31 r32-63 r64+ moved8%
 # Variables: contents (space-separated, in table order), table (the script's filter table,
-# id|label|how lines), speedfile (id and ms/frame lines, and "engine OPEN_MS REPAIR_MS").
+# id|label|how lines), speedfile (id and ms/frame lines, and "library OPEN_MS REPAIR_MS").
 # Figures of several seeds are averaged per content first; means over contents are plain
 # means of the per-content figures (dB for PSNR).
 
@@ -66,7 +66,7 @@ BEGIN {
     }
     while ((getline line < speedfile) > 0) {
         split(line, parts, "\t")
-        if (parts[1] == "engine") { engine_open = parts[2]; engine_repair = parts[3] }
+        if (parts[1] == "library") { library_open = parts[2]; library_repair = parts[3] }
         else { speed[parts[1]] = parts[2]; nspeed++ }
     }
 }
@@ -105,9 +105,9 @@ END {
         print "| filter | ms/frame |"
         print "|---|---|"
         for (i = 1; i <= nfilters; i++) if (id[i] in speed) print "| " label[id[i]] " | " fmt(speed[id[i]], 2) " |"
-        if (engine_open != "") {
+        if (library_open != "") {
             print ""
-            printf "The engine's filter calls alone on the same frames (every content's standard clip, best of 5): open band mode %.2f ms, repair mode %.2f ms for one frame of each content: repair takes %.2fx the time of open band mode.\n", engine_open, engine_repair, engine_repair / engine_open
+            printf "The native library's filter calls alone on the same frames (every content's standard clip, best of 5): open band mode %.2f ms, repair mode %.2f ms for one frame of each content: repair takes %.2fx the time of open band mode.\n", library_open, library_repair, library_repair / library_open
         }
     }
 
@@ -169,6 +169,6 @@ END {
         }
         printf "| faint damage, per content: none below no filter | weakest %s: %+.2f dB against no filter | %s |\n", weakest, weakest_margin, yesno(all_ok)
     }
-    if (engine_open != "")
-        printf "| speed: within 1.5x of the engine's open band mode | %.2fx | %s |\n", engine_repair / engine_open, yesno(engine_repair / engine_open <= 1.5)
+    if (library_open != "")
+        printf "| speed: within 1.5x of the native library's open band mode | %.2fx | %s |\n", library_repair / library_open, yesno(library_repair / library_open <= 1.5)
 }

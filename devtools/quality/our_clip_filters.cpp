@@ -26,7 +26,7 @@ void VerticalMedian(const uint8_t *in, uint8_t *out, int width, int height) {
     }
 }
 
-// The engine's mode of that name (open for none, which does not run it).
+// The native library's mode of that name (open for none, which does not run it).
 torvane::Mode ModeOf(const std::string &name) {
     torvane::Mode mode = torvane::Mode::Open;
     torvane::ParseModeName(name, mode);
@@ -49,14 +49,14 @@ double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, Plan
     if (choice.name == "none" || input.frames == 0) {
         return 0.0;
     }
-    // The engine for its modes; the vertical median is ours alone.
-    std::optional<torvane::NativeFilter> engine;
+    // The native library for its modes; the vertical median is ours alone.
+    std::optional<torvane::NativeFilter> library;
     if (choice.name != "vmedian") {
         torvane::FilterOptions options;
         options.mode = ModeOf(choice.name);
         options.repair = choice.repair;
         options.threads = choice.threads;
-        engine.emplace(options);
+        library.emplace(options);
     }
     int thresholds[kPlanesPerFrame];
     thresholds[kGreenPlane] = choice.green;
@@ -65,7 +65,7 @@ double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, Plan
     const auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < input.frames; ++f) {
         for (int p = 0; p < kPlanesPerFrame; ++p) {
-            if (!engine) {
+            if (!library) {
                 VerticalMedian(input.Plane(f, p), output.Plane(f, p), input.width, input.height);
                 continue;
             }
@@ -76,7 +76,7 @@ double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, Plan
                                             input.width,
                                             input.height,
                                             8};
-            engine->FilterPlane(frame, thresholds[p]);
+            library->FilterPlane(frame, thresholds[p]);
         }
     }
     const std::chrono::duration<double, std::milli> spent =

@@ -3,7 +3,7 @@
 # FREI0R_PATH and filters noisy raw BGRA frames; its output must be byte for byte what the
 # engine itself gives on the same frames. Lossless all the way: raw BGRA, or FFV1 for MLT.
 #
-#   host_test.sh ffmpeg|gstreamer|mlt WxH --plugin-dir DIR --engine-reference PROGRAM
+#   host_test.sh ffmpeg|gstreamer|mlt WxH --plugin-dir DIR --native-reference PROGRAM
 #                --inject-streaks PROGRAM
 #
 # ffmpeg 5.1 pads the rows it hands to frei0r plug-ins to 64 bytes, so at a width that is
@@ -24,7 +24,7 @@ plugin_dir="" reference="" inject=""
 while [ $# -gt 0 ]; do
     case $1 in
     --plugin-dir) plugin_dir=${2:?}; shift 2 ;;
-    --engine-reference) reference=${2:?}; shift 2 ;;
+    --native-reference) reference=${2:?}; shift 2 ;;
     --inject-streaks) inject=${2:?}; shift 2 ;;
     *) die "unknown argument $1" ;;
     esac
@@ -33,7 +33,7 @@ done
 width=${BASH_REMATCH[1]}
 height=${BASH_REMATCH[2]}
 [ -f "$plugin_dir/torvane.so" ] || die "no torvane.so in '$plugin_dir'"
-[ -x "$reference" ] || die "no engine reference program at '$reference'"
+[ -x "$reference" ] || die "no native reference program at '$reference'"
 [ -x "$inject" ] || die "no inject_streaks program at '$inject'"
 case $host in
 ffmpeg) tools=(ffmpeg) ;;
@@ -74,7 +74,7 @@ set -e
 timeout 60 "$reference" --size "$size" --thresholds "$red:$green:$blue" --mode $mode \
     <"$work/in.bgra" >"$work/expected.bgra"
 if cmp -s "$work/in.bgra" "$work/expected.bgra"; then
-    die "the engine changed nothing: the input has no noise it removes"
+    die "the native library changed nothing: the input has no noise it removes"
 fi
 
 raw_in=(-f rawvideo -pix_fmt bgra -video_size "$size" -framerate 25)
@@ -104,7 +104,7 @@ gstreamer)
         ! filesink location="$work/out.bgra" \
         split. ! queue ! frei0r-filter-torvane ! filesink location="$work/out-defaults.bgra"
     cmp "$work/expected-defaults.bgra" "$work/out-defaults.bgra" ||
-        die "gstreamer at $size with the plug-in's defaults differs from the engine"
+        die "gstreamer at $size with the plug-in's defaults differs from the native library"
     ;;
 mlt)
     # A profile of the frames' own size, square pixels and rate: MLT scales frames to
@@ -135,7 +135,7 @@ esac
 
 [ -f "$work/out.bgra" ] || die "$host wrote no frames"
 if ! cmp "$work/expected.bgra" "$work/out.bgra"; then
-    die "$host at $size: $(stat -c %s "$work/out.bgra") bytes differ from the engine's" \
+    die "$host at $size: $(stat -c %s "$work/out.bgra") bytes differ from the native library's" \
         "$(stat -c %s "$work/expected.bgra")"
 fi
-echo "host_test: $host at $size: $frames frames exactly as the engine gives them"
+echo "host_test: $host at $size: $frames frames exactly as the native library gives them"

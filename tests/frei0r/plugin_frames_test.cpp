@@ -138,7 +138,7 @@ TEST_F(Frei0rPluginTest, InstancesOnSeveralThreadsAtOnceStayApart) {
 
 } // namespace
 
-// The repair mode through the plug-in: the engine's Mode::Repair at its defaults on the
+// The repair mode through the plug-in: the native library's Mode::Repair at its defaults on the
 // same BGRA frames, alpha untouched, whatever the thresholds; switched to and from a band
 // mode between frames.
 TEST_F(Frei0rPluginTest, RepairModeGivesTheEnginesRepairAtItsDefaults) {
@@ -148,7 +148,7 @@ TEST_F(Frei0rPluginTest, RepairModeGivesTheEnginesRepairAtItsDefaults) {
         PluginInstance instance(plugin, unsigned(size.width), unsigned(size.height));
         torvane::FilterOptions options;
         options.mode = torvane::Mode::Repair;
-        torvane::NativeFilter engine(options);
+        torvane::NativeFilter library(options);
         for (const Setting &s :
              {Setting{10, 60, 200, Band::Open}, Setting{0, 255, 24, Band::Open}}) {
             const TestFrame in = NoisyFrame(size.width, size.height, rng);
@@ -164,7 +164,7 @@ TEST_F(Frei0rPluginTest, RepairModeGivesTheEnginesRepairAtItsDefaults) {
                                              size.width * 4,
                                              size.width,
                                              size.height};
-            ASSERT_TRUE(engine.FilterPacked(frame, torvane::PackedThresholds()));
+            ASSERT_TRUE(library.FilterPacked(frame, torvane::PackedThresholds()));
             EXPECT_EQ(out.pixels, expected.pixels) << Describe(in, s) << " repair";
         }
     }

@@ -138,7 +138,7 @@ std::vector<long> Differences(const AVFrame &a, const AVFrame &b) {
 
 // The native library's output for a frame, plane by plane (a packed frame as one plane of
 // 32-bit pixels, its alpha or padding byte untouched), each field on its own if asked.
-AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &engine,
+AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &library,
                   const std::map<int, int> &thresholds, int untouchedByte, bool fields) {
     AVFrame *out = av_frame_alloc();
     out->format = in.format;
@@ -162,8 +162,8 @@ AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &engine,
                                    parts * ptrdiff_t(out->linesize[0]),
                                    in.width,
                                    rows};
-            if (!engine.FilterPacked(f, t)) {
-                Fail("the engine refused a packed frame");
+            if (!library.FilterPacked(f, t)) {
+                Fail("the native library refused a packed frame");
             }
             continue;
         }
@@ -183,8 +183,8 @@ AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &engine,
                                   planes[p].width,
                                   planeRows,
                                   planes[p].depth};
-            if (!engine.FilterPlane(f, thresholds.at(int(p)))) {
-                Fail("the engine refused a plane");
+            if (!library.FilterPlane(f, thresholds.at(int(p)))) {
+                Fail("the native library refused a plane");
             }
         }
     }
@@ -215,7 +215,7 @@ int Same(const std::string &pathA, const std::string &pathB) {
     return 0;
 }
 
-// How `filtered` runs the engine.
+// How `filtered` runs the native library.
 struct FilteredCheck {
     torvane::FilterOptions options;
     std::map<int, int> thresholds; // by plane, or by byte of a packed pixel
@@ -227,7 +227,7 @@ int Filtered(const std::string &inPath, const std::string &outPath, const Filter
     const std::map<int, int> &thresholds = check.thresholds;
     const bool fields = check.fields;
     const int untouchedByte = check.untouchedByte;
-    torvane::NativeFilter engine(check.options);
+    torvane::NativeFilter library(check.options);
     const Frames in(inPath), out(outPath);
     if (in.size() != out.size() || in.empty()) {
         std::printf("frame counts differ: %zu and %zu\n", in.size(), out.size());
@@ -239,11 +239,11 @@ int Filtered(const std::string &inPath, const std::string &outPath, const Filter
             std::printf("frame %zu: format differs\n", i);
             return 1;
         }
-        AVFrame *expected = Expected(*in[i], engine, thresholds, untouchedByte, fields);
+        AVFrame *expected = Expected(*in[i], library, thresholds, untouchedByte, fields);
         const std::vector<long> d = Differences(*expected, *out[i]);
         for (size_t p = 0; p < d.size(); ++p) {
             if (d[p] != 0) {
-                std::printf("frame %zu plane %zu: %ld samples differ from the engine's\n", i, p,
+                std::printf("frame %zu plane %zu: %ld samples differ from the native library's\n", i, p,
                             d[p]);
                 av_frame_free(&expected);
                 return 1;
@@ -254,7 +254,7 @@ int Filtered(const std::string &inPath, const std::string &outPath, const Filter
         }
         av_frame_free(&expected);
     }
-    std::printf("%zu frames equal the engine's output; %ld samples replaced\n", in.size(),
+    std::printf("%zu frames equal the native library's output; %ld samples replaced\n", in.size(),
                 replaced);
     return 0;
 }
@@ -304,7 +304,7 @@ int main(int argc, char **argv) {
     app.add_option("A", first, "the first file (IN for filtered)")->required()->type_name("FILE");
     app.add_option("B", second, "the second file (OUT for filtered)")->required()->type_name("FILE");
     AddParsedOption(app, "--mode", check.options.mode, torvane::ParseModeName,
-                    "open, closed or repair", "filtered: the engine's mode (default open)")
+                    "open, closed or repair", "filtered: the native library's mode (default open)")
         ->type_name("M");
     AddParsedOption(app, "--fields", check.fields, ParseOnOff, "on or off",
                     "filtered: each field on its own (default off)")

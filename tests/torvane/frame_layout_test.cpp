@@ -1,4 +1,4 @@
-// Which formats the engine takes as they are, where their samples lie, and what the others
+// Which formats the native library takes as they are, where their samples lie, and what the others
 // become.
 #include "filtering/frame_layout.h"
 

@@ -93,9 +93,9 @@ check_no_leftovers() {
 replaced_count() { sed -n 's/.*; \([0-9]*\) samples replaced$/\1/p' <<<"$1"; }
 
 # --- lossless: every sample not replaced equals the decoded input, the replaced ones the
-# engine's output (torvane_frame_check runs the engine plane by plane for that).
+# engine's output (torvane_frame_check runs the native library plane by plane for that).
 group_lossless() {
-    # name | pixel format | alpha | size | OUT's extension | torvane options | the engine's thresholds in the plane's own units
+    # name | pixel format | alpha | size | OUT's extension | torvane options | the native library's thresholds in the plane's own units
     while IFS='|' read -r -u 3 name format alpha size ext options expect; do
         row=$(trim "$name")
         format=$(trim "$format") alpha=$(trim "$alpha") size=$(trim "$size") ext=$(trim "$ext")
@@ -407,7 +407,7 @@ group_mask_stats() {
     elif ! grep -q '^{"frame":0,"time":0.000000,"planes":{"Y":{"replaced":[0-9]*,"samples":3072,"share":0\.[0-9]*},"U":{.*"samples":768.*"V":' "$work/stats.jsonl"; then
         fail "unexpected stats line: $(head -1 "$work/stats.jsonl")"
     elif [ "$total" != "$(replaced_count "$checked")" ]; then
-        fail "stats count $total replaced samples, the engine $(replaced_count "$checked")"
+        fail "stats count $total replaced samples, the native library $(replaced_count "$checked")"
     elif [ "$(probe -count_frames -select_streams v:0 -show_entries stream=pix_fmt,nb_read_frames "$work/mask.mkv" | sort | tr '\n' ' ')" != \
         "$(printf '%s\npix_fmt=yuv420p\n' "$frames" | sort | tr '\n' ' ')" ]; then
         fail "mask: $(probe -count_frames -select_streams v:0 -show_entries stream=pix_fmt,nb_read_frames "$work/mask.mkv" | tr '\n' ' ')"
@@ -514,7 +514,7 @@ group_module() {
         "$(noisy 64x48 gbrp)[c];testsrc=s=64x48:r=25:d=0.4,format=gray[a];[c][a]alphamerge,format=bgra" -c:v ffv1 || return
     make_clip "$work/Bänd 'x' \"y\".mkv" -f lavfi -i "$(noisy 64x48 bgra)" -c:v ffv1 || return
     make_clip "$work/woven.mkv" -f lavfi -i "$(noisy 64x48 bgra)" -c:v ffv1 -field_order tt || return
-    # name | input | torvane options for both engines
+    # name | input | torvane options for both back ends
     while IFS='|' read -r -u 3 name input options; do
         row=$(trim "$name")
         input=$(trim "$input")
@@ -525,7 +525,7 @@ group_module() {
         tv --quiet --engine module --host "$FRAME_HOST" $options -- "$work/$input" "$module" ||
             { fail "module back end failed ($?)"; continue; }
         if ! checked=$("$FRAME_CHECK" same "$native" "$module"); then
-            fail "the engines differ: $checked"
+            fail "the back ends differ: $checked"
         else
             pass
         fi

@@ -1,6 +1,6 @@
 #pragma once
 // The filter behind the front end: frames go in in decoding order and come out filtered,
-// in the same order, now or (for an engine in another process) a few frames later.
+// in the same order, now or (for a back end in another process) a few frames later.
 #include "media/av_handles.h"
 
 #include <vector>

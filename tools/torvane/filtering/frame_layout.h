@@ -28,7 +28,7 @@ struct FrameLayout {
     std::vector<PlaneLayout> planes; // planar only, alpha included
 };
 
-// False for a format the engine cannot take as it is.
+// False for a format the native library cannot take as it is.
 bool DescribeFilterable(AVPixelFormat format, int width, int height, FrameLayout *layout);
 
 // The filterable format that loses least from format; format itself when filterable.

@@ -12,12 +12,12 @@ namespace torvane::video_tool {
 
 namespace {
 
-torvane::FilterOptions EngineOptions(const ToolOptions &options) {
-    torvane::FilterOptions engine;
-    engine.mode = options.mode;
-    engine.repair = options.repair;
-    engine.threads = options.threads;
-    return engine;
+torvane::FilterOptions LibraryOptions(const ToolOptions &options) {
+    torvane::FilterOptions library;
+    library.mode = options.mode;
+    library.repair = options.repair;
+    library.threads = options.threads;
+    return library;
 }
 
 // The rows of one field: every fields-th row from row field.
@@ -35,7 +35,7 @@ FieldRows RowsOfField(ptrdiff_t stride, int height, int field, int fields) {
 
 PlaneFilter::PlaneFilter(const FrameLayout &layout, const ToolOptions &options, bool byField)
     : layout_(layout), thresholds_(options.thresholds), byField_(byField),
-      engine_(EngineOptions(options)) {}
+      library_(LibraryOptions(options)) {}
 
 void PlaneFilter::Filter(const AVFrame &source, AVFrame *destination) {
     const int fields = byField_ ? 2 : 1;
@@ -65,7 +65,7 @@ void PlaneFilter::FilterPacked(const AVFrame &source, AVFrame *destination, int 
     frame.destinationStride = out.stride;
     frame.width = source.width;
     frame.height = in.height;
-    if (!engine_.FilterPacked(frame, thresholds)) {
+    if (!library_.FilterPacked(frame, thresholds)) {
         throw ToolError(kExitFailed, "the native library refused a frame");
     }
 }
@@ -91,7 +91,7 @@ void PlaneFilter::FilterPlanar(const AVFrame &source, AVFrame *destination, int 
         frame.bitDepth = plane.bitDepth;
         const int threshold =
             ScaledThreshold(ThresholdFor(plane.role, thresholds_), plane.bitDepth);
-        if (!engine_.FilterPlane(frame, threshold)) {
+        if (!library_.FilterPlane(frame, threshold)) {
             throw ToolError(kExitFailed, "the native library refused a frame");
         }
     }

@@ -23,7 +23,7 @@ class PlaneFilter {
     FrameLayout layout_;
     ThresholdOptions thresholds_;
     bool byField_;
-    torvane::NativeFilter engine_;
+    torvane::NativeFilter library_;
 };
 
 } // namespace torvane::video_tool

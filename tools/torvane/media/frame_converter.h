@@ -1,5 +1,5 @@
 #pragma once
-// Converts frames of one pixel format to another of the same size, where the engine or
+// Converts frames of one pixel format to another of the same size, where the native library or
 // the encoder cannot take the video's own; sample for sample where both formats allow it.
 #include "av_handles.h"
 

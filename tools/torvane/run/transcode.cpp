@@ -66,8 +66,8 @@ bool FilterByField(FieldsChoice choice, const AVCodecParameters &parameters) {
     }
 }
 
-AVPixelFormat WorkingFormat(BackendKind engine, AVPixelFormat decoded) {
-    if (engine == BackendKind::Module) {
+AVPixelFormat WorkingFormat(BackendKind backend, AVPixelFormat decoded) {
+    if (backend == BackendKind::Module) {
         if (decoded != AV_PIX_FMT_BGRA) {
             Note(std::string("the module back end filters BGRA: converting ") + FormatName(decoded) +
                  " to bgra, and writing bgra");
@@ -87,7 +87,7 @@ AVPixelFormat WorkingFormat(BackendKind engine, AVPixelFormat decoded) {
     return nearest;
 }
 
-std::unique_ptr<FilterBackend> MakeEngine(const ToolOptions &options, const FrameLayout &layout,
+std::unique_ptr<FilterBackend> MakeBackend(const ToolOptions &options, const FrameLayout &layout,
                                         bool byField, int width, int height) {
     if (options.backend == BackendKind::Module) {
         return MakeModuleBackend(options, width, height, byField);
@@ -119,7 +119,7 @@ class Run {
     StreamMap map_;
     std::unique_ptr<MaskOutput> mask_;
     std::unique_ptr<StatsFile> stats_;
-    std::unique_ptr<FilterBackend> engine_;
+    std::unique_ptr<FilterBackend> backend_;
     std::optional<FrameConverter> toWork_;
     std::unique_ptr<Progress> progress_;
     Frame decoded_;
@@ -182,7 +182,7 @@ void Run::Prepare() {
         stats_ = std::make_unique<StatsFile>(options_.statsPath);
     }
     // Last, once the output is known to be writable: the module back end starts Wine.
-    engine_ = MakeEngine(options_, layout_, byField, decoder.width, decoder.height);
+    backend_ = MakeBackend(options_, layout_, byField, decoder.width, decoder.height);
     progress_ = std::make_unique<Progress>(input_->ExpectedFrames(), !options_.quiet);
     decoded_ = NewFrame();
 }
@@ -196,7 +196,7 @@ void Run::Go() {
     }
     std::vector<FilteredFrame> ready;
     const auto finishStart = std::chrono::steady_clock::now();
-    engine_->Finish(&ready);
+    backend_->Finish(&ready);
     filterTime_ += std::chrono::steady_clock::now() - finishStart;
     Emit(&ready);
     WriteVideo(nullptr);
@@ -301,7 +301,7 @@ void Run::TakeFrame(Frame decoded) {
     ++framesIn_;
     std::vector<FilteredFrame> ready;
     const auto start = std::chrono::steady_clock::now();
-    engine_->Push(std::move(source), &ready);
+    backend_->Push(std::move(source), &ready);
     filterTime_ += std::chrono::steady_clock::now() - start;
     Emit(&ready);
 }

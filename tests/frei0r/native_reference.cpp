@@ -1,6 +1,6 @@
-// engine_reference: raw BGRA frames on standard input filtered by the native library itself,
+// native_reference: raw BGRA frames on standard input filtered by the native library itself,
 // to standard output. The host tests compare what a frei0r host gives with this.
-//   engine_reference --size WxH [--thresholds R:G:B] --mode open|closed|repair < in.bgra > out.bgra
+//   native_reference --size WxH [--thresholds R:G:B] --mode open|closed|repair < in.bgra > out.bgra
 // Without --thresholds, at the default thresholds, as the plug-in starts.
 #include "command_line/frame_size_option.h"
 #include "command_line/option_values.h"
@@ -20,7 +20,7 @@ using namespace torvane::streaks;
 namespace {
 
 const char kUsage[] =
-    "usage: engine_reference --size WxH [--thresholds R:G:B] --mode open|closed|repair"
+    "usage: native_reference --size WxH [--thresholds R:G:B] --mode open|closed|repair"
     " < in.bgra > out.bgra";
 
 // "R:G:B", each 0 to 255, into BGRA byte order.
@@ -63,7 +63,7 @@ int main(int argc, char **argv) {
                                    "open, closed or repair", "the mode")
         ->required();
     int exitStatus = 0;
-    if (!ParseOrExit(app, argc, argv, "engine_reference", &exitStatus)) {
+    if (!ParseOrExit(app, argc, argv, "native_reference", &exitStatus)) {
         return exitStatus;
     }
 
@@ -77,13 +77,13 @@ int main(int argc, char **argv) {
             return 0;
         }
         if (read.status != FrameReadStatus::Frame) {
-            std::fprintf(stderr, "engine_reference: the input ends inside a frame\n");
+            std::fprintf(stderr, "native_reference: the input ends inside a frame\n");
             return 1;
         }
         const torvane::PackedFrame frame{in.data(), stride,     out.data(),
                                          stride,    size.width, size.height};
         if (!filter.FilterPacked(frame, thresholds) || !WriteRawFrame(stdout, out.data(), bytes)) {
-            std::fprintf(stderr, "engine_reference: cannot filter or write a frame\n");
+            std::fprintf(stderr, "native_reference: cannot filter or write a frame\n");
             return 1;
         }
     }

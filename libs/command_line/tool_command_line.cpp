@@ -17,13 +17,20 @@ class ToolHelpFormatter : public CLI::Formatter {
     std::string make_description(const CLI::App *) const override { return ""; }
 
     std::string make_usage(const CLI::App *app, std::string) const override {
-        const std::string description = app->get_description();
+        std::string description = app->get_description();
+        description.erase(description.find_last_not_of('\n') + 1);
         return usage_ + "\n\n" + (description.empty() ? "" : description + "\n\n");
     }
 
     std::string make_group(std::string group, bool positional,
                            std::vector<const CLI::Option *> options) const override {
         return CLI::Formatter::make_group(group, positional, options).substr(1);
+    }
+
+    // The positionals come first; a blank line parts them from the option groups.
+    std::string make_positionals(const CLI::App *app) const override {
+        const std::string positionals = CLI::Formatter::make_positionals(app);
+        return positionals.empty() ? positionals : positionals + "\n";
     }
 
     std::string make_option_opts(const CLI::Option *option) const override {

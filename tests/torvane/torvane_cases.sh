@@ -579,10 +579,10 @@ EOF
     check_no_leftovers
 }
 
-case $group in
-lossless | kept | notes | refused | failing_calls | fields | mask_stats | paths | signals | progress | module) ;;
-*) echo "unknown group $group" >&2; exit 2 ;;
-esac
+if ! declare -F "group_$group" >/dev/null; then
+    echo "unknown group $group" >&2
+    exit 2
+fi
 "group_$group"
 skip=$?
 [ "$skip" -eq 77 ] && exit 77

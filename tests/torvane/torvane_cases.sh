@@ -389,6 +389,41 @@ auto-from-stream   | auto | none | on
 EOF
 }
 
+# --- dv_fields: a stream whose parameters tell no field order is filtered by its frames'
+# own flags: DV flags every frame interlaced, bottom field first, and --fields auto filters
+# each field alone, says so once, and marks the output bottom field first.
+group_dv_fields() {
+    make_clip "$work/pal.dv" -f lavfi -i "testsrc2=s=720x576:r=25:d=0.12" -c:v dvvideo -pix_fmt yuv420p || return
+    make_clip "$work/ntsc.dv" -f lavfi -i "testsrc2=s=720x480:r=30000/1001:d=0.1" -c:v dvvideo -pix_fmt yuv411p || return
+    make_clip "$work/progressive.mp4" -f lavfi -i "$(noisy)" -c:v libx264 || return
+    local note="its frames say interlaced, bottom field first: filtering each field alone"
+    # name | input | the note: yes or no | frames as by field | the output's field order
+    while IFS='|' read -r -u 3 name input noted byfield order; do
+        row=$(trim "$name")
+        input=$(trim "$input") noted=$(trim "$noted") byfield=$(trim "$byfield") order=$(trim "$order")
+        local out="$work/$row-out.mkv" messages checked count
+        messages=$(tv --mode open "$work/$input" "$out" 2>&1 >/dev/null) ||
+            { fail "torvane failed: $messages"; continue; }
+        count=$(grep -cF -- "$note" <<<"$messages")
+        if [ "$noted" = yes ] && [ "$count" != 1 ]; then
+            fail "note \"$note\" shown $count times in: $messages"
+        elif [ "$noted" = no ] && [ "$count" != 0 ]; then
+            fail "noted: $messages"
+        elif ! checked=$("$FRAME_CHECK" filtered "$work/$input" "$out" --mode open --threshold 0=24 \
+            --threshold 1=16 --threshold 2=16 --fields "$byfield" 2>/dev/null); then
+            fail "$checked"
+        elif [ "$(probe -select_streams v:0 -show_entries stream=field_order "$out")" != "field_order=$order" ]; then
+            fail "output marked $(probe -select_streams v:0 -show_entries stream=field_order "$out")"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+pal-dv           | pal.dv          | yes | on  | bb
+ntsc-dv          | ntsc.dv         | yes | on  | bb
+progressive-h264 | progressive.mp4 | no  | off | progressive
+EOF
+}
+
 # --- mask and stats: the share of samples replaced per frame and plane, and a picture of them.
 group_mask_stats() {
     local clip="$work/clip.mkv"

@@ -6,6 +6,33 @@
 
 namespace torvane::video_tool {
 
+namespace {
+
+// Packets read for the first frame: decoders with a delay give it within these.
+constexpr size_t kPacketsForFirstFrame = 256;
+
+CodecContext OpenDecoder(const AVCodec &codec, const AVStream &stream, int threads) {
+    CodecContext decoder(avcodec_alloc_context3(&codec));
+    if (!decoder) {
+        throw ToolError(kExitFailed, "out of memory");
+    }
+    int result = avcodec_parameters_to_context(decoder.get(), stream.codecpar);
+    if (result < 0) {
+        throw ToolError(kExitFailed, std::string("cannot set up the ") + codec.name +
+                                         " decoder: " + AvErrorText(result));
+    }
+    decoder->pkt_timebase = stream.time_base;
+    decoder->thread_count = threads;
+    result = avcodec_open2(decoder.get(), &codec, nullptr);
+    if (result < 0) {
+        throw ToolError(kExitUnsupportedFormat, std::string("cannot open the ") + codec.name +
+                                                    " decoder: " + AvErrorText(result));
+    }
+    return decoder;
+}
+
+} // namespace
+
 InputFile::InputFile(const std::string &path) {
     AVFormatContext *opened = avformat_alloc_context();
     if (opened == nullptr) {
@@ -36,27 +63,40 @@ InputFile::InputFile(const std::string &path) {
         throw ToolError(kExitUnsupportedFormat, "no decoder for the video of " + path);
     }
     videoIndex_ = result;
-    AVStream *stream = opened->streams[videoIndex_];
-
-    decoder_.reset(avcodec_alloc_context3(codec));
-    if (!decoder_) {
-        throw ToolError(kExitFailed, "out of memory");
-    }
-    result = avcodec_parameters_to_context(decoder_.get(), stream->codecpar);
-    if (result < 0) {
-        throw ToolError(kExitFailed, std::string("cannot set up the ") + codec->name +
-                                         " decoder: " + AvErrorText(result));
-    }
-    decoder_->pkt_timebase = stream->time_base;
-    decoder_->thread_count = 0;
-    result = avcodec_open2(decoder_.get(), codec, nullptr);
-    if (result < 0) {
-        throw ToolError(kExitUnsupportedFormat, std::string("cannot open the ") + codec->name +
-                                                    " decoder: " + AvErrorText(result));
-    }
+    const AVStream &stream = *opened->streams[videoIndex_];
+    decoder_ = OpenDecoder(*codec, stream, 0);
+    DecodeFirstFrame(*codec);
     // The probe decodes the first frames for the pixel format: with none, nothing decodes.
     if (decoder_->pix_fmt == AV_PIX_FMT_NONE || decoder_->width <= 0 || decoder_->height <= 0) {
         throw ToolError(kExitNoFrames, "the video of " + path + " has no frames that decode");
+    }
+}
+
+void InputFile::DecodeFirstFrame(const AVCodec &codec) {
+    // One thread: frame threads hold frames back.
+    CodecContext ahead = OpenDecoder(codec, *videoStream(), 1);
+    Frame frame = NewFrame();
+    bool more = true;
+    while (more && readAhead_.size() < kPacketsForFirstFrame) {
+        Packet packet = NewPacket();
+        const int result = av_read_frame(context_.get(), packet.get());
+        if (result < 0 && result != AVERROR_EOF) {
+            ThrowIfStopped();
+            break; // ReadPacket meets the same failure and words it
+        }
+        more = result >= 0;
+        if (more && packet->stream_index != videoIndex_) {
+            readAhead_.push_back(std::move(packet));
+            continue;
+        }
+        avcodec_send_packet(ahead.get(), more ? packet.get() : nullptr);
+        if (more) {
+            readAhead_.push_back(std::move(packet));
+        }
+        if (avcodec_receive_frame(ahead.get(), frame.get()) >= 0) {
+            firstFrame_ = std::move(frame);
+            break;
+        }
     }
 }
 
@@ -79,6 +119,11 @@ int64_t InputFile::ExpectedFrames() const {
 }
 
 bool InputFile::ReadPacket(AVPacket *packet) {
+    if (!readAhead_.empty()) {
+        av_packet_move_ref(packet, readAhead_.front().get());
+        readAhead_.pop_front();
+        return true;
+    }
     const int result = av_read_frame(context_.get(), packet);
     if (result == AVERROR_EOF) {
         return false;

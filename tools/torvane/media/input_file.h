@@ -1,7 +1,9 @@
 #pragma once
-// The input: its container, its video stream and that stream's decoder.
+// The input: its container, its video stream and that stream's decoder, and the first
+// frame decoded ahead (for what only frames tell: field flags, HDR side data).
 #include "av_handles.h"
 
+#include <deque>
 #include <string>
 
 namespace torvane::video_tool {
@@ -21,13 +23,21 @@ class InputFile {
     // frame rate, else 0.
     int64_t ExpectedFrames() const;
 
+    // The first video frame, decoded ahead by a decoder of its own before any work; nullptr
+    // when none decoded from the first packets. Its packets are read again by ReadPacket.
+    const AVFrame *FirstFrame() const { return firstFrame_.get(); }
+
     // The next packet of any stream; false at the end of the file.
     bool ReadPacket(AVPacket *packet);
 
   private:
+    void DecodeFirstFrame(const AVCodec &codec);
+
     InputContext context_;
     CodecContext decoder_;
     int videoIndex_ = -1;
+    Frame firstFrame_;
+    std::deque<Packet> readAhead_; // read for the first frame, not yet handed out
 };
 
 } // namespace torvane::video_tool

@@ -192,7 +192,8 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
         {"auto", FieldsChoice::Auto}, {"on", FieldsChoice::On}, {"off", FieldsChoice::Off}};
     AddChoice(app, "--fields", &parsed.fields, fields,
               "on: filter each field of interlaced video on its own;\n"
-              "auto (default): on when the stream says it is interlaced")
+              "auto (default): on when the stream, or else its first frame, says it\n"
+              "is interlaced")
         ->type_name("auto|on|off");
 
     app.add_option("--codec", parsed.codec, "video encoder to use instead of the table's")

@@ -1,6 +1,7 @@
 #include "transcode.h"
 
 #include "exit_status.h"
+#include "field_decision.h"
 #include "filtering/channel_thresholds.h"
 #include "filtering/filter_backend.h"
 #include "filtering/frame_layout.h"
@@ -46,23 +47,6 @@ void RefuseSameFile(const std::string &input, const std::string &output) {
     if (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
         in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
         throw ToolError(kExitUnwritableOutput, "the output is the input file: " + output);
-    }
-}
-
-// Interlaced by the stream's codec parameters, which say what the whole stream is;
-// per-frame flags come and go with re-encoding.
-bool FilterByField(FieldsChoice choice, const AVCodecParameters &parameters) {
-    if (choice != FieldsChoice::Auto) {
-        return choice == FieldsChoice::On;
-    }
-    switch (parameters.field_order) {
-    case AV_FIELD_TT:
-    case AV_FIELD_BB:
-    case AV_FIELD_TB:
-    case AV_FIELD_BT:
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -155,9 +139,11 @@ void Run::Prepare() {
         throw ToolError(kExitUnsupportedFormat, "cannot filter this video");
     }
     CheckThresholdsFit(options_.thresholds, layout_);
-    const bool byField = FilterByField(options_.fields, *video.codecpar);
+    const FieldDecision fields =
+        DecideFields(options_.fields, *video.codecpar, input_->FirstFrame());
 
     VideoSource source = DescribeVideoSource(video, decoder, work_);
+    source.fieldOrder = fields.order;
     if (IsRgbFormat(work_) && !IsRgbFormat(decoder.pix_fmt)) {
         source.matrix = AVCOL_SPC_RGB;
         source.range = AVCOL_RANGE_JPEG;
@@ -182,7 +168,7 @@ void Run::Prepare() {
         stats_ = std::make_unique<StatsFile>(options_.statsPath);
     }
     // Last, once the output is known to be writable: the module back end starts Wine.
-    backend_ = MakeBackend(options_, layout_, byField, decoder.width, decoder.height);
+    backend_ = MakeBackend(options_, layout_, fields.byField, decoder.width, decoder.height);
     progress_ = std::make_unique<Progress>(input_->ExpectedFrames(), !options_.quiet);
     decoded_ = NewFrame();
 }

@@ -1,0 +1,37 @@
+#include "field_decision.h"
+
+#include "messages.h"
+
+namespace torvane::video_tool {
+
+namespace {
+
+bool Interlaced(AVFieldOrder order) {
+    return order == AV_FIELD_TT || order == AV_FIELD_BB || order == AV_FIELD_TB ||
+           order == AV_FIELD_BT;
+}
+
+} // namespace
+
+FieldDecision DecideFields(FieldsChoice choice, const AVCodecParameters &stream,
+                           const AVFrame *firstFrame) {
+    FieldDecision decision;
+    decision.order = stream.field_order;
+    if (stream.field_order == AV_FIELD_UNKNOWN && firstFrame != nullptr &&
+        firstFrame->interlaced_frame) {
+        decision.order = firstFrame->top_field_first ? AV_FIELD_TT : AV_FIELD_BB;
+    }
+    if (choice != FieldsChoice::Auto) {
+        decision.byField = choice == FieldsChoice::On;
+        return decision;
+    }
+    decision.byField = Interlaced(decision.order);
+    if (decision.byField && stream.field_order == AV_FIELD_UNKNOWN) {
+        Note(std::string("the stream tells no field order, its frames say interlaced, ") +
+             (decision.order == AV_FIELD_TT ? "top" : "bottom") +
+             " field first: filtering each field alone");
+    }
+    return decision;
+}
+
+} // namespace torvane::video_tool

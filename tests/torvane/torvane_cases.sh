@@ -472,8 +472,8 @@ colon        | file:like.mkv           | pipe:1.mkv
 EOF
 }
 
-# --- signals: SIGINT and SIGTERM end a run within a second, with 130 and 143, and remove
-# the partial output. A second signal ends torvane at once, and still leaves no file: two
+# --- signals: SIGHUP, SIGINT and SIGTERM end a run within a second, with 129, 130 and 143,
+# and remove the partial output. A second signal ends torvane at once, and still leaves no file: two
 # signals sent while torvane is stopped arrive together when it goes on.
 group_signals() {
     local clip="$work/long.mkv"
@@ -519,6 +519,7 @@ group_signals() {
         rm -f "$work/$row.err"
         check_no_leftovers
     done 3<<'EOF'
+sighup  | HUP      | 129     | torvane: hung up
 sigint  | INT      | 130     | torvane: interrupted
 sigterm | TERM     | 143     | torvane: terminated
 twice   | INT TERM | 130 143 | stopped at once by a second signal

@@ -20,6 +20,7 @@ constexpr int kExitUnsupportedFormat = 5;
 constexpr int kExitUnwritableOutput = 6;
 constexpr int kExitNoFrames = 7;
 constexpr int kExitModuleBackend = 8;
+constexpr int kExitHungUp = SignalStatus(SIGHUP);
 constexpr int kExitInterrupted = SignalStatus(SIGINT);
 constexpr int kExitTerminated = SignalStatus(SIGTERM);
 
@@ -41,6 +42,7 @@ constexpr ExitStatus kExitStatuses[] = {
     {kExitNoFrames, "no frames", "the input's video has no frames"},
     {kExitModuleBackend, "module back end failed",
      "the module back end (frame_host or Wine) failed"},
+    {kExitHungUp, "hung up", "stopped by SIGHUP (its terminal or session closed)"},
     {kExitInterrupted, "interrupted", "stopped by SIGINT (Ctrl-C)"},
     {kExitTerminated, "terminated", "stopped by SIGTERM"},
 };

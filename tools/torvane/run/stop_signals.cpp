@@ -45,6 +45,12 @@ void InstallStopSignals() {
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a blocking call returns EINTR, and its caller looks at the flag.
     action.sa_flags = 0;
+    // A closed terminal or SSH session sends SIGHUP: the run is cleaned up as for the
+    // others. Unless it was ignored from the start (nohup), and so stays.
+    struct sigaction hangUp;
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN) {
+        sigaction(SIGHUP, &action, nullptr);
+    }
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     // A child that ends early shows as a failed write, not as the end of torvane.

@@ -1,5 +1,5 @@
 #pragma once
-// SIGINT and SIGTERM ask the run to stop: the work loops look at StopSignal() between
+// SIGHUP, SIGINT and SIGTERM ask the run to stop: the work loops look at StopSignal() between
 // steps, and FFmpeg's blocking I/O through StopInterrupt, so a run ends within a second.
 // A second one ends torvane at once, with what sudden_exit.h says undone first.
 #include <csignal>

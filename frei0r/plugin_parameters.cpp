@@ -27,11 +27,11 @@ std::string ThresholdExplanation(const char *channel, int defaultThreshold) {
 }
 
 const char kModeExplanation[] =
-    "\"open\" (default): only samples strictly inside the threshold count towards the mean; "
-    "\"closed\": samples exactly on it count too; \"repair\": strong streaks and impulses "
-    "are clamped into the range of the samples above and below them, faint texture and "
-    "short extremes are left alone (the thresholds are not used). Other values are "
-    "ignored.";
+    "\"repair\" (default, for tape damage): strong streaks and impulses are clamped into the "
+    "range of the samples above and below them, faint texture and short extremes are left "
+    "alone (the thresholds are not used); \"open\", the module's rule, for output that must "
+    "match the module: only samples strictly inside the threshold count towards the mean; "
+    "\"closed\": samples exactly on it count too. Other values are ignored.";
 
 bool EqualsIgnoringCase(const char *text, const char *lowercase) {
     for (; *lowercase != '\0'; ++text, ++lowercase) {

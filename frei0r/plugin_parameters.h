@@ -25,7 +25,7 @@ struct Settings {
     int red = kDefaultRedThreshold;
     int green = kDefaultGreenThreshold;
     int blue = kDefaultBlueThreshold;
-    Mode mode = Mode::Open;
+    Mode mode = Mode::Repair; // made for tape damage; open and closed are the module's rule
 };
 
 // The threshold for a host's double: clamped to 0..1, then round(value x 255); NaN keeps

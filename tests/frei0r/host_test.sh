@@ -52,8 +52,9 @@ trap 'rm -rf -- "$work"' EXIT
 export HOME=$work XDG_CACHE_HOME=$work/cache FREI0R_PATH=$plugin_dir
 
 frames=12
-# Thresholds far apart per channel, and the band that is not the default, so that a
-# mix-up of byte order, a lost parameter or the wrong mode shows.
+# Thresholds far apart per channel, and the closed band, which is neither the default
+# (repair) nor the module's usual open band, so that a mix-up of byte order, a lost parameter
+# or the wrong mode shows.
 red=20 green=28 blue=36 mode=closed
 fraction() { awk -v t="$1" 'BEGIN { printf "%.17g", t / 255 }'; }
 r=$(fraction $red) g=$(fraction $green) b=$(fraction $blue)
@@ -93,9 +94,9 @@ gstreamer)
     # A registry of this run's own, so that GStreamer scans FREI0R_PATH afresh. Two
     # branches, each on a streaming thread of its own with an instance of its own: the
     # test's settings, and no properties at all (the plug-in's defaults, as GStreamer
-    # read them from it).
+    # read them from it: the repair mode).
     export GST_REGISTRY=$work/gst-registry.bin
-    timeout 60 "$reference" --size "$size" --mode open \
+    timeout 60 "$reference" --size "$size" --mode repair \
         <"$work/in.bgra" >"$work/expected-defaults.bgra"
     timeout 120 gst-launch-1.0 -q filesrc location="$work/in.bgra" \
         ! rawvideoparse width="$width" height="$height" format=bgra framerate=25/1 \

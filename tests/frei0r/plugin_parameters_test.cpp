@@ -50,13 +50,17 @@ const struct {
     {kBlue, torvane::kDefaultBlueThreshold},
 };
 
-TEST_F(Frei0rPluginTest, DefaultsAreTheDefaultThresholdsAndOpenMode) {
+TEST_F(Frei0rPluginTest, DefaultsAreTheDefaultThresholdsAndRepairMode) {
     PluginInstance instance(plugin, 64, 48);
     ASSERT_NE(instance.get(), nullptr);
     for (const auto &d : kDefaults) {
         EXPECT_EQ(instance.GetDouble(d.param), d.threshold / 255.0) << d.param;
     }
-    EXPECT_EQ(instance.GetString(kMode), "open");
+    EXPECT_EQ(instance.GetString(kMode), "repair");
+    f0r_param_info_t mode{};
+    plugin.getParamInfo(&mode, kMode);
+    ASSERT_NE(mode.explanation, nullptr);
+    EXPECT_NE(std::strstr(mode.explanation, "\"repair\" (default"), nullptr) << mode.explanation;
 }
 
 // "(default 24/255 = 0.0941)": the threshold and the value a host sets for it.
@@ -149,7 +153,7 @@ TEST_F(Frei0rPluginTest, IgnoresUnknownIndicesAndNullPointers) {
     plugin.update(nullptr, 0.0, nullptr, nullptr);
     plugin.destruct(nullptr);
     EXPECT_EQ(instance.GetDouble(kRed), torvane::kDefaultRedThreshold / 255.0);
-    EXPECT_EQ(instance.GetString(kMode), "open");
+    EXPECT_EQ(instance.GetString(kMode), "repair");
 }
 
 TEST_F(Frei0rPluginTest, RefusesEmptyAndHugeFramesButNotOddSizes) {

@@ -539,7 +539,62 @@ group_progress() {
     if [ -z "$shown" ]; then pass; else fail "printed: $shown"; fi
 }
 
-# --- module: the same front end with the module under Wine by frame_host.
+# rising_dts FILE: the first place where a stream's decode times go backwards; nothing when
+# none does.
+rising_dts() {
+    ffprobe -v error -show_entries packet=stream_index,dts -of csv=p=0 "$1" |
+        awk -F, '$2 != "N/A" { if (($1 in last) && $2 + 0 < last[$1]) { print "stream " $1 ": " last[$1] " then " $2; exit } last[$1] = $2 + 0 }'
+}
+
+# --- timestamps: the output gets time stamps that rise, whatever order the input's come in;
+# a video that changes midway is refused, not cropped.
+group_timestamps() {
+    # Remuxed from AVI, which has no presentation times: their decode times stand for them.
+    make_clip "$work/b-frames.avi" -f lavfi -i "testsrc=s=64x48:r=25:d=0.8" -c:v mpeg4 -bf 3 -g 12 || return
+    make_clip "$work/tape.mov" -i "$work/b-frames.avi" -c copy || return
+    # Two transport streams one after the other: the time stamps start again at the join.
+    make_clip "$work/part.ts" -f lavfi -i "testsrc=s=64x48:r=25:d=0.4" -f lavfi -i sine=d=0.4 \
+        -c:v mpeg2video -c:a mp2 || return
+    cat "$work/part.ts" "$work/part.ts" >"$work/joined.ts"
+
+    # name | input | OUT's extension | torvane options | status | a line torvane says | ffprobe options on OUT | what they show
+    while IFS='|' read -r -u 3 name input ext options status message entries expect; do
+        row=$(trim "$name")
+        input=$(trim "$input") ext=$(trim "$ext") status=$(trim "$status")
+        message=$(trim "$message") expect=$(trim "$expect")
+        local out="$work/x-out-$row.$ext" messages got
+        # shellcheck disable=SC2086 # the options are words
+        messages=$(tv $options "$work/$input" "$out" 2>&1 >/dev/null)
+        got=$?
+        if [ "$got" != 0 ]; then
+            check_refusal "$got" "$status" "$message" "$messages"
+            continue
+        fi
+        local shown backwards
+        # shellcheck disable=SC2086
+        shown=$(probe $entries "$out" | tr '\n' ' ')
+        backwards=$(rising_dts "$out")
+        if [ "$status" != 0 ]; then
+            fail "status 0, not $status: $messages"
+        elif ! grep -qF -- "$message" <<<"$messages"; then
+            fail "no \"$message\" in: $messages"
+        elif [ -n "$backwards" ]; then
+            fail "decode times go backwards in $ext: $backwards"
+        elif [ "$(trim "$shown")" != "$expect" ]; then
+            fail "ffprobe shows $shown, not $expect"
+        else
+            pass
+        fi
+        rm -f "$out"
+    done 3<<'EOF'
+remuxed-mov    | tape.mov   | mkv | --mode open            | 0 | each given the time one frame after it | -count_frames -select_streams v:0 -show_entries stream=nb_read_frames | nb_read_frames=20
+remuxed-to-mov | tape.mov   | mov | --mode open --fields on | 0 | each given the time one frame after it | -count_frames -select_streams v:0 -show_entries stream=nb_read_frames | nb_read_frames=20
+joined-audio   | joined.ts  | mkv | --mode open            | 0 | each moved to follow the packet before it | -count_packets -show_entries stream=nb_read_packets | nb_read_packets=20 nb_read_packets=32
+EOF
+}
+
+# --- module: the same front end with the module under Wine by frame_host. Without --mode it
+# runs the module's rule, the open band, so the native library runs --mode open beside it.
 group_module() {
     if [ -z "${FRAME_HOST:-}" ] || [ ! -f "$FRAME_HOST" ] || ! command -v wine >/dev/null; then
         echo "skipped: no FRAME_HOST (the Windows build's frame_host.exe) or no wine"

@@ -4,6 +4,7 @@
 #include "run/stop_signals.h"
 #include "run/tool_error.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace torvane::video_tool {
@@ -86,12 +87,52 @@ void OutputFile::Open() {
 void OutputFile::Write(AVPacket *packet, AVRational sourceTimeBase, int outputStream) {
     AVStream *stream = context_->streams[outputStream];
     av_packet_rescale_ts(packet, sourceTimeBase, stream->time_base);
+    KeepDecodeTimesRising(packet, outputStream);
     packet->stream_index = outputStream;
     packet->pos = -1;
     const int result = av_interleaved_write_frame(context_.get(), packet);
     if (result < 0) {
         ThrowIfStopped();
         throw ToolError(kExitFailed, "writing " + path_ + " failed: " + AvErrorText(result));
+    }
+}
+
+// As FFmpeg's own transcoding does: a decode time after the presentation time becomes the
+// middle one of the two and the next free time, and one before the stream's last is moved
+// to the last (to just after it, for muxers that want them strictly rising, which FFmpeg's
+// muxing holds to from the first time after 0 on: frames at 0 stay there). Steps of one or
+// two ticks come from rounding into the container's time base, and are not counted.
+void OutputFile::KeepDecodeTimesRising(AVPacket *packet, int outputStream) {
+    if (context_->oformat->flags & AVFMT_NOTIMESTAMPS) {
+        return;
+    }
+    if (lastDts_.size() <= size_t(outputStream)) {
+        lastDts_.resize(size_t(outputStream) + 1, AV_NOPTS_VALUE);
+    }
+    int64_t &last = lastDts_[size_t(outputStream)];
+    const bool strict = !(context_->oformat->flags & AVFMT_TS_NONSTRICT);
+    if (packet->dts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->dts > packet->pts) {
+        const int64_t next = last == AV_NOPTS_VALUE ? packet->dts : last + 1;
+        const int64_t middle = packet->pts + packet->dts + next -
+                               std::min({packet->pts, packet->dts, next}) -
+                               std::max({packet->pts, packet->dts, next});
+        packet->pts = packet->dts = middle;
+        ++reordered_;
+    }
+    if (packet->dts != AV_NOPTS_VALUE && last != AV_NOPTS_VALUE) {
+        const int64_t least = last + (strict && last != 0 ? 1 : 0);
+        if (packet->dts < least) {
+            if (least - packet->dts > 2) {
+                ++reordered_;
+            }
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts >= packet->dts) {
+                packet->pts = std::max(packet->pts, least);
+            }
+            packet->dts = least;
+        }
+    }
+    if (packet->dts != AV_NOPTS_VALUE) {
+        last = packet->dts;
     }
 }
 

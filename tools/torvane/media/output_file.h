@@ -3,7 +3,9 @@
 // packets interleaved into it.
 #include "av_handles.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace torvane::video_tool {
 
@@ -24,13 +26,21 @@ class OutputFile {
 
     // Opens the file and writes the header; throws ToolError (kExitUnwritableOutput).
     void Open();
-    // Writes a packet whose time stamps are in sourceTimeBase to the output stream.
+    // Writes a packet whose time stamps are in sourceTimeBase to the output stream, its
+    // decode time moved where it is not after the stream's last.
     void Write(AVPacket *packet, AVRational sourceTimeBase, int outputStream);
     void Finish();
 
+    // How many packets had their time stamps moved to keep decode times rising.
+    int64_t reordered() const { return reordered_; }
+
   private:
+    void KeepDecodeTimesRising(AVPacket *packet, int outputStream);
+
     std::string path_;
     OutputContext context_;
+    std::vector<int64_t> lastDts_; // per output stream
+    int64_t reordered_ = 0;
 };
 
 } // namespace torvane::video_tool

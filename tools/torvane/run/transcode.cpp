@@ -7,6 +7,7 @@
 #include "filtering/frame_layout.h"
 #include "filtering/native_backend.h"
 #include "filtering/replaced_samples.h"
+#include "frame_times.h"
 #include "mask_output.h"
 #include "media/frame_converter.h"
 #include "media/input_file.h"
@@ -109,7 +110,7 @@ class Run {
     Frame decoded_;
     int64_t framesIn_ = 0, framesOut_ = 0;
     int64_t invalidPackets_ = 0;
-    int64_t lastPts_ = AV_NOPTS_VALUE;
+    std::optional<FrameTimes> times_;
     std::chrono::steady_clock::duration filterTime_{};
 };
 
@@ -169,6 +170,7 @@ void Run::Prepare() {
     }
     // Last, once the output is known to be writable: the module back end starts Wine.
     backend_ = MakeBackend(options_, layout_, fields.byField, decoder.width, decoder.height);
+    times_.emplace(video.time_base, video.avg_frame_rate);
     progress_ = std::make_unique<Progress>(input_->ExpectedFrames(), !options_.quiet);
     decoded_ = NewFrame();
 }
@@ -205,6 +207,15 @@ void Run::Go() {
     }
     if (invalidPackets_ > 0) {
         Note(std::to_string(invalidPackets_) + " damaged video packets could not be decoded");
+    }
+    if (times_->moved() > 0) {
+        Note("video frames whose time stamps lay before the frame before: " +
+             std::to_string(times_->moved()) + ", each given the time one frame after it");
+    }
+    if (output_->reordered() > 0) {
+        Note("packets whose decode times went backwards: " +
+             std::to_string(output_->reordered()) +
+             ", each moved to follow the packet before it in its stream");
     }
     if (options_.reportTime) {
         const double wall =
@@ -271,17 +282,7 @@ void Run::TakeFrame(Frame decoded) {
                         "the video changes its size or pixel format at frame " +
                             std::to_string(framesIn_) + "; torvane keeps one for the whole file");
     }
-    // The decoder's own time stamp for each frame, so variable frame rates stay as they are;
-    // only a stream without any (raw elementary video) gets them counted from its rate.
-    decoded->pts = decoded->best_effort_timestamp;
-    if (decoded->pts == AV_NOPTS_VALUE) {
-        const AVStream &video = *input_->videoStream();
-        const AVRational rate =
-            video.avg_frame_rate.num > 0 ? video.avg_frame_rate : AVRational{25, 1};
-        const int64_t step = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), video.time_base));
-        decoded->pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + step;
-    }
-    lastPts_ = decoded->pts;
+    decoded->pts = times_->Next(*decoded);
     decoded->pict_type = AV_PICTURE_TYPE_NONE;
     Frame source = toWork_ ? toWork_->Convert(*decoded) : std::move(decoded);
     ++framesIn_;

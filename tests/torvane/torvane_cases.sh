@@ -78,6 +78,14 @@ make_format_clip() {
     fi
 }
 
+# make_hdr_clip FILE: 10-bit HEVC whose frames carry HDR10's mastering display and light
+# levels (as SEI, which the decoder gives as frame side data; the stream states none).
+make_hdr_clip() {
+    make_clip "$1" -f lavfi -i "$(noisy 64x48 yuv420p10le)" -c:v libx265 \
+        -x265-params "log-level=error:master-display=G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1):max-cll=1000,400" \
+        -color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc
+}
+
 tv() { timeout 120 "$TORVANE" "$@" </dev/null; }
 
 probe() { ffprobe -v error "$@" -of default=noprint_wrappers=1; }
@@ -193,6 +201,7 @@ group_kept() {
 colour-709     | -c:v ffv1 -color_primaries bt709 -color_trc bt709 -colorspace bt709 -color_range tv | mkv | -select_streams v:0 -show_entries stream=color_range,color_space,color_transfer,color_primaries | mkv
 colour-601-pc  | -pix_fmt yuvj422p -c:v ffv1 -color_primaries smpte170m -colorspace smpte170m -color_range pc | mkv | -select_streams v:0 -show_entries stream=pix_fmt,color_range,color_space,color_primaries | mkv
 colour-mov     | -c:v ffv1 -color_primaries bt709 -colorspace bt709 | mkv | -select_streams v:0 -show_entries stream=color_space,color_primaries | mov
+siting-mp4     | -c:v ffv1 -chroma_sample_location topleft        | mkv | -select_streams v:0 -show_entries stream=chroma_location | mp4
 field-order-mov | -c:v ffv1 -field_order tb                       | mkv | -select_streams v:0 -show_entries stream=field_order | mov
 aspect         | -vf setsar=16/15 -c:v ffv1                       | mkv | -select_streams v:0 -show_entries stream=sample_aspect_ratio | mkv
 aspect-mov     | -vf setsar=8/9 -c:v ffv1                         | mov | -select_streams v:0 -show_entries stream=sample_aspect_ratio | mov
@@ -226,6 +235,8 @@ group_notes() {
     make_clip "$work/rgba.mkv" -f lavfi -i "$(noisy 64x48 rgba)" -c:v rawvideo || return
     make_clip "$work/range.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -color_range pc -colorspace bt709 || return
     make_clip "$work/woven.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -field_order tt || return
+    make_hdr_clip "$work/hdr.mkv" || return
+    make_clip "$work/sited.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -chroma_sample_location left || return
 
     # name | input | OUT's extension | the note | the output's video pixel format, when checked
     while IFS='|' read -r -u 3 name input ext note format; do
@@ -252,6 +263,9 @@ rgba-to-ffv1  | rgba.mkv      | mkv | ffv1 cannot store rgba: writing bgra      
 range-in-mov  | range.mkv     | mov | cannot carry the colour range (pc) of ffv1      |
 tags-in-avi   | range.mkv     | avi | cannot carry the colour tags (matrix bt709      |
 fields-in-nut | woven.mkv     | nut | cannot carry the field order                    |
+hdr-in-nut    | hdr.mkv       | nut | cannot carry the HDR mastering display and light levels |
+siting-in-mov | sited.mkv     | mov | cannot carry the chroma siting (left) of ffv1   |
+siting-in-avi | sited.mkv     | avi | cannot carry the chroma siting (left) of ffv1   |
 EOF
 }
 
@@ -421,6 +435,78 @@ group_dv_fields() {
 pal-dv           | pal.dv          | yes | on  | bb
 ntsc-dv          | ntsc.dv         | yes | on  | bb
 progressive-h264 | progressive.mp4 | no  | off | progressive
+EOF
+}
+
+# --- properties: what IN carries in other ways than its stream parameters reaches OUT.
+# hdr_values: the mastering display's and light levels' numbers, fractions worked out.
+hdr_values() {
+    grep -E '^((red|green|blue|white_point)_[xy]|(min|max)_luminance|max_(content|average))=' |
+        awk -F= '{ split($2, f, "/"); printf "%s=%.4f\n", $1, f[1] / (f[2] == "" ? 1 : f[2]) }' | sort
+}
+# Each check IN OUT prints what differs, nothing when all is kept.
+# hdr: the first frame's HDR10 side data of IN is OUT's stream side data.
+check_hdr() {
+    local before after
+    before=$(probe -select_streams v:0 -read_intervals '%+#1' -show_entries frame_side_data "$1" | hdr_values)
+    after=$(probe -select_streams v:0 -show_entries stream_side_data "$2" | hdr_values)
+    if [ -z "$before" ]; then
+        echo "the clip has no HDR side data"
+    elif [ "$before" != "$after" ]; then
+        diff <(echo "$before") <(echo "$after") | head -6 | tr '\n' ' '
+    fi
+}
+# alpha: OUT's alpha plane is IN's, as libvpx's VP9 decoder reads it.
+check_alpha() {
+    local before after
+    before=$(ffmpeg -v error -nostdin -c:v libvpx-vp9 -i "$1" -vf alphaextract -f framemd5 - | awk -F', *' '!/^#/ { print $NF }')
+    after=$(ffmpeg -v error -nostdin -i "$2" -vf alphaextract -f framemd5 - 2>&1 | awk -F', *' '!/^#/ { print $NF }')
+    if [ -z "$before" ]; then
+        echo "the clip has no alpha"
+    elif [ "$before" != "$after" ]; then
+        echo "alpha differs: $(probe -select_streams v:0 -show_entries stream=pix_fmt "$2")"
+    fi
+}
+# starts: video and audio start as far apart in OUT as in IN, to within one AAC packet
+# (1024 samples at 44.1 kHz), the least a copied packet can be cut by.
+check_starts() {
+    local before after
+    start_gap() { probe -show_entries stream=codec_type,start_time "$1" | paste -sd' ' |
+        awk '{ for (i = 1; i < NF; i += 2) { split($i, k, "="); split($(i + 1), v, "="); t[k[2]] = v[2] }
+               printf "%.3f", t["video"] - t["audio"] }'; }
+    before=$(start_gap "$1")
+    after=$(start_gap "$2")
+    awk -v b="$before" -v a="$after" 'BEGIN { d = a - b; exit !(d < -0.0232 || d > 0.0232) }' &&
+        echo "video starts $after s after the audio, in IN $before s"
+}
+group_properties() {
+    make_hdr_clip "$work/hdr.mkv" || return
+    make_clip "$work/alpha.webm" -filter_complex \
+        "$(noisy 64x48 gbrp)[c];testsrc=s=64x48:r=25:d=0.4,format=gray[a];[c][a]alphamerge,format=yuva420p" \
+        -c:v libvpx-vp9 -auto-alt-ref 0 || return
+    # An MP4 cut by stream copy: its edit list starts it past audio and pictures it cuts away.
+    make_clip "$work/whole.mp4" -f lavfi -i "$(noisy)" -f lavfi -i sine=d=0.4 -c:v libx264 -g 5 -c:a aac || return
+    make_clip "$work/cut.mp4" -ss 0.2 -i "$work/whole.mp4" -c copy || return
+
+    # name | input | OUT's extension | check
+    while IFS='|' read -r -u 3 name input ext check; do
+        row=$(trim "$name")
+        input=$(trim "$input") ext=$(trim "$ext") check=$(trim "$check")
+        local out="$work/$row-out.$ext" differs
+        tv --quiet --mode open "$work/$input" "$out" || { fail "torvane failed ($?)"; continue; }
+        differs=$("check_$check" "$work/$input" "$out")
+        if [ -n "$differs" ]; then
+            fail "$differs"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+hdr-mkv       | hdr.mkv    | mkv | hdr
+hdr-mp4       | hdr.mkv    | mp4 | hdr
+hdr-mov       | hdr.mkv    | mov | hdr
+vp9-alpha     | alpha.webm | mkv | alpha
+edit-list-mkv | cut.mp4    | mkv | starts
+edit-list-mov | cut.mp4    | mov | starts
 EOF
 }
 

@@ -1,8 +1,11 @@
 #include "input_file.h"
 
 #include "run/exit_status.h"
+#include "run/messages.h"
 #include "run/stop_signals.h"
 #include "run/tool_error.h"
+
+#include <cstring>
 
 namespace torvane::video_tool {
 
@@ -10,6 +13,24 @@ namespace {
 
 // Packets read for the first frame: decoders with a delay give it within these.
 constexpr size_t kPacketsForFirstFrame = 256;
+
+// FFmpeg's own VP9 decoder drops the alpha a WebM stream carries beside it; libvpx's reads it.
+const AVCodec *AlphaReadingDecoder(const AVStream &stream, const AVCodec *probed,
+                                   const std::string &path) {
+    const AVDictionaryEntry *alpha = av_dict_get(stream.metadata, "alpha_mode", nullptr, 0);
+    if (stream.codecpar->codec_id != AV_CODEC_ID_VP9 || alpha == nullptr ||
+        std::strcmp(alpha->value, "1") != 0) {
+        return probed;
+    }
+    const AVCodec *libvpx = avcodec_find_decoder_by_name("libvpx-vp9");
+    if (libvpx == nullptr) {
+        Note("the video of " + path +
+             " carries alpha, which only libvpx's VP9 decoder reads, and this FFmpeg has none: "
+             "the alpha is lost");
+        return probed;
+    }
+    return libvpx;
+}
 
 CodecContext OpenDecoder(const AVCodec &codec, const AVStream &stream, int threads) {
     CodecContext decoder(avcodec_alloc_context3(&codec));
@@ -29,6 +50,29 @@ CodecContext OpenDecoder(const AVCodec &codec, const AVStream &stream, int threa
                                                     " decoder: " + AvErrorText(result));
     }
     return decoder;
+}
+
+// HDR10's mastering display and light level, which HEVC and AV1 carry in frames: onto the
+// stream, as a container that states them gives them, so the output's container gets them.
+void PutHdrOnStream(const AVFrame &frame, AVStream *stream) {
+    const struct {
+        AVFrameSideDataType inFrame;
+        AVPacketSideDataType onStream;
+    } kinds[] = {
+        {AV_FRAME_DATA_MASTERING_DISPLAY_METADATA, AV_PKT_DATA_MASTERING_DISPLAY_METADATA},
+        {AV_FRAME_DATA_CONTENT_LIGHT_LEVEL, AV_PKT_DATA_CONTENT_LIGHT_LEVEL},
+    };
+    for (const auto &kind : kinds) {
+        const AVFrameSideData *side = av_frame_get_side_data(&frame, kind.inFrame);
+        if (side == nullptr || av_stream_get_side_data(stream, kind.onStream, nullptr) != nullptr) {
+            continue;
+        }
+        uint8_t *copy = av_stream_new_side_data(stream, kind.onStream, side->size);
+        if (copy == nullptr) {
+            throw ToolError(kExitFailed, "out of memory");
+        }
+        memcpy(copy, side->data, side->size);
+    }
 }
 
 } // namespace
@@ -64,6 +108,7 @@ InputFile::InputFile(const std::string &path) {
     }
     videoIndex_ = result;
     const AVStream &stream = *opened->streams[videoIndex_];
+    codec = AlphaReadingDecoder(stream, codec, path);
     decoder_ = OpenDecoder(*codec, stream, 0);
     DecodeFirstFrame(*codec);
     // The probe decodes the first frames for the pixel format: with none, nothing decodes.
@@ -98,6 +143,14 @@ void InputFile::DecodeFirstFrame(const AVCodec &codec) {
             break;
         }
     }
+    if (!firstFrame_) {
+        return;
+    }
+    // A decoder other than the probe's (libvpx's, with alpha) tells its format by its frames.
+    if (firstFrame_->format != AV_PIX_FMT_NONE) {
+        decoder_->pix_fmt = AVPixelFormat(firstFrame_->format);
+    }
+    PutHdrOnStream(*firstFrame_, videoStream());
 }
 
 int64_t InputFile::ExpectedFrames() const {
@@ -119,6 +172,20 @@ int64_t InputFile::ExpectedFrames() const {
 }
 
 bool InputFile::ReadPacket(AVPacket *packet) {
+    for (;;) {
+        if (!ReadAnyPacket(packet)) {
+            return false;
+        }
+        // Cut by an MP4 edit list: copied, it would play before the first picture. The video
+        // decoder needs its own such packets, and drops their frames itself.
+        if (packet->stream_index == videoIndex_ || !(packet->flags & AV_PKT_FLAG_DISCARD)) {
+            return true;
+        }
+        av_packet_unref(packet);
+    }
+}
+
+bool InputFile::ReadAnyPacket(AVPacket *packet) {
     if (!readAhead_.empty()) {
         av_packet_move_ref(packet, readAhead_.front().get());
         readAhead_.pop_front();

@@ -27,10 +27,12 @@ class InputFile {
     // when none decoded from the first packets. Its packets are read again by ReadPacket.
     const AVFrame *FirstFrame() const { return firstFrame_.get(); }
 
-    // The next packet of any stream; false at the end of the file.
+    // The next packet of any stream, but those of other streams than the video that the
+    // container's edit list cuts away; false at the end of the file.
     bool ReadPacket(AVPacket *packet);
 
   private:
+    bool ReadAnyPacket(AVPacket *packet);
     void DecodeFirstFrame(const AVCodec &codec);
 
     InputContext context_;

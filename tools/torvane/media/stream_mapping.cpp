@@ -79,10 +79,25 @@ void NameLostProperties(const AVStream &inputVideo, const AVCodecContext &encode
              av_color_primaries_name(encoder.color_primaries) + ", transfer " +
              av_color_transfer_name(encoder.color_trc) + "): they are lost (use .mkv)");
     }
+    // The containers that carry colour tags carry HDR10's metadata too, from the stream.
+    if (!choice.carriesColourTags &&
+        (av_stream_get_side_data(&inputVideo, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, nullptr) ||
+         av_stream_get_side_data(&inputVideo, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, nullptr))) {
+        Note(container + " cannot carry the HDR mastering display and light levels: they are "
+                         "lost (use .mkv)");
+    }
     if (!choice.carriesRange && !inCodec && encoder.color_range != AVCOL_RANGE_UNSPECIFIED) {
         Note(container + " cannot carry the colour range (" +
              av_color_range_name(encoder.color_range) + ") of " + encoder.codec->name +
              " video: it is lost (use .mkv)");
+    }
+    const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(encoder.pix_fmt);
+    const bool subsampled = format != nullptr && (format->log2_chroma_w || format->log2_chroma_h);
+    if (!choice.carriesChromaSiting && !inCodec && subsampled &&
+        encoder.chroma_sample_location != AVCHROMA_LOC_UNSPECIFIED) {
+        Note(container + " cannot carry the chroma siting (" +
+             av_chroma_location_name(encoder.chroma_sample_location) + ") of " +
+             encoder.codec->name + " video: it is lost (use .mkv)");
     }
     if (!choice.carriesFieldOrder && encoder.field_order != AV_FIELD_UNKNOWN &&
         encoder.field_order != AV_FIELD_PROGRESSIVE) {

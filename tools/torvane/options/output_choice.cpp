@@ -10,20 +10,22 @@ struct OutputRow {
     const char *extensions[3];
     const char *muxer;
     const char *encoder;
-    bool carriesRotation, carriesColourTags, carriesRange, carriesFieldOrder, carriesChapters;
+    bool carriesRotation, carriesColourTags, carriesRange, carriesFieldOrder, carriesChromaSiting,
+        carriesChapters;
     const char *why;
 };
 
 // Lossless FFV1 wherever the container takes it: what an archive keeps, and the only way
 // the filter's promise (every sample not replaced stays as decoded) reaches the file.
 // Matroska keeps every property but rotation in this FFmpeg; QuickTime keeps rotation but
-// not FFV1's colour range; NUT and AVI keep neither colour tags nor field order, AVI no
-// chapters.
+// not FFV1's colour range nor chroma siting; NUT and AVI keep neither colour tags, chroma
+// siting nor field order, AVI no chapters.
 constexpr OutputRow kOutputs[] = {
     {{"mkv", nullptr, nullptr},
      "matroska",
      "ffv1",
      false,
+     true,
      true,
      true,
      true,
@@ -36,8 +38,9 @@ constexpr OutputRow kOutputs[] = {
      true,
      false,
      true,
+     false,
      true,
-     "FFV1 (lossless): keeps rotation, not the colour range"},
+     "FFV1 (lossless): keeps rotation; not colour range, chroma siting"},
     {{"nut", nullptr, nullptr},
      "nut",
      "ffv1",
@@ -45,11 +48,13 @@ constexpr OutputRow kOutputs[] = {
      false,
      false,
      false,
+     false,
      true,
-     "FFV1 (lossless): no rotation, colour tags or field order"},
+     "FFV1 (lossless): no rotation, colour tags, siting or field order"},
     {{"avi", nullptr, nullptr},
      "avi",
      "ffv1",
+     false,
      false,
      false,
      false,
@@ -61,6 +66,7 @@ constexpr OutputRow kOutputs[] = {
      "libx264",
      true,
      true,
+     false,
      false,
      false,
      true,
@@ -94,6 +100,7 @@ bool ChooseOutput(const std::string &path, OutputChoice *choice) {
                            row.carriesColourTags,
                            row.carriesRange,
                            row.carriesFieldOrder,
+                           row.carriesChromaSiting,
                            row.carriesChapters};
                 return true;
             }

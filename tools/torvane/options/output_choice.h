@@ -11,9 +11,10 @@ struct OutputChoice {
     // What the container stores of the video's properties (in this FFmpeg); what it does
     // not, a codec may still carry in its own bitstream.
     bool carriesRotation;   // the display matrix
-    bool carriesColourTags; // matrix, primaries, transfer
+    bool carriesColourTags; // matrix, primaries, transfer; and HDR10's mastering metadata
     bool carriesRange;      // limited or full range
     bool carriesFieldOrder;
+    bool carriesChromaSiting; // where chroma samples lie against luma
     bool carriesChapters;
 };
 

@@ -540,10 +540,13 @@ group_mask_stats() {
 
 # --- paths: any characters in names, and a name that starts with a dash after --.
 group_paths() {
-    # name | input's name | output's name
+    # name | input's name | output's name ({c*N}: the character c N times)
     while IFS='|' read -r -u 3 name input output; do
         row=$(trim "$name")
         input=$(trim "$input") output=$(trim "$output")
+        if [[ $output =~ \{(.)\*([0-9]+)\} ]]; then
+            output=${output/"${BASH_REMATCH[0]}"/$(printf "${BASH_REMATCH[1]}%.0s" $(seq "${BASH_REMATCH[2]}"))}
+        fi
         make_clip "$work/$input" -f lavfi -i "$(noisy)" -c:v ffv1 || continue
         (cd "$work" && tv --quiet -- "$input" "$output") || { fail "torvane failed"; continue; }
         [ -s "$work/$output" ] || { fail "no $output"; continue; }
@@ -555,12 +558,13 @@ utf-8-spaces | Bänd 1 – ääni.mkv       | puhdas ö 1.mkv
 quotes       | it's "quoted" $HOME.mkv | out 'x' "y".mov
 leading-dash | -input.mkv              | -output.mkv
 colon        | file:like.mkv           | pipe:1.mkv
+longest-name | long.mkv                | {n*251}.mkv
 EOF
 }
 
 # --- signals: SIGHUP, SIGINT and SIGTERM end a run within a second, with 129, 130 and 143,
-# and remove the partial output. A second signal ends torvane at once, and still leaves no file: two
-# signals sent while torvane is stopped arrive together when it goes on.
+# and remove the partial output. A second signal ends torvane at once, and still leaves no
+# file: two signals sent while torvane is stopped arrive together when it goes on.
 group_signals() {
     local clip="$work/long.mkv"
     make_clip "$clip" -f lavfi -i "testsrc2=s=1280x720:r=25:d=12" -pix_fmt yuv422p10le -c:v ffv1 -threads 4 || return
@@ -610,6 +614,69 @@ sigint  | INT      | 130     | torvane: interrupted
 sigterm | TERM     | 143     | torvane: terminated
 twice   | INT TERM | 130 143 | stopped at once by a second signal
 EOF
+}
+
+# --- leftovers: a run killed outright (SIGKILL) leaves its temporary behind; a later run
+# into the same folder removes the temporaries that no live run holds locked and that have
+# not been written for a minute, and nothing else.
+group_leftovers() {
+    local folder="$work/out" locks=()
+    mkdir "$folder"
+    make_clip "$work/clip.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 || return
+    make_clip "$work/long.mkv" -f lavfi -i "testsrc2=s=640x480:r=25:d=8" -c:v ffv1 || return
+    "$TORVANE" --quiet --mode open "$work/long.mkv" "$folder/killed.mkv" </dev/null 2>/dev/null &
+    local pid=$! killed=""
+    for _ in $(seq 100); do
+        killed=$(find "$folder" -name '.killed.mkv.torvane-*' -print -quit)
+        [ -n "$killed" ] && break
+        sleep 0.05
+    done
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    [ -n "$killed" ] && [ -e "$killed" ] || killed=""
+    # name | a file in the folder (@killed: the killed run's temporary) | how it is | after a run
+    local rows
+    rows=$(
+        cat <<'ROWS'
+killed-run   | @killed                    | old        | removed
+unlocked-old | .a.mkv.torvane-Ab12Cd.tmp  | old        | removed
+locked       | .b.mkv.torvane-Ab12Cd.tmp  | old locked | kept
+fresh        | .c.mkv.torvane-Ab12Cd.tmp  | new        | kept
+not-hidden   | d.mkv.torvane-Ab12Cd.tmp   | old        | kept
+other-end    | .e.mkv.torvane-Ab12Cd.txt  | old        | kept
+ROWS
+    )
+    local name file how after
+    while IFS='|' read -r name file how after; do
+        file=$(trim "$file")
+        [ "$file" = @killed ] && file=${killed#"$folder/"}
+        [ -n "$file" ] || continue
+        [ -e "$folder/$file" ] || echo >"$folder/$file"
+        [[ $how == *old* ]] && touch -d '-2 minutes' "$folder/$file"
+        if [[ $how == *locked* ]]; then
+            local lock
+            exec {lock}<"$folder/$file"
+            flock "$lock"
+            locks+=("$lock")
+        fi
+    done <<<"$rows"
+    tv --quiet --mode open "$work/clip.mkv" "$folder/new.mkv" || fail "torvane failed"
+    while IFS='|' read -r name file how after; do
+        row=$(trim "$name") file=$(trim "$file") after=$(trim "$after")
+        [ "$file" = @killed ] && file=${killed#"$folder/"}
+        if [ -z "$file" ]; then
+            fail "the killed run left no temporary to remove"
+        elif [ "$after" = removed ] && [ -e "$folder/$file" ]; then
+            fail "$file is still there"
+        elif [ "$after" = kept ] && [ ! -e "$folder/$file" ]; then
+            fail "$file was removed"
+        else
+            pass
+        fi
+    done <<<"$rows"
+    for lock in "${locks[@]}"; do exec {lock}<&-; done
+    rm -rf "$folder"
+    check_no_leftovers
 }
 
 # --- progress: a bar on a terminal, nothing but errors otherwise.

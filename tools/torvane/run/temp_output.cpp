@@ -1,11 +1,15 @@
 #include "temp_output.h"
 
+#include "abandoned_temporaries.h"
 #include "exit_status.h"
 #include "tool_error.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +26,23 @@ std::string FolderOf(const std::string &path) {
     return path.substr(0, slash + 1);
 }
 
+size_t NameLimit(const std::string &folder) {
+    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? size_t(limit) : size_t(NAME_MAX);
+}
+
+// The start of name in at most room bytes, not cutting a UTF-8 character in two.
+std::string Shortened(const std::string &name, size_t room) {
+    if (name.size() <= room) {
+        return name;
+    }
+    size_t end = room;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return name.substr(0, end);
+}
+
 } // namespace
 
 TempOutput::TempOutput(const std::string &finalPath) : finalPath_(finalPath) {
@@ -29,25 +50,38 @@ TempOutput::TempOutput(const std::string &finalPath) : finalPath_(finalPath) {
     if (stat(finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         throw ToolError(kExitUnwritableOutput, finalPath + " is a folder");
     }
-    // Hidden, and marked as ours, so a crash leaves a name that says what it is.
     const std::string folder = FolderOf(finalPath);
+    RemoveAbandonedTemporaries(folder);
+    // Hidden, and marked as ours, so a crash leaves a name that says what it is; the mark
+    // and the random part always fit, the name of the final file as much as fits.
     const std::string name = finalPath.substr(folder.size());
-    std::string pattern = folder + "." + name + ".torvane-XXXXXX";
+    const size_t fixed = 1 + std::strlen(kTemporaryMark) + std::strlen(kTemporaryRandom) +
+                         std::strlen(kTemporaryEnd);
+    const size_t limit = NameLimit(folder);
+    const std::string pattern = folder + "." + Shortened(name, limit > fixed ? limit - fixed : 0) +
+                                kTemporaryMark + kTemporaryRandom + kTemporaryEnd;
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    const int fd = mkstemp(buffer.data());
+    const int fd = mkostemps(buffer.data(), int(std::strlen(kTemporaryEnd)), O_CLOEXEC);
     if (fd < 0) {
         throw ToolError(kExitUnwritableOutput, "cannot write into the folder of " + finalPath +
                                                    ": " + std::strerror(errno));
     }
-    close(fd);
     tempPath_ = buffer.data();
     removedOnSuddenExit_.Watch(tempPath_);
+    // At once: until it is locked, only its age keeps another run from taking it for a
+    // leftover. On a file system without locks the run goes on: no other run can lock
+    // the file there either, so none takes it for a leftover.
+    flock(fd, LOCK_EX | LOCK_NB);
+    lockedFd_ = fd;
 }
 
 TempOutput::~TempOutput() {
     if (!committed_) {
         std::remove(tempPath_.c_str());
+    }
+    if (lockedFd_ >= 0) {
+        close(lockedFd_);
     }
 }
 
@@ -55,13 +89,15 @@ void TempOutput::Commit() {
     // mkstemp made the file 0600; give it what a new file gets.
     const mode_t mask = umask(0);
     umask(mask);
-    chmod(tempPath_.c_str(), 0666 & ~mask);
+    fchmod(lockedFd_, 0666 & ~mask);
     if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) {
         throw ToolError(kExitUnwritableOutput, "cannot rename the finished file to " + finalPath_ +
                                                    ": " + std::strerror(errno));
     }
     removedOnSuddenExit_.Forget();
     committed_ = true;
+    close(lockedFd_);
+    lockedFd_ = -1;
 }
 
 } // namespace torvane::video_tool

@@ -2,6 +2,12 @@
 // A file written under a temporary name beside its final one (same folder, so the rename
 // is atomic), renamed only when the run succeeds and removed otherwise, even when a second
 // stop signal ends torvane at once.
+//
+// The temporary is named ".NAME.torvane-XXXXXX.tmp" (NAME shortened to keep it within the
+// folder's name limit) and held under an flock while it lives. A run that was killed
+// outright leaves its temporary unlocked; a later run removes such leftovers from the
+// folder it writes into. The lock, not a process id in the name, tells a live run's file:
+// an id can be reused by another process, a lock ends with its holder.
 #include "sudden_exit.h"
 
 #include <string>
@@ -23,6 +29,7 @@ class TempOutput {
   private:
     std::string finalPath_;
     std::string tempPath_;
+    int lockedFd_ = -1; // open, and flocked, until removed or renamed
     bool committed_ = false;
     RemovedOnSuddenExit removedOnSuddenExit_; // until removed or renamed
 };

@@ -20,6 +20,8 @@ constexpr int kExitUnsupportedFormat = 5;
 constexpr int kExitUnwritableOutput = 6;
 constexpr int kExitNoFrames = 7;
 constexpr int kExitModuleBackend = 8;
+constexpr int kExitVideoChanges = 9;
+constexpr int kExitInputEndedEarly = 10;
 constexpr int kExitHungUp = SignalStatus(SIGHUP);
 constexpr int kExitInterrupted = SignalStatus(SIGINT);
 constexpr int kExitTerminated = SignalStatus(SIGTERM);
@@ -42,6 +44,10 @@ constexpr ExitStatus kExitStatuses[] = {
     {kExitNoFrames, "no frames", "the input's video has no frames"},
     {kExitModuleBackend, "module back end failed",
      "the module back end (frame_host or Wine) failed"},
+    {kExitVideoChanges, "video changes midway",
+     "the video changes its size or pixel format midway"},
+    {kExitInputEndedEarly, "input ended early",
+     "the input ended early: OUT holds the frames read"},
     {kExitHungUp, "hung up", "stopped by SIGHUP (its terminal or session closed)"},
     {kExitInterrupted, "interrupted", "stopped by SIGINT (Ctrl-C)"},
     {kExitTerminated, "terminated", "stopped by SIGTERM"},

@@ -80,6 +80,33 @@ std::unique_ptr<FilterBackend> MakeBackend(const ToolOptions &options, const Fra
     return std::make_unique<NativeBackend>(layout, options, byField);
 }
 
+// The size and pixel format of the video's first frame, which the filter, the encoder and
+// the container are set up for.
+struct PictureShape {
+    int width = 0, height = 0;
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+};
+
+std::string ShapeText(const PictureShape &shape) {
+    return std::to_string(shape.width) + "x" + std::to_string(shape.height) + " " +
+           FormatName(shape.format);
+}
+
+// A frame of another size or pixel format ends the run: filtered and encoded as the first,
+// its picture would be cropped or misread.
+void RefuseChange(const AVFrame &frame, int64_t index, const PictureShape &first) {
+    const PictureShape shape{frame.width, frame.height, AVPixelFormat(frame.format)};
+    if (shape.width != first.width || shape.height != first.height ||
+        shape.format != first.format) {
+        throw ToolError(kExitVideoChanges,
+                        "the video changes at frame " + std::to_string(index) +
+                            " (counted from 0) from " + ShapeText(first) + " to " +
+                            ShapeText(shape) +
+                            ": torvane keeps one size and pixel format for a whole file (cut the "
+                            "input where it changes)");
+    }
+}
+
 class Run {
   public:
     explicit Run(const ToolOptions &options) : options_(options) {}
@@ -96,6 +123,7 @@ class Run {
     const ToolOptions &options_;
     OutputChoice choice_;
     std::unique_ptr<InputFile> input_;
+    PictureShape first_;
     AVPixelFormat work_ = AV_PIX_FMT_NONE;
     FrameLayout layout_;
     std::unique_ptr<TempOutput> temp_;
@@ -135,6 +163,7 @@ void Run::Prepare() {
     const AVCodecContext &decoder = *input_->decoder();
     const AVStream &video = *input_->videoStream();
 
+    first_ = {decoder.width, decoder.height, decoder.pix_fmt};
     work_ = WorkingFormat(options_.backend, decoder.pix_fmt);
     if (!DescribeFilterable(work_, decoder.width, decoder.height, &layout_)) {
         throw ToolError(kExitUnsupportedFormat, "cannot filter this video");
@@ -275,13 +304,7 @@ void Run::Decode(const AVPacket *packet) {
 }
 
 void Run::TakeFrame(Frame decoded) {
-    const AVCodecContext &decoder = *input_->decoder();
-    if (decoded->width != decoder.width || decoded->height != decoder.height ||
-        decoded->format != decoder.pix_fmt) {
-        throw ToolError(kExitUnsupportedFormat,
-                        "the video changes its size or pixel format at frame " +
-                            std::to_string(framesIn_) + "; torvane keeps one for the whole file");
-    }
+    RefuseChange(*decoded, framesIn_, first_);
     decoded->pts = times_->Next(*decoded);
     decoded->pict_type = AV_PICTURE_TYPE_NONE;
     Frame source = toWork_ ? toWork_->Convert(*decoded) : std::move(decoded);

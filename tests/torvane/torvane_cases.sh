@@ -335,6 +335,10 @@ module-closed     | 2 | open band only                   | @/bgra.mkv @/x-out.mk
 module-luma       | 2 | module back end filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
 one-path          | 2 | OUT                              | @/good.mkv
 mask-is-output    | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/x-out.mkv
+mask-dot-output   | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/./x-out.mkv
+stats-up-output   | 2 | files of their own               | @/good.mkv @/x-out.mkv --stats @/folder.mkv/../x-out.mkv
+mask-is-stats     | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @//x-out-m.mkv --stats @/x-out-m.mkv
+stats-old-output  | 2 | files of their own               | @/good.mkv @/text.mkv --stats @/./text.mkv
 stats-is-input    | 6 | the output is the input          | @/good.mkv @/x-out.mkv --stats @/good.mkv
 EOF
 }

@@ -18,6 +18,7 @@
 #include "module_backend/module_backend.h"
 #include "options/output_choice.h"
 #include "progress.h"
+#include "same_file.h"
 #include "stats_file.h"
 #include "stop_signals.h"
 #include "temp_output.h"
@@ -154,9 +155,9 @@ void Run::Prepare() {
             RefuseSameFile(options_.input, *extra);
         }
     }
-    if ((!options_.maskPath.empty() &&
-         (options_.maskPath == options_.output || options_.maskPath == options_.statsPath)) ||
-        (!options_.statsPath.empty() && options_.statsPath == options_.output)) {
+    const std::string &mask = options_.maskPath, &stats = options_.statsPath;
+    if ((!mask.empty() && (NameSameFile(mask, options_.output) || NameSameFile(mask, stats))) ||
+        (!stats.empty() && NameSameFile(stats, options_.output))) {
         throw ToolError(kExitBadOptions, "OUT, --mask and --stats need files of their own");
     }
     input_ = std::make_unique<InputFile>(options_.input);

@@ -1,0 +1,42 @@
+#include "same_file.h"
+
+#include <sys/stat.h>
+
+namespace torvane::video_tool {
+
+namespace {
+
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    std::string name; // empty for an existing file, else its name in the folder above
+};
+
+bool Identify(const std::string &path, FileIdentity *identity) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) {
+        *identity = {info.st_dev, info.st_ino, std::string()};
+        return true;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == ".." || stat(folder.c_str(), &info) != 0) {
+        return false;
+    }
+    *identity = {info.st_dev, info.st_ino, name};
+    return true;
+}
+
+} // namespace
+
+bool NameSameFile(const std::string &a, const std::string &b) {
+    FileIdentity first, second;
+    if (!Identify(a, &first) || !Identify(b, &second)) {
+        return a == b;
+    }
+    return first.device == second.device && first.inode == second.inode &&
+           first.name == second.name;
+}
+
+} // namespace torvane::video_tool

@@ -1,0 +1,13 @@
+#pragma once
+// Whether two names given on the command line come to the same file, however they are
+// spelled ("out.mkv", "./out.mkv", "sub/../out.mkv", a link to it).
+#include <string>
+
+namespace torvane::video_tool {
+
+// An existing file is known by its device and inode; one not made yet by its folder's
+// device and inode and its own name. Names whose folder cannot be looked at are compared
+// as written.
+bool NameSameFile(const std::string &a, const std::string &b);
+
+} // namespace torvane::video_tool

@@ -719,6 +719,8 @@ group_timestamps() {
     make_clip "$work/yuv420p.ts" -f lavfi -i "testsrc=s=64x48:r=25:d=0.2" -c:v libx264 -pix_fmt yuv420p || return
     make_clip "$work/yuv444p.ts" -f lavfi -i "testsrc=s=64x48:r=25:d=0.2" -c:v libx264 -pix_fmt yuv444p -output_ts_offset 0.2 || return
     cat "$work/yuv420p.ts" "$work/yuv444p.ts" >"$work/formats.ts"
+    # 90 frames at 29.97 in a container whose time base is a millisecond.
+    make_clip "$work/ntsc.mkv" -f lavfi -i "testsrc=s=64x48:r=30000/1001" -frames:v 90 -c:v ffv1 || return
 
     # name | input | OUT's extension | torvane options | status | a line torvane says | ffprobe options on OUT | what they show
     while IFS='|' read -r -u 3 name input ext options status message entries expect; do
@@ -754,6 +756,7 @@ remuxed-mov    | tape.mov   | mkv | --mode open            | 0 | each given the 
 remuxed-to-mov | tape.mov   | mov | --mode open --fields on | 0 | each given the time one frame after it | -count_frames -select_streams v:0 -show_entries stream=nb_read_frames | nb_read_frames=20
 joined-audio   | joined.ts  | mkv | --mode open            | 0 | each moved to follow the packet before it | -count_packets -show_entries stream=nb_read_packets | nb_read_packets=20 nb_read_packets=32
 size-changes   | sizes.ts   | mkv | --mode open            | 9 | changes at frame 9 (counted from 0) from 64x48 yuv420p to 128x96 yuv420p | |
+avi-frame-rate | ntsc.mkv   | avi | --mode open            | 0 | | -select_streams v:0 -show_entries stream=avg_frame_rate,nb_frames | avg_frame_rate=30000/1001 nb_frames=90
 format-changes | formats.ts | mkv | --mode open            | 9 | changes at frame 5 (counted from 0) from 64x48 yuv420p to 64x48 yuv444p | |
 EOF
 }

@@ -6,6 +6,7 @@
 #include "run/messages.h"
 #include "run/tool_error.h"
 
+#include <cstring>
 #include <vector>
 
 extern "C" {
@@ -78,6 +79,16 @@ void SetCodecOptions(AVCodecContext *context, const AVCodec &codec, std::optiona
     }
 }
 
+// AVI stores no time stamps: each packet lasts one tick of its stream's time base, which is
+// one frame. Other containers take the input's own time base, so every time stays as it was.
+AVRational EncoderTimeBase(const VideoSource &source, const AVOutputFormat &container) {
+    if (std::strcmp(container.name, "avi") == 0 && source.frameRate.num > 0 &&
+        source.frameRate.den > 0) {
+        return av_inv_q(source.frameRate);
+    }
+    return source.timeBase;
+}
+
 } // namespace
 
 VideoSource DescribeVideoSource(const AVStream &stream, const AVCodecContext &decoder,
@@ -134,7 +145,7 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
         c->width = source.width;
         c->height = source.height;
         c->pix_fmt = stored;
-        c->time_base = source.timeBase;
+        c->time_base = EncoderTimeBase(source, container);
         c->framerate = source.frameRate;
         c->sample_aspect_ratio = source.sampleAspect;
         c->color_range = source.range;
@@ -178,8 +189,16 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
 }
 
 void VideoEncoder::Encode(const AVFrame *frame, const PacketSink &sink) {
-    Frame converted;
+    Frame converted, retimed;
     const AVFrame *sent = frame;
+    if (frame != nullptr && av_cmp_q(context_->time_base, source_.timeBase) != 0) {
+        retimed.reset(av_frame_clone(frame));
+        if (!retimed) {
+            throw ToolError(kExitFailed, "out of memory");
+        }
+        retimed->pts = av_rescale_q(frame->pts, source_.timeBase, context_->time_base);
+        frame = sent = retimed.get();
+    }
     if (frame != nullptr && converter_) {
         converted = converter_->Convert(*frame);
         sent = converted.get();

@@ -5,6 +5,7 @@
 //   rename=PATH                    fails with EIO (input/output error) when renaming to PATH
 //   avcodec_parameters_to_context  fails with AVERROR(ENOMEM) (out of memory) when torvane
 //                                  calls it, not when FFmpeg's own libraries do
+//   avcodec_find_decoder_by_name=NAME  finds no decoder NAME, as an FFmpeg built without it
 // Any other call, and these when not named, go to the real function.
 #include <cerrno>
 #include <cstdlib>
@@ -64,4 +65,11 @@ extern "C" int avcodec_parameters_to_context(AVCodecContext *context,
     }
     return Real<int (*)(AVCodecContext *, const AVCodecParameters *)>(
         "avcodec_parameters_to_context")(context, parameters);
+}
+
+extern "C" const AVCodec *avcodec_find_decoder_by_name(const char *name) {
+    if (Failing("avcodec_find_decoder_by_name", name)) {
+        return nullptr;
+    }
+    return Real<const AVCodec *(*)(const char *)>("avcodec_find_decoder_by_name")(name);
 }

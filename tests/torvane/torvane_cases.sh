@@ -343,6 +343,12 @@ stats-is-input    | 6 | the output is the input          | @/good.mkv @/x-out.mk
 EOF
 }
 
+# What LD_PRELOAD takes for torvane_failing_call: the sanitizers' runtime, when torvane has
+# one, must stay the first library loaded.
+failing_call_preload() {
+    printf '%s' "$(ldd "$TORVANE" | awk '$1 ~ /^libasan/ { printf "%s:", $3 }')$FAILING_CALL"
+}
+
 # --- failing_calls: a library call that fails where no input or folder can make it fail
 # (made to by torvane_failing_call, preloaded) ends the run with its own status and
 # message, leaving nothing behind: no OUT, and no mask or stats file without their OUT.
@@ -350,9 +356,8 @@ group_failing_calls() {
     : "${FAILING_CALL:?}"
     make_clip "$work/good.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 || return
     printf 'not a program' >"$work/host.exe"
-    # The sanitizers' runtime, when torvane has one, must stay the first library loaded.
     local preload
-    preload=$(ldd "$TORVANE" | awk '$1 ~ /^libasan/ { printf "%s:", $3 }')$FAILING_CALL
+    preload=$(failing_call_preload)
 
     # name | call made to fail | status | message | arguments (@ marks the work folder)
     while IFS='|' read -r -u 3 name call status message arguments; do
@@ -512,6 +517,19 @@ vp9-alpha     | alpha.webm | mkv | alpha
 edit-list-mkv | cut.mp4    | mkv | starts
 edit-list-mov | cut.mp4    | mov | starts
 EOF
+
+    # Without libvpx's decoder the alpha cannot be read: its loss is named, once.
+    row=vp9-alpha-without-libvpx
+    local messages count
+    messages=$(LD_PRELOAD=$(failing_call_preload) TORVANE_FAILING_CALL=avcodec_find_decoder_by_name=libvpx-vp9 \
+        tv --mode open "$work/alpha.webm" "$work/$row-out.mkv" 2>&1 >/dev/null) ||
+        { fail "torvane failed: $messages"; return; }
+    count=$(grep -cF "carries alpha, which only libvpx's VP9 decoder reads" <<<"$messages")
+    if [ "$count" != 1 ]; then
+        fail "alpha's loss named $count times in: $messages"
+    else
+        pass
+    fi
 }
 
 # --- mask and stats: the share of samples replaced per frame and plane, and a picture of them.

@@ -10,7 +10,7 @@ packages=(
   googletest libbenchmark-dev libcli11-dev
   wine wine32:i386 fonts-wine xvfb xauth
   ffmpeg fonts-dejavu-core zip
-  pkg-config libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  pkg-config libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   frei0r-plugins-dev gstreamer1.0-plugins-bad gstreamer1.0-tools melt
   python3-gi gir1.2-gstreamer-1.0
   mate-backgrounds

@@ -221,6 +221,68 @@ attachment     | -attach @/font.ttf -metadata:s:t mimetype=application/x-truetyp
 EOF
 }
 
+# --- audio: audio OUT's container cannot hold is encoded again, losslessly where the
+# container has a lossless codec for it, its samples and its start kept; --audio copy
+# leaves it out with a note, --audio none leaves all audio out.
+# audio_samples FILE N: the decoded samples of audio stream N, exactly (as 64-bit floats).
+audio_samples() { ffmpeg -v error -nostdin -i "$1" -map "0:a:$2" -c:a pcm_f64le -f f64le - | md5sum; }
+group_audio() {
+    local video=(-f lavfi -i "$(noisy)")
+    make_clip "$work/flac.mkv" "${video[@]}" -f lavfi -i sine=d=0.4 -c:v ffv1 -c:a flac || return
+    make_clip "$work/flac24.mkv" "${video[@]}" -f lavfi -i sine=d=0.4:sample_rate=48000,aformat=s32 \
+        -c:v ffv1 -c:a flac -bits_per_raw_sample 24 || return
+    make_clip "$work/late.mkv" "${video[@]}" -itsoffset 0.1 -f lavfi -i sine=d=0.4 -c:v ffv1 -c:a flac || return
+    make_clip "$work/pcm.mkv" "${video[@]}" -f lavfi -i sine=d=0.4 -c:v ffv1 -c:a pcm_s16le || return
+    make_clip "$work/float.mkv" "${video[@]}" -f lavfi -i sine=d=0.4,aformat=flt -c:v ffv1 -c:a pcm_f32le || return
+    make_clip "$work/two.mkv" "${video[@]}" -f lavfi -i sine=d=0.4 -f lavfi -i sine=f=220:d=0.4 \
+        -map 0 -map 1 -map 2 -c:v ffv1 -c:a:0 flac -c:a:1 aac || return
+
+    # name | input | OUT's extension | torvane options | OUT's audio codecs (- for none) | the note (- for none about audio) | audio streams whose samples OUT keeps exactly
+    while IFS='|' read -r -u 3 name input ext options codecs note exact; do
+        row=$(trim "$name")
+        input="$work/$(trim "$input")" ext=$(trim "$ext") codecs=$(trim "$codecs") note=$(trim "$note")
+        local out="$work/$row-out.$ext" messages got starts
+        # shellcheck disable=SC2086 # the options are words
+        messages=$(tv --mode open $options "$input" "$out" 2>&1 >/dev/null) ||
+            { fail "torvane failed: $messages"; continue; }
+        got=$(probe -select_streams a -show_entries stream=codec_name "$out" | sed 's/codec_name=//' | paste -sd,)
+        if [ "${got:--}" != "$codecs" ]; then
+            fail "audio ${got:--}, not $codecs"
+            continue
+        fi
+        if [ "$note" = - ]; then
+            if grep -q audio <<<"$messages"; then fail "a note about audio: $messages"; continue; fi
+        elif [ "$(grep -cF -- "$note" <<<"$messages")" != 1 ]; then
+            fail "note \"$note\" not shown once in: $messages"
+            continue
+        fi
+        local n lost=""
+        for n in $exact; do
+            [ "$(audio_samples "$input" "$n")" = "$(audio_samples "$out" "$n")" ] || lost+=" $n"
+        done
+        [ -z "$lost" ] || { fail "samples of audio stream$lost changed"; continue; }
+        if [ "$codecs" != - ] && starts=$(check_starts "$input" "$out") && [ -n "$starts" ]; then
+            fail "$starts"
+            continue
+        fi
+        pass
+    done 3<<'EOF'
+flac-mp4    | flac.mkv   | mp4 |                | alac          | cannot carry audio stream 1 (flac): encoding it as alac (lossless)      | 0
+flac-mov    | flac.mkv   | mov |                | pcm_s16le     | cannot carry audio stream 1 (flac): encoding it as pcm_s16le (lossless) | 0
+flac24-mp4  | flac24.mkv | mp4 |                | alac          | encoding it as alac (lossless)                                          | 0
+flac24-mov  | flac24.mkv | mov |                | pcm_s24le     | encoding it as pcm_s24le (lossless)                                     | 0
+late-mp4    | late.mkv   | mp4 |                | alac          | encoding it as alac (lossless)                                          | 0
+late-mov    | late.mkv   | mov |                | pcm_s16le     | encoding it as pcm_s16le (lossless)                                     | 0
+pcm-mp4     | pcm.mkv    | mp4 |                | alac          | cannot carry audio stream 1 (pcm_s16le): encoding it as alac (lossless) | 0
+float-mp4   | float.mkv  | mp4 |                | aac           | encoding it as aac at 96 kb/s (lossy                                    |
+two-mp4     | two.mkv    | mp4 |                | alac,aac      | cannot carry audio stream 1 (flac): encoding it as alac (lossless)      | 0 1
+two-mov     | two.mkv    | mov | --audio encode | pcm_s16le,aac | cannot carry audio stream 1 (flac): encoding it as pcm_s16le (lossless) | 0 1
+copy-mp4    | two.mkv    | mp4 | --audio copy   | aac           | cannot carry audio stream 1 (flac): it is left out                      |
+copy-mov    | flac.mkv   | mov | --audio copy   | -             | cannot carry audio stream 1 (flac): it is left out                      |
+none-mkv    | two.mkv    | mkv | --audio none   | -             | -                                                                       |
+EOF
+}
+
 # --- notes: what the output cannot carry is named, once, before any work.
 group_notes() {
     local base="$work/base.mkv"

@@ -105,13 +105,16 @@ void NameLostProperties(const AVStream &inputVideo, const AVCodecContext &encode
     }
 }
 
-void AddVideo(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output) {
+// A stream of the encoder's parameters (the filtered video, audio encoded again), with the
+// input stream's properties; returns its index.
+int AddEncoded(const AVStream &input, const AVCodecContext &encoder, OutputFile *output) {
     AVStream *stream = output->AddStream();
     if (avcodec_parameters_from_context(stream->codecpar, &encoder) < 0) {
         throw ToolError(kExitFailed, "out of memory");
     }
     stream->time_base = encoder.time_base;
-    CopyStreamProperties(inputVideo, stream);
+    CopyStreamProperties(input, stream);
+    return stream->index;
 }
 
 void CopyChapters(const AVFormatContext &input, const OutputChoice &choice,
@@ -154,22 +157,38 @@ bool TimecodeOfVideo(const AVStream &stream, const AVStream &video) {
 } // namespace
 
 StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodecContext &encoder,
-                     const OutputChoice &choice, OutputFile *output) {
+                     const OutputChoice &choice, AudioChoice audio, OutputFile *output) {
     StreamMap map;
     map.outputOf.assign(input.nb_streams, -1);
+    map.transcoderOf.resize(input.nb_streams);
     for (unsigned i = 0; i < input.nb_streams; ++i) {
         const AVStream &from = *input.streams[i];
         if (int(i) == videoIndex) {
             map.videoOutput = output->context()->nb_streams;
             map.outputOf[i] = map.videoOutput;
-            AddVideo(from, encoder, output);
+            AddEncoded(from, encoder, output);
             NameLostProperties(from, encoder, choice);
             continue;
         }
         if (TimecodeOfVideo(from, *input.streams[videoIndex])) {
             continue;
         }
+        const bool isAudio = from.codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+        if (isAudio && audio == AudioChoice::None) {
+            continue;
+        }
         if (!ContainerHolds(output->format(), *from.codecpar, from.time_base, from.metadata)) {
+            if (isAudio && audio == AudioChoice::Encode) {
+                std::unique_ptr<AudioTranscoder> transcoder =
+                    AudioTranscoder::ForContainer(from, output->format());
+                if (transcoder) {
+                    Note("the ." + choice.extension + " container cannot carry " +
+                         StreamName(from) + ": encoding it as " + transcoder->Describe());
+                    map.outputOf[i] = AddEncoded(from, transcoder->encoder(), output);
+                    map.transcoderOf[i] = std::move(transcoder);
+                    continue;
+                }
+            }
             Note("the ." + choice.extension + " container cannot carry " + StreamName(from) +
                  ": it is left out");
             continue;
@@ -189,7 +208,7 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
 }
 
 void AddVideoOnly(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output) {
-    AddVideo(inputVideo, encoder, output);
+    AddEncoded(inputVideo, encoder, output);
 }
 
 } // namespace torvane::video_tool

@@ -1,12 +1,16 @@
 #pragma once
 // Which input streams go into the output and how: the filtered video through its encoder,
-// every other stream the container can hold copied packet for packet; with the file's
+// every other stream the container can hold copied packet for packet, audio it cannot hold
+// encoded again to a codec it takes (unless --audio says otherwise); with the file's
 // chapters and metadata, and each stream's metadata, disposition and side data (rotation).
 // What the output cannot carry is named once, here, before any work.
+#include "audio_transcoder.h"
 #include "av_handles.h"
 #include "options/output_choice.h"
+#include "options/tool_options.h"
 #include "output_file.h"
 
+#include <memory>
 #include <vector>
 
 namespace torvane::video_tool {
@@ -14,10 +18,12 @@ namespace torvane::video_tool {
 struct StreamMap {
     std::vector<int> outputOf; // per input stream: its output stream, or -1 when left out
     int videoOutput = -1;
+    // per input stream: what encodes it again for its output stream, or nullptr to copy it
+    std::vector<std::unique_ptr<AudioTranscoder>> transcoderOf;
 };
 
 StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodecContext &encoder,
-                     const OutputChoice &choice, OutputFile *output);
+                     const OutputChoice &choice, AudioChoice audio, OutputFile *output);
 
 // The filtered video alone (for --mask), its losses named already for the main output.
 void AddVideoOnly(const AVStream &inputVideo, const AVCodecContext &encoder, OutputFile *output);

@@ -1,6 +1,7 @@
 #include "video_encoder.h"
 
 #include "closest_format.h"
+#include "encoded_packets.h"
 #include "output_file.h"
 #include "run/exit_status.h"
 #include "run/messages.h"
@@ -211,17 +212,7 @@ void VideoEncoder::Encode(const AVFrame *frame, const PacketSink &sink) {
 }
 
 void VideoEncoder::Drain(const PacketSink &sink) {
-    for (;;) {
-        const int result = avcodec_receive_packet(context_.get(), packet_.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-            return;
-        }
-        if (result < 0) {
-            throw ToolError(kExitFailed, "encoding failed: " + AvErrorText(result));
-        }
-        sink(packet_.get());
-        av_packet_unref(packet_.get());
-    }
+    ReceivePackets(context_.get(), packet_.get(), sink, "encoding");
 }
 
 } // namespace torvane::video_tool

@@ -196,6 +196,15 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
               "is interlaced")
         ->type_name("auto|on|off");
 
+    const std::map<std::string, AudioChoice> audio{
+        {"encode", AudioChoice::Encode}, {"copy", AudioChoice::Copy}, {"none", AudioChoice::None}};
+    AddChoice(app, "--audio", &parsed.audio, audio,
+              "audio OUT's container cannot take as it is: encode (default): to\n"
+              "one it takes, lossless where it has one (PCM or ALAC), else AAC;\n"
+              "copy: only what it takes, the rest left out with a note; none:\n"
+              "no audio at all")
+        ->type_name("encode|copy|none");
+
     app.add_option("--codec", parsed.codec, "video encoder to use instead of the table's")
         ->type_name("NAME");
     app.add_option("--crf", parsed.crf, "quality for encoders with a quality scale (libx264...)")

@@ -10,6 +10,9 @@ namespace torvane::video_tool {
 
 enum class BackendKind { Native, Module };
 enum class FieldsChoice { Auto, On, Off };
+// Audio the output container cannot take as it is: encoded again to a codec it takes
+// (Encode), left out with a note (Copy), or all audio left out (None).
+enum class AudioChoice { Encode, Copy, None };
 
 // Thresholds in 8-bit units; unset ones take the defaults of ChannelThresholds.
 // The thresholds where none is given, in 8-bit units: for RGB the module's own, from
@@ -38,6 +41,7 @@ struct ToolOptions {
     int threads = 0;
     ThresholdOptions thresholds;
     FieldsChoice fields = FieldsChoice::Auto;
+    AudioChoice audio = AudioChoice::Encode;
     std::string codec;      // empty: the one for OUT's extension
     std::optional<int> crf; // only for codecs with a quality scale
     std::string maskPath;

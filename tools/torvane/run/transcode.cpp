@@ -117,6 +117,7 @@ class Run {
     void Prepare();
     void DecodeAll();
     void Decode(const AVPacket *packet);
+    void PassOn(int from, AVPacket *packet);
     void TakeFrame(Frame decoded);
     void Emit(std::vector<FilteredFrame> *ready);
     void WriteVideo(const AVFrame *frame);
@@ -190,7 +191,7 @@ void Run::Prepare() {
         std::make_unique<VideoEncoder>(options_.codec.empty() ? choice_.encoder : options_.codec,
                                        options_.crf, source, output_->format());
     map_ = MapStreams(*input_->context(), input_->videoIndex(), *encoder_->context(), choice_,
-                      output_.get());
+                      options_.audio, output_.get());
     output_->Open();
     if (!options_.maskPath.empty()) {
         mask_ = std::make_unique<MaskOutput>(options_.maskPath, video, source);
@@ -267,12 +268,30 @@ void Run::DecodeAll() {
         if (from == videoIndex) {
             Decode(packet.get());
         } else if (from >= 0 && size_t(from) < map_.outputOf.size() && map_.outputOf[from] >= 0) {
-            output_->Write(packet.get(), input_->context()->streams[from]->time_base,
-                           map_.outputOf[from]);
+            PassOn(from, packet.get());
         }
         av_packet_unref(packet.get());
     }
     Decode(nullptr);
+    for (size_t from = 0; from < map_.transcoderOf.size(); ++from) {
+        if (map_.transcoderOf[from]) {
+            PassOn(int(from), nullptr);
+        }
+    }
+}
+
+// A packet of a stream other than the video (nullptr: the end of it) copied, or encoded again.
+void Run::PassOn(int from, AVPacket *packet) {
+    const int to = map_.outputOf[from];
+    AudioTranscoder *transcoder = map_.transcoderOf[from].get();
+    if (transcoder == nullptr) {
+        output_->Write(packet, input_->context()->streams[from]->time_base, to);
+        return;
+    }
+    const AVRational timeBase = transcoder->encoder().time_base;
+    transcoder->Transcode(packet, [this, timeBase, to](AVPacket *encoded) {
+        output_->Write(encoded, timeBase, to);
+    });
 }
 
 void Run::Decode(const AVPacket *packet) {

@@ -10,12 +10,12 @@ usage() {
 usage: frei0r-bench.sh [--frames N] [--size WxH] [--repeats N] [--output FILE]
 
 Frames per second of ffmpeg on a BGRA clip with one-row line noise (default 300 frames
-of 1920x1080), side by side in one run: through the frei0r plug-in, through ffmpeg's own
-removegrain=17, and with no filter; raw BGRA in from a file, "-f null -" out. Builds the
-plug-in and the noise injector with the CMake preset native; the clip lives in a
-temporary folder, removed at the end. Each pipeline runs --repeats times (default 3), the
-pipelines taking turns; the table keeps each pipeline's best run. --output also writes
-the table to FILE (Markdown).
+of 1920x1080), side by side in one run: through the frei0r plug-in (the open band at the
+default thresholds), through ffmpeg's own removegrain=17, and with no filter; raw BGRA
+in from a file, "-f null -" out. Builds the plug-in and the noise injector with the CMake
+preset native; the clip lives in a temporary folder, removed at the end. Each pipeline
+runs --repeats times (default 3), the pipelines taking turns; the table keeps each
+pipeline's best run. --output also writes the table to FILE (Markdown).
 
   -h, --help   show this text
 USAGE
@@ -74,8 +74,9 @@ export FREI0R_PATH=$build/frei0r-1
 names=("no filter" "removegrain=17" "frei0r torvane" "frei0r torvane, TORVANE_CPU=sse2"
     "frei0r torvane, TORVANE_CPU=plain")
 levels=("" "" "" sse2 plain)
-filters=("" "removegrain=17" "frei0r=filter_name=torvane" "frei0r=filter_name=torvane"
-    "frei0r=filter_name=torvane")
+# The plug-in in the module's open band at its default thresholds, as in docs/performance.md.
+plugin="frei0r=filter_name=torvane:filter_params=0.0941|0.0941|0.1255|open"
+filters=("" "removegrain=17" "$plugin" "$plugin" "$plugin")
 best=()
 for _ in "${names[@]}"; do best+=(""); done
 

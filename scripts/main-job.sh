@@ -14,8 +14,9 @@ Sets up the machine if needed (scripts/ensure-setup.sh), builds the presets win3
 (the module, frame_host) and native (torvane, inject_streaks), then writes
   out/sample-noisy.mkv          the sample: testsrc2 with streaks and line noise, a tone,
                                 10-bit 4:2:2 (yuv422p10) as a tape capture is stored
-  out/sample-cleaned.mkv        the sample cleaned by torvane (native library) in its own
-                                format, everything else kept (lossless, FFV1)
+  out/sample-cleaned.mkv        the sample cleaned by torvane (native library, open band:
+                                the module's rule) in its own format, everything else
+                                kept (lossless, FFV1)
   out/sample-noisy-bgra.mkv     the same pictures and noise in 8-bit BGRA
   out/sample-cleaned-native.mkv   that, cleaned by torvane's native library (open band)
   out/sample-cleaned-module.mkv   that, cleaned through the module under Wine
@@ -54,7 +55,7 @@ mkdir -p out docs
 noisy=out/sample-noisy.mkv
 cleaned=out/sample-cleaned.mkv
 "$root/scripts/make-sample-clip.sh" --inject-streaks "$inject" "$noisy"
-"$torvane" "$noisy" "$cleaned"
+"$torvane" --mode open "$noisy" "$cleaned"
 
 noisy_bgra=out/sample-noisy-bgra.mkv
 native=out/sample-cleaned-native.mkv
@@ -82,7 +83,7 @@ fi
 # cannot pass for the old one.
 "$root/scripts/before-after.sh" --frame 45 \
     --before-caption "before: one-row streaks and line noise" \
-    --after-caption "after: torvane, default thresholds" \
+    --after-caption "after: torvane --mode open, default thresholds" \
     "$noisy" "$cleaned" docs/before-after.png
 
 echo "main-job: wrote $root/$noisy and $root/$cleaned, the BGRA clips $root/$noisy_bgra," \

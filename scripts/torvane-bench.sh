@@ -97,7 +97,7 @@ if [ -n "$host" ]; then
     first=$(timed "$torvane" --quiet --engine module --host "$host" "$clip" "$work/module.mkv")
     native=() module=()
     for _ in $(seq "$runs"); do
-        native+=("$(timed "$torvane" --quiet "$clip" "$work/native.mkv")")
+        native+=("$(timed "$torvane" --quiet --mode open "$clip" "$work/native.mkv")")
         module+=("$(timed "$torvane" --quiet --engine module --host "$host" "$clip" "$work/module.mkv")")
     done
     n=$(echo "${native[*]}" | median) m=$(echo "${module[*]}" | median)

@@ -76,6 +76,6 @@ echo "PSNR against the clean clip, dB ($size, ${seconds} s, yuv422p10, streaks o
 printf '%-10s %8s %8s %8s\n' threshold Y U V
 printf '%-10s %s\n' noisy "$(psnr "$work/noisy.mkv")"
 for t in $thresholds; do
-    "$torvane" --quiet --luma "$t" --chroma "$t" "$work/noisy.mkv" "$work/out.mkv"
+    "$torvane" --quiet --mode open --luma "$t" --chroma "$t" "$work/noisy.mkv" "$work/out.mkv"
     printf '%-10s %s\n' "$t" "$(psnr "$work/out.mkv")"
 done

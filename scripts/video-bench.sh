@@ -19,7 +19,7 @@ Builds frame_host with the module (CMake preset win32) and inject_streaks (prese
 native), makes fixed 300-frame samples at 720x480 and 1920x1080, and times inside one
 throwaway Wine prefix: the module's pass inside frame_host, frame_host through pipes, a
 plain copy through the same pipes, and torvane (preset native) on the whole clip with
-the module back end and with the native one.
+the module back end and with the native one, both in the module's open band.
 Prints a Markdown table of frames per second on standard output.
 
   --runs N     best of N runs (default 5; the whole-clip figures: best of 3 at most)
@@ -123,7 +123,7 @@ measure() {
         t1=$(now)
         script=$(smaller "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" "$script")
         t0=$(now)
-        "$torvane" --quiet "$clip" "$work/out.mkv" 2>/dev/null
+        "$torvane" --quiet --mode open "$clip" "$work/out.mkv" 2>/dev/null
         t1=$(now)
         unfiltered=$(smaller "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" "$unfiltered")
     done

@@ -136,20 +136,66 @@ group_lossless() {
         [ "$(replaced_count "$checked")" -gt 0 ] || { fail "nothing replaced: the row tests nothing"; continue; }
         pass
     done 3<<'EOF'
-yuv422p10    | yuv422p10le | no  | 64x48 | mkv |                                         | 0=96 1=64 2=64
-yuv420p      | yuv420p     | no  | 64x48 | nut | --threads 1                             | 0=24 1=16 2=16
-yuv420p-odd  | yuv420p     | no  | 63x47 | mkv | --cb 5 --cr 50                          | 0=24 1=5 2=50
+yuv422p10    | yuv422p10le | no  | 64x48 | mkv | --mode open                             | 0=96 1=64 2=64
+yuv420p      | yuv420p     | no  | 64x48 | nut | --mode open --threads 1                 | 0=24 1=16 2=16
+yuv420p-odd  | yuv420p     | no  | 63x47 | mkv | --mode open --cb 5 --cr 50              | 0=24 1=5 2=50
 yuv444p12    | yuv444p12le | no  | 64x48 | mov | --mode closed --luma 10 --chroma 20     | 0=160 1=320 2=320 --mode closed
 yuv422p10-repair | yuv422p10le | no | 64x48 | mkv | --mode repair                      | 0=96 1=64 2=64 --mode repair
-yuva444p10   | yuva444p10le| yes | 64x48 | mkv |                                         | 0=96 1=64 2=64
-gbrp16       | gbrp16le    | no  | 64x48 | mov | --red 10 --blue 40                      | 0=6144 1=10240 2=2560
-gray         | gray        | no  | 64x48 | avi | --luma 40                               | 0=40
-gray16       | gray16le    | no  | 64x48 | mkv |                                         | 0=6144
-bgra-alpha   | bgra        | yes | 64x48 | mkv |                                         | 0=32 1=24 2=24 --untouched 3
-bgr0         | bgr0        | no  | 64x48 | nut | --green 0 --blue 50                     | 0=50 1=0 2=24 --untouched 3
-rgba-alpha   | rgba        | yes | 64x48 | nut | --codec rawvideo --red 40               | 0=40 1=24 2=32 --untouched 3
-argb-alpha   | argb        | yes | 64x48 | nut | --codec rawvideo --blue 10              | 1=24 2=24 3=10 --untouched 0
-0bgr         | 0bgr        | no  | 63x47 | nut | --codec rawvideo                        | 1=32 2=24 3=24 --untouched 0
+yuva444p10   | yuva444p10le| yes | 64x48 | mkv | --mode open                             | 0=96 1=64 2=64
+gbrp16       | gbrp16le    | no  | 64x48 | mov | --mode open --red 10 --blue 40          | 0=6144 1=10240 2=2560
+gray         | gray        | no  | 64x48 | avi | --mode open --luma 40                   | 0=40
+gray16       | gray16le    | no  | 64x48 | mkv | --mode open                             | 0=6144
+bgra-alpha   | bgra        | yes | 64x48 | mkv | --mode open                             | 0=32 1=24 2=24 --untouched 3
+bgr0         | bgr0        | no  | 64x48 | nut | --mode open --green 0 --blue 50         | 0=50 1=0 2=24 --untouched 3
+rgba-alpha   | rgba        | yes | 64x48 | nut | --mode open --codec rawvideo --red 40   | 0=40 1=24 2=32 --untouched 3
+argb-alpha   | argb        | yes | 64x48 | nut | --mode open --codec rawvideo --blue 10  | 1=24 2=24 3=10 --untouched 0
+0bgr         | 0bgr        | no  | 63x47 | nut | --mode open --codec rawvideo            | 1=32 2=24 3=24 --untouched 0
+EOF
+}
+
+# --- default_mode: without --mode torvane repairs; a threshold without --mode asks for the
+# band rule, which runs open with a note that says so.
+group_default_mode() {
+    make_clip "$work/streaky.mkv" -f lavfi -i "$(streaky 64x48 yuv422p10le)" -c:v ffv1 || return
+    make_clip "$work/noisy.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 || return
+    make_clip "$work/noisy-rgb.mkv" -f lavfi -i "$(noisy 64x48 bgr0)" -c:v ffv1 || return
+    local note="without --mode: the open band"
+    # name | input | torvane options | torvane_frame_check filtered's options (a plane without
+    # a threshold is not filtered, whatever the mode) | the note: yes or no
+    while IFS='|' read -r -u 3 name input options expect noted; do
+        row=$(trim "$name")
+        input=$(trim "$input") noted=$(trim "$noted")
+        local out="$work/$row-out.mkv" messages checked expected=()
+        # shellcheck disable=SC2086 # the options are words
+        messages=$(tv $options "$work/$input" "$out" 2>&1 >/dev/null) ||
+            { fail "torvane failed: $messages"; continue; }
+        for word in $expect; do
+            case $word in
+            *=*) expected+=(--threshold "$word") ;;
+            *) expected+=("$word") ;;
+            esac
+        done
+        local count
+        count=$(grep -cF -- "$note" <<<"$messages")
+        if ! checked=$("$FRAME_CHECK" filtered "$work/$input" "$out" "${expected[@]}"); then
+            fail "$checked"
+        elif [ "$(replaced_count "$checked")" -eq 0 ]; then
+            fail "nothing replaced: the row tests nothing"
+        elif [ "$noted" = yes ] && [ "$count" != 1 ]; then
+            fail "note \"$note\" shown $count times in: $messages"
+        elif [ "$noted" = no ] && [ -n "$messages" ]; then
+            fail "printed: $messages"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+no-mode-repairs     | streaky.mkv   |                      | --mode repair 0=96 1=64 2=64   | no
+repair-setting      | streaky.mkv   | --run-length 10      | --mode repair 0=96 1=64 2=64   | no
+luma-means-open     | noisy.mkv     | --luma 30            | --mode open 0=30 1=16 2=16     | yes
+chroma-means-open   | noisy.mkv     | --chroma 8           | --mode open 0=24 1=8 2=8       | yes
+red-means-open      | noisy-rgb.mkv | --red 10             | --mode open 0=32 1=24 2=10 --untouched 3 | yes
+quiet-hides-note    | noisy.mkv     | --quiet --luma 30    | --mode open 0=30 1=16 2=16     | no
+mode-open-no-note   | noisy.mkv     | --mode open --luma 30 | --mode open 0=30 1=16 2=16    | no
 EOF
 }
 
@@ -391,9 +437,10 @@ threshold-range   | 2 | --luma                           | @/good.mkv @/x-out.mk
 red-on-yuv        | 2 | the video is YUV                 | @/good.mkv @/x-out.mkv --red 3
 luma-on-rgb       | 2 | the video is RGB                 | @/bgra.mkv @/x-out.mkv --luma 3
 crf-on-ffv1       | 2 | has no quality scale             | @/good.mkv @/x-out.mkv --crf 3
-repair-setting    | 2 | are for --mode repair            | @/good.mkv @/x-out.mkv --min-height 5
+repair-setting    | 2 | are for --mode repair            | @/good.mkv @/x-out.mkv --mode open --min-height 5
 run-length-range  | 2 | --run-length                     | @/good.mkv @/x-out.mkv --mode repair --run-length 17
 module-closed     | 2 | open band only                   | @/bgra.mkv @/x-out.mkv --engine module --mode closed
+module-repair     | 2 | open band only                   | @/bgra.mkv @/x-out.mkv --engine module --mode repair
 module-luma       | 2 | module back end filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
 one-path          | 2 | OUT                              | @/good.mkv
 mask-is-output    | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/x-out.mkv
@@ -452,7 +499,7 @@ group_fields() {
         row=$(trim "$name")
         fields=$(trim "$fields") expect=$(trim "$expect") byfield=$(trim "$byfield")
         local out="$work/$row-out.mkv" stats="$work/$row.jsonl"
-        tv --quiet --fields "$fields" --stats "$stats" "$clip" "$out" || { fail "torvane failed"; continue; }
+        tv --quiet --mode open --fields "$fields" --stats "$stats" "$clip" "$out" || { fail "torvane failed"; continue; }
         local replaced samples
         replaced=$(grep -o '"Y":{"replaced":[0-9]*' "$stats" | awk -F: '{ s += $3 } END { print s + 0 }')
         samples=$(grep -o '"Y":{"replaced":[0-9]*,"samples":[0-9]*' "$stats" | awk -F: '{ s += $4 } END { print s + 0 }')
@@ -599,7 +646,7 @@ group_mask_stats() {
     local clip="$work/clip.mkv"
     make_clip "$clip" -f lavfi -i "$(noisy)" -c:v ffv1 || return
     row=stats-and-mask
-    tv --quiet --stats "$work/stats.jsonl" --mask "$work/mask.mkv" "$clip" "$work/out.mkv" ||
+    tv --quiet --mode open --stats "$work/stats.jsonl" --mask "$work/mask.mkv" "$clip" "$work/out.mkv" ||
         { fail "torvane failed"; return; }
     local checked lines total frames
     checked=$("$FRAME_CHECK" filtered "$clip" "$work/out.mkv" --threshold 0=24 --threshold 1=16 --threshold 2=16) ||
@@ -632,7 +679,7 @@ group_paths() {
             output=${output/"${BASH_REMATCH[0]}"/$(printf "${BASH_REMATCH[1]}%.0s" $(seq "${BASH_REMATCH[2]}"))}
         fi
         make_clip "$work/$input" -f lavfi -i "$(noisy)" -c:v ffv1 || continue
-        (cd "$work" && tv --quiet -- "$input" "$output") || { fail "torvane failed"; continue; }
+        (cd "$work" && tv --quiet --mode open -- "$input" "$output") || { fail "torvane failed"; continue; }
         [ -s "$work/$output" ] || { fail "no $output"; continue; }
         "$FRAME_CHECK" filtered "$work/$input" "$work/$output" --threshold 0=24 --threshold 1=16 \
             --threshold 2=16 >/dev/null || { fail "the output is not the input filtered"; continue; }
@@ -859,7 +906,7 @@ group_module() {
         input=$(trim "$input")
         local native="$work/$row-native.mkv" module="$work/-$row-module.mkv" checked
         # shellcheck disable=SC2086
-        tv --quiet $options -- "$work/$input" "$native" || { fail "native library failed"; continue; }
+        tv --quiet --mode open $options -- "$work/$input" "$native" || { fail "native library failed"; continue; }
         # shellcheck disable=SC2086
         tv --quiet --engine module --host "$FRAME_HOST" $options -- "$work/$input" "$module" ||
             { fail "module back end failed ($?)"; continue; }

@@ -21,9 +21,11 @@ const char kDescription[] =
     "Removes one-row spikes (dropout streaks, line noise) from the video of IN, column by\n"
     "column in each plane, and writes OUT with everything else of IN kept: pixel format,\n"
     "time stamps, rotation, aspect, colour tags, field order, alpha, audio, subtitles,\n"
-    "chapters and metadata. A sample is replaced by the mean of the nearby samples of its\n"
-    "column that lie within its plane's threshold of it. OUT appears only when the whole\n"
-    "run has succeeded; an existing OUT is replaced.\n";
+    "chapters and metadata. By default (--mode repair) a streak or an impulse is clamped\n"
+    "into the range of the samples above and below it; in the module's rule (--mode open\n"
+    "or closed) a sample is replaced by the mean of the nearby samples of its column that\n"
+    "lie within its plane's threshold of it. OUT appears only when the whole run has\n"
+    "succeeded; an existing OUT is replaced.\n";
 
 // One line per exit status: its code, then its meaning.
 std::string ExitStatusText() {
@@ -37,18 +39,18 @@ std::string ExitStatusText() {
 }
 
 std::string Footer() {
-    return "\nThresholds are in 8-bit units (0 to 255) and scaled to the plane's depth (x4 at\n"
-           "10 bits). Larger values catch stronger spikes and touch more fine detail. For RGB\n"
-           "the defaults are the module's own: red " +
+    return "\nThresholds, for --mode open and closed, are in 8-bit units (0 to 255) and scaled to\n"
+           "the plane's depth (x4 at 10 bits). Larger values catch stronger spikes and touch more\n"
+           "fine detail. For RGB the defaults are the module's own: red " +
            std::to_string(kDefaultRed) + ", green " + std::to_string(kDefaultGreen) + ", blue " +
            std::to_string(kDefaultBlue) +
-           ". For YUV they are\n"
-           "luma " +
+           ". For\n"
+           "YUV they are luma " +
            std::to_string(kDefaultLuma) + " and chroma " + std::to_string(kDefaultChroma) +
-           ", from measurements (scripts/torvane-thresholds.sh): on\n"
-           "streaks 10 to 22 strong the best luma threshold was 20, on streaks 16 to 40 it\n"
-           "was 32, and the best chroma threshold about two thirds of it, as a streak shifts\n"
-           "chroma less than luma. Alpha is never changed.\n"
+           ", from measurements (scripts/torvane-thresholds.sh):\n"
+           "on streaks 10 to 22 strong the best luma threshold was 20, on streaks 16 to 40 it was\n"
+           "32, and the best chroma threshold about two thirds of it, as a streak shifts chroma\n"
+           "less than luma. Alpha is never changed.\n"
            "\n"
            "Output by OUT's extension (--codec and --crf override the codec):\n" +
            OutputTableText() +
@@ -99,6 +101,19 @@ CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *t
         ->type_name("N");
 }
 
+// The mode when --mode is not given: repair, made for tape damage, except where the
+// command line asks for the module's rule: the module back end runs nothing else, and a
+// threshold is a setting of that rule alone.
+void ChooseModeByDefault(ToolOptions *parsed) {
+    if (parsed->backend == BackendKind::Module) {
+        parsed->mode = torvane::Mode::Open;
+    } else if (parsed->thresholds.AnyRgb() || parsed->thresholds.AnyYuv()) {
+        parsed->mode = torvane::Mode::Open;
+        parsed->modeNote = "a threshold was given without --mode: the open band (the module's "
+                           "rule) filters; the default, repair, takes no thresholds";
+    }
+}
+
 // Options that do not go together, refused inside the parse as CLI11 refuses a bad value:
 // the same message layout and the same status.
 void RefuseConflicts(const ToolOptions &parsed) {
@@ -138,13 +153,16 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     const std::map<std::string, torvane::Mode> modes{{"open", torvane::Mode::Open},
                                                      {"closed", torvane::Mode::Closed},
                                                      {"repair", torvane::Mode::Repair}};
-    AddChoice(app, "--mode", &parsed.mode, modes,
-              "open (default, as the module on every processor): only\n"
-              "samples strictly inside the threshold count as neighbours;\n"
-              "closed: the bound counts too; repair: strong streaks and\n"
-              "impulses clamped into the rows around them (not the\n"
-              "module's rule; the thresholds are not used)")
-        ->type_name("open|closed|repair");
+    CLI::Option *modeOption =
+        AddChoice(app, "--mode", &parsed.mode, modes,
+                  "repair (default), for tape damage: strong streaks and\n"
+                  "impulses clamped into the rows around them (not the module's\n"
+                  "rule; the thresholds are not used); open: the module's rule\n"
+                  "on every processor, to match its output or with tuned\n"
+                  "thresholds (the default with --engine module or a threshold\n"
+                  "option): only samples strictly inside the threshold count as\n"
+                  "neighbours; closed: the bound counts too")
+            ->type_name("open|closed|repair");
     const torvane::RepairSettings repairDefaults;
     const auto addRepair = [&](const char *name, int *target, uint64_t hi,
                                const std::string &what) {
@@ -222,7 +240,12 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     app.add_flag("--time", parsed.reportTime,
                  "at the end, report the wall time and the share of it spent filtering");
 
-    app.final_callback([&parsed] { RefuseConflicts(parsed); });
+    app.final_callback([&parsed, modeOption] {
+        if (modeOption->count() == 0) {
+            ChooseModeByDefault(&parsed);
+        }
+        RefuseConflicts(parsed);
+    });
 
     int exitStatus = kExitSuccess;
     if (!ParseOrExit(app, argc, argv, "torvane", &exitStatus)) {

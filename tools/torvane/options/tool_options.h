@@ -35,7 +35,9 @@ struct ToolOptions {
     std::string input;
     std::string output;
     BackendKind backend = BackendKind::Native;
-    torvane::Mode mode = torvane::Mode::Open;
+    // Without --mode, repair; open for --engine module, and when a threshold is given.
+    torvane::Mode mode = torvane::Mode::Repair;
+    std::string modeNote;           // when a threshold chose the mode: the note saying so
     torvane::RepairSettings repair; // --mode repair only
     bool repairGiven = false;       // a repair setting was given
     int threads = 0;

@@ -171,6 +171,9 @@ void Run::Prepare() {
         throw ToolError(kExitUnsupportedFormat, "cannot filter this video");
     }
     CheckThresholdsFit(options_.thresholds, layout_);
+    if (!options_.modeNote.empty()) {
+        Note(options_.modeNote);
+    }
     const FieldDecision fields =
         DecideFields(options_.fields, *video.codecpar, input_->FirstFrame());
 

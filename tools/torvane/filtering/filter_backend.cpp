@@ -5,15 +5,11 @@
 
 namespace torvane::video_tool {
 
-Frame BlankLike(const AVFrame &source) {
-    Frame frame = NewFrame();
-    frame->format = source.format;
-    frame->width = source.width;
-    frame->height = source.height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) {
+Frame BlankLike(const AVFrame &source, FramePool *pool) {
+    Frame frame = pool->Take(AVPixelFormat(source.format), source.width, source.height);
+    if (av_frame_copy_props(frame.get(), &source) < 0) {
         throw ToolError(kExitFailed, "out of memory");
     }
-    av_frame_copy_props(frame.get(), &source);
     return frame;
 }
 

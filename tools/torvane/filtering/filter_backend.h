@@ -2,6 +2,7 @@
 // The filter behind the front end: frames go in in decoding order and come out filtered,
 // in the same order, now or (for a back end in another process) a few frames later.
 #include "media/av_handles.h"
+#include "media/frame_pool.h"
 
 #include <vector>
 
@@ -21,7 +22,8 @@ class FilterBackend {
     virtual void Finish(std::vector<FilteredFrame> *ready) = 0;
 };
 
-// A writable frame of the source's format and size, with its properties.
-Frame BlankLike(const AVFrame &source);
+// A writable frame of the source's format and size from *pool, with the source's properties;
+// its samples are whatever the pool's buffer held: every one is to be written.
+Frame BlankLike(const AVFrame &source, FramePool *pool);
 
 } // namespace torvane::video_tool

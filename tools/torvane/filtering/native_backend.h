@@ -10,7 +10,7 @@ class NativeBackend : public FilterBackend {
     NativeBackend(const FrameLayout &layout, const ToolOptions &options, bool byField)
         : filter_(layout, options, byField) {}
     void Push(Frame source, std::vector<FilteredFrame> *ready) override {
-        Frame filtered = BlankLike(*source);
+        Frame filtered = BlankLike(*source, &filtered_);
         filter_.Filter(*source, filtered.get());
         ready->push_back({std::move(source), std::move(filtered)});
     }
@@ -18,6 +18,7 @@ class NativeBackend : public FilterBackend {
 
   private:
     PlaneFilter filter_;
+    FramePool filtered_;
 };
 
 } // namespace torvane::video_tool

@@ -34,13 +34,7 @@ FrameConverter::FrameConverter(int width, int height, AVPixelFormat from, AVPixe
 }
 
 Frame FrameConverter::Convert(const AVFrame &source) {
-    Frame converted = NewFrame();
-    converted->format = to_;
-    converted->width = width_;
-    converted->height = height_;
-    if (av_frame_get_buffer(converted.get(), 0) < 0) {
-        throw ToolError(kExitFailed, "out of memory");
-    }
+    Frame converted = converted_.Take(to_, width_, height_);
     sws_scale(context_.get(), source.data, source.linesize, 0, height_, converted->data,
               converted->linesize);
     av_frame_copy_props(converted.get(), &source);

@@ -129,7 +129,7 @@ class ModuleBackend : public FilterBackend {
         }
         InFlight item = std::move(queue_.front());
         queue_.pop_front();
-        Frame filtered = BlankLike(*item.source);
+        Frame filtered = BlankLike(*item.source, &filtered_);
         ForEachRow([&](int sent, int row) {
             memcpy(filtered->data[0] + ptrdiff_t(row) * filtered->linesize[0],
                    reading_.data() + size_t(sent) * RowBytes(), RowBytes());
@@ -151,6 +151,7 @@ class ModuleBackend : public FilterBackend {
     ChildProcess child_;
     std::deque<InFlight> queue_;
     std::vector<uint8_t> reading_; // the frame coming back, kept from frame to frame
+    FramePool filtered_;
 };
 
 } // namespace

@@ -133,6 +133,7 @@ class Run {
     std::unique_ptr<VideoEncoder> encoder_;
     StreamMap map_;
     std::unique_ptr<MaskOutput> mask_;
+    FramePool maskFrames_;
     std::unique_ptr<StatsFile> stats_;
     std::unique_ptr<FilterBackend> backend_;
     std::optional<FrameConverter> toWork_;
@@ -342,7 +343,7 @@ void Run::TakeFrame(Frame decoded) {
 void Run::Emit(std::vector<FilteredFrame> *ready) {
     for (FilteredFrame &frame : *ready) {
         if (mask_ || stats_) {
-            Frame maskFrame = mask_ ? BlankLike(*frame.source) : Frame();
+            Frame maskFrame = mask_ ? BlankLike(*frame.source, &maskFrames_) : Frame();
             const std::vector<PlaneCount> counts =
                 CountReplaced(layout_, *frame.source, *frame.filtered, maskFrame.get());
             if (mask_) {

@@ -1,0 +1,155 @@
+// Frames from a pool come back to it when their last reference drops, and never sooner: the
+// encoder may hold a frame (its own reference) while the next ones are made.
+#include "filtering/frame_layout.h"
+#include "filtering/native_backend.h"
+#include "media/frame_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+using namespace torvane::video_tool;
+
+namespace {
+
+std::vector<const uint8_t *> Planes(const AVFrame &frame) {
+    std::vector<const uint8_t *> planes;
+    for (int p = 0; p < AV_NUM_DATA_POINTERS && frame.data[p] != nullptr; ++p) {
+        planes.push_back(frame.data[p]);
+    }
+    return planes;
+}
+
+// Calls visit(row, bytes) for every row of every plane, its bytes of samples.
+template <typename Visit> void ForEachRow(const AVFrame &frame, Visit visit) {
+    const AVPixelFormat format = AVPixelFormat(frame.format);
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(format);
+    for (int p = 0; p < av_pix_fmt_count_planes(format); ++p) {
+        const bool chroma = p == 1 || p == 2;
+        const int rows = chroma ? AV_CEIL_RSHIFT(frame.height, d->log2_chroma_h) : frame.height;
+        const int bytes = av_image_get_linesize(format, frame.width, p);
+        for (int y = 0; y < rows; ++y) {
+            visit(frame.data[p] + ptrdiff_t(y) * frame.linesize[p], bytes);
+        }
+    }
+}
+
+void Fill(AVFrame *frame, uint8_t value) {
+    ForEachRow(*frame,
+               [value](uint8_t *row, int bytes) { std::memset(row, value, size_t(bytes)); });
+}
+
+// Whether every sample byte is value.
+bool Holds(const AVFrame &frame, uint8_t value) {
+    bool all = true;
+    ForEachRow(frame, [&](const uint8_t *row, int bytes) {
+        for (int x = 0; x < bytes; ++x) {
+            all = all && row[x] == value;
+        }
+    });
+    return all;
+}
+
+Frame RefTo(const AVFrame &frame) {
+    Frame ref = NewFrame();
+    EXPECT_GE(av_frame_ref(ref.get(), &frame), 0);
+    return ref;
+}
+
+struct PoolCase {
+    AVPixelFormat format;
+    int width, height;
+};
+
+TEST(FramePool, BuffersComeBackOnlyWhenTheLastReferenceDrops) {
+    const PoolCase cases[] = {
+        {AV_PIX_FMT_YUV422P10LE, 3840, 2160},
+        {AV_PIX_FMT_YUV420P, 63, 47},
+        {AV_PIX_FMT_BGRA, 64, 48},
+        {AV_PIX_FMT_GRAY16LE, 5, 3},
+        {AV_PIX_FMT_YUVA444P12LE, 17, 9},
+    };
+    for (const PoolCase &c : cases) {
+        SCOPED_TRACE(av_get_pix_fmt_name(c.format));
+        FramePool pool;
+        Frame first = pool.Take(c.format, c.width, c.height);
+        ASSERT_EQ(first->format, c.format);
+        ASSERT_EQ(first->width, c.width);
+        ASSERT_EQ(first->height, c.height);
+        ASSERT_EQ(Planes(*first).size(), size_t(av_pix_fmt_count_planes(c.format)));
+        EXPECT_TRUE(av_frame_is_writable(first.get()));
+        const std::vector<const uint8_t *> firstPlanes = Planes(*first);
+
+        // Released: its buffers are the next frame's.
+        first.reset();
+        Frame second = pool.Take(c.format, c.width, c.height);
+        EXPECT_EQ(Planes(*second), firstPlanes);
+
+        // Held by another reference, as the encoder holds a frame: the next frame has buffers
+        // of its own, and writing it leaves the held one as it was.
+        Fill(second.get(), 0x5a);
+        Frame held = RefTo(*second);
+        second.reset();
+        Frame third = pool.Take(c.format, c.width, c.height);
+        EXPECT_NE(Planes(*third), firstPlanes);
+        Fill(third.get(), 0xa5);
+        EXPECT_TRUE(Holds(*held, 0x5a));
+
+        // Once that reference drops too, its buffers come back.
+        held.reset();
+        Frame fourth = pool.Take(c.format, c.width, c.height);
+        EXPECT_EQ(Planes(*fourth), firstPlanes);
+    }
+}
+
+TEST(FramePool, AnotherSizeGetsFramesOfItsSizeAndLeavesEarlierOnesValid) {
+    FramePool pool;
+    Frame small = pool.Take(AV_PIX_FMT_YUV420P, 16, 8);
+    Fill(small.get(), 7);
+    Frame large = pool.Take(AV_PIX_FMT_YUV444P16LE, 640, 480);
+    EXPECT_EQ(large->format, AV_PIX_FMT_YUV444P16LE);
+    EXPECT_EQ(large->width, 640);
+    EXPECT_GE(large->linesize[0], 640 * 2);
+    Fill(large.get(), 9);
+    EXPECT_TRUE(Holds(*small, 7));
+}
+
+// The native back end's filtered frames, the ones handed to the encoder, come from its pool.
+TEST(FramePool, NativeBackendReusesFilteredFramesTheEncoderLetGo) {
+    const AVPixelFormat format = AV_PIX_FMT_YUV422P10LE;
+    FrameLayout layout;
+    ASSERT_TRUE(DescribeFilterable(format, 64, 48, &layout));
+    ToolOptions options;
+    NativeBackend backend(layout, options, false);
+    FramePool sources;
+    auto filterOne = [&](uint8_t value) {
+        Frame source = sources.Take(format, 64, 48);
+        Fill(source.get(), value); // flat, and in 10-bit range: the filtered frame is the same
+        std::vector<FilteredFrame> ready;
+        backend.Push(std::move(source), &ready);
+        EXPECT_EQ(ready.size(), 1u);
+        return std::move(ready.front().filtered);
+    };
+
+    Frame first = filterOne(1);
+    const std::vector<const uint8_t *> firstPlanes = Planes(*first);
+    Frame heldByEncoder = RefTo(*first);
+    first.reset();
+    Frame second = filterOne(2);
+    EXPECT_NE(Planes(*second), firstPlanes);
+    EXPECT_TRUE(Holds(*heldByEncoder, 1));
+    EXPECT_TRUE(Holds(*second, 2));
+
+    heldByEncoder.reset();
+    Frame third = filterOne(3);
+    EXPECT_EQ(Planes(*third), firstPlanes);
+    EXPECT_TRUE(Holds(*third, 3));
+}
+
+} // namespace

@@ -888,6 +888,33 @@ format-changes | formats.ts | mkv | --mode open            | 9 | changes at fram
 EOF
 }
 
+# --- encoders: what the encoder writes decodes to what was filtered, at any size and in
+# any format the output takes.
+group_encoders() {
+    # FFV1 at sizes its version 3 takes no slices for, or stores wrongly: one frame each,
+    # checked against the native library's output.
+    # name | size | pixel format
+    while IFS='|' read -r -u 3 name size format; do
+        row=$(trim "$name")
+        size=$(trim "$size") format=$(trim "$format")
+        local in="$work/$row.nut" out="$work/$row-out.mkv" checked
+        make_clip "$in" -f lavfi -i "$(noisy "$size" "$format")" -frames:v 1 -c:v rawvideo || continue
+        tv --quiet --mode open "$in" "$out" || { fail "torvane failed ($?)"; continue; }
+        if ! checked=$("$FRAME_CHECK" filtered "$in" "$out" --threshold 0=24 --threshold 1=16 \
+            --threshold 2=16); then
+            fail "$checked"
+        else
+            pass
+        fi
+    done 3<<'ROWS'
+ffv1-1919x1079 | 1919x1079 | yuv420p
+ffv1-1x1       | 1x1       | yuv420p
+ffv1-2x2       | 2x2       | yuv420p
+ffv1-3x1       | 3x1       | yuv420p
+ffv1-5x5-410   | 5x5       | yuv410p
+ROWS
+}
+
 # --- module: the same front end with the module under Wine by frame_host. Without --mode it
 # runs the module's rule, the open band, so the native library runs --mode open beside it.
 group_module() {

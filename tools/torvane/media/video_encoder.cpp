@@ -3,11 +3,13 @@
 #include "closest_format.h"
 #include "encoded_packets.h"
 #include "output_file.h"
+#include "round_trip.h"
 #include "run/exit_status.h"
 #include "run/messages.h"
 #include "run/tool_error.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 extern "C" {
@@ -59,14 +61,59 @@ void CheckSize(const AVCodec &codec, AVPixelFormat format, int width, int height
     }
 }
 
+// How FFV1 is set up: its version and, from version 3 on, its slice count (0: the fewest
+// the encoder takes for the size).
+struct Ffv1Setting {
+    int version, slices;
+};
+
+// The FFV1 settings tried, best first: version 3 with slices, for slice threads and a CRC
+// per slice to find damage later, the most slices first; then the slice count the encoder
+// picks for the size; last version 1, which has no slices. Which slice counts version 3
+// takes for a size, and which it stores rightly, depends on the size, the chroma
+// subsampling and the FFmpeg release (a side of one sample, or odd sides of subsampled
+// chroma, fail in this one), so each setting is proven on a test picture of the size.
+constexpr Ffv1Setting kFfv1Settings[] = {{3, 24}, {3, 16}, {3, 12}, {3, 9},
+                                         {3, 6},  {3, 4},  {3, 0},  {1, 0}};
+
+// FFmpeg's messages silenced while it lives, when asked to.
+class QuietLog {
+  public:
+    explicit QuietLog(bool quiet) : level_(av_log_get_level()) {
+        if (quiet) {
+            av_log_set_level(AV_LOG_QUIET);
+        }
+    }
+    ~QuietLog() { av_log_set_level(level_); }
+    QuietLog(const QuietLog &) = delete;
+    QuietLog &operator=(const QuietLog &) = delete;
+
+  private:
+    int level_;
+};
+
+// Whether the opened encoder's packet for a test picture of its size decodes back to it.
+bool StoresTestPicture(AVCodecContext *encoder) {
+    const Frame picture = TestPicture(encoder->pix_fmt, encoder->width, encoder->height);
+    picture->pts = 0;
+    const Packet packet = NewPacket();
+    const QuietLog quiet(true);
+    return avcodec_send_frame(encoder, picture.get()) >= 0 &&
+           (avcodec_receive_packet(encoder, packet.get()) >= 0 ||
+            (avcodec_send_frame(encoder, nullptr) >= 0 &&
+             avcodec_receive_packet(encoder, packet.get()) >= 0)) &&
+           DecodesBack(*encoder, *packet, *picture);
+}
+
 void SetCodecOptions(AVCodecContext *context, const AVCodec &codec, std::optional<int> crf,
-                     int slices) {
+                     const Ffv1Setting &setting) {
     if (codec.id == AV_CODEC_ID_FFV1) {
-        // Version 3 with slices: slice threads, and a CRC per slice to find damage later.
-        av_opt_set_int(context->priv_data, "slicecrc", 1, 0);
-        context->slices = slices;
-        context->level = 3;
+        context->level = setting.version;
         context->gop_size = 1;
+        if (setting.version >= 3) {
+            av_opt_set_int(context->priv_data, "slicecrc", 1, 0);
+            context->slices = setting.slices;
+        }
     }
     const bool hasCrf = av_opt_find(context->priv_data, "crf", nullptr, 0, 0) != nullptr;
     if (crf) {
@@ -132,12 +179,11 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
                            source.range);
     }
 
-    // FFV1 takes only some slice counts for a size: the most it takes, for the most threads.
-    const std::vector<int> sliceCounts = codec->id == AV_CODEC_ID_FFV1
-                                             ? std::vector<int>{24, 16, 12, 9, 6, 4, 1}
-                                             : std::vector<int>{0};
-    int result = 0;
-    for (int slices : sliceCounts) {
+    const std::vector<Ffv1Setting> settings =
+        codec->id == AV_CODEC_ID_FFV1
+            ? std::vector<Ffv1Setting>(std::begin(kFfv1Settings), std::end(kFfv1Settings))
+            : std::vector<Ffv1Setting>{{0, 0}};
+    const auto open = [&](const Ffv1Setting &setting) {
         context_.reset(avcodec_alloc_context3(codec));
         if (!context_) {
             throw ToolError(kExitFailed, "out of memory");
@@ -159,17 +205,28 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
         if (container.flags & AVFMT_GLOBALHEADER) {
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        SetCodecOptions(c, *codec, crf, slices);
-        // Its complaint about one slice count is no failure while another may do.
-        const int level = av_log_get_level();
-        if (slices > 1) {
-            av_log_set_level(AV_LOG_QUIET);
+        SetCodecOptions(c, *codec, crf, setting);
+        return avcodec_open2(c, codec, nullptr);
+    };
+    int result = 0;
+    bool storedRightly = false;
+    for (size_t i = 0; i < settings.size() && !storedRightly; ++i) {
+        // A setting the encoder refuses, or stores wrongly, is no failure while another may do.
+        const QuietLog quiet(i + 1 < settings.size());
+        result = open(settings[i]);
+        if (result >= 0 && PromisesEverySample(*context_)) {
+            // The proof used the encoder up: a fresh one for the file.
+            storedRightly = StoresTestPicture(context_.get()) && (result = open(settings[i])) >= 0;
+        } else {
+            storedRightly = result >= 0;
         }
-        result = avcodec_open2(c, codec, nullptr);
-        av_log_set_level(level);
-        if (result >= 0) {
-            break;
-        }
+    }
+    if (result >= 0 && !storedRightly) {
+        throw ToolError(kExitStoredWrongly, std::string("the ") + codec->name + " encoder stores a " +
+                                                std::to_string(source.width) + "x" +
+                                                std::to_string(source.height) + " " +
+                                                FormatName(stored) +
+                                                " picture wrongly in every setting tried");
     }
     if (result < 0) {
         throw ToolError(kExitUnwritableOutput,
@@ -204,11 +261,33 @@ void VideoEncoder::Encode(const AVFrame *frame, const PacketSink &sink) {
         converted = converter_->Convert(*frame);
         sent = converted.get();
     }
+    if (sent != nullptr && !firstChecked_ && !firstSent_ && PromisesEverySample(*context_)) {
+        firstSent_ = CopyPicture(*sent);
+    }
     const int result = avcodec_send_frame(context_.get(), sent);
     if (result < 0) {
         throw ToolError(kExitFailed, "encoding failed: " + AvErrorText(result));
     }
-    Drain(sink);
+    Drain([this, &sink](AVPacket *packet) {
+        CheckFirstPacket(*packet);
+        sink(packet);
+    });
+}
+
+void VideoEncoder::CheckFirstPacket(const AVPacket &packet) {
+    if (firstChecked_ || !firstSent_) {
+        return;
+    }
+    firstChecked_ = true;
+    const Frame sent = std::move(firstSent_);
+    const QuietLog quiet(true);
+    if (!DecodesBack(*context_, packet, *sent)) {
+        throw ToolError(kExitStoredWrongly,
+                        std::string("the ") + context_->codec->name +
+                            " encoder's first frame does not decode back to the picture given (" +
+                            std::to_string(sent->width) + "x" + std::to_string(sent->height) +
+                            " " + FormatName(AVPixelFormat(sent->format)) + "): nothing written");
+    }
 }
 
 void VideoEncoder::Drain(const PacketSink &sink) {

@@ -33,7 +33,9 @@ class VideoEncoder {
     using PacketSink = std::function<void(AVPacket *)>;
 
     // Throws ToolError (kExitUnwritableOutput) when the encoder is unknown, or cannot take
-    // this video in this container. It runs a thread per core.
+    // this video in this container, and (kExitStoredWrongly) when a lossless encoder stores a
+    // test picture of the video's size wrongly in every setting tried. It runs a thread per
+    // core.
     VideoEncoder(const std::string &encoderName, std::optional<int> crf, const VideoSource &source,
                  const AVOutputFormat &container);
 
@@ -44,11 +46,16 @@ class VideoEncoder {
 
   private:
     void Drain(const PacketSink &sink);
+    // A lossless encoder's first packet decoded back and compared with the frame it was
+    // given; throws ToolError (kExitStoredWrongly) when they differ.
+    void CheckFirstPacket(const AVPacket &packet);
 
     CodecContext context_;
     VideoSource source_;
     std::optional<FrameConverter> converter_; // only when the encoder stores another format
     Packet packet_;
+    Frame firstSent_; // a copy of the first frame sent, until its packet is checked
+    bool firstChecked_ = false;
 };
 
 } // namespace torvane::video_tool

@@ -22,6 +22,7 @@ constexpr int kExitNoFrames = 7;
 constexpr int kExitModuleBackend = 8;
 constexpr int kExitVideoChanges = 9;
 constexpr int kExitInputEndedEarly = 10;
+constexpr int kExitStoredWrongly = 11;
 constexpr int kExitHungUp = SignalStatus(SIGHUP);
 constexpr int kExitInterrupted = SignalStatus(SIGINT);
 constexpr int kExitTerminated = SignalStatus(SIGTERM);
@@ -48,6 +49,8 @@ constexpr ExitStatus kExitStatuses[] = {
      "the video changes its size or pixel format midway"},
     {kExitInputEndedEarly, "input ended early",
      "the input ended early: OUT holds the frames read"},
+    {kExitStoredWrongly, "stored wrongly",
+     "what the encoder wrote does not decode to the picture given"},
     {kExitHungUp, "hung up", "stopped by SIGHUP (its terminal or session closed)"},
     {kExitInterrupted, "interrupted", "stopped by SIGINT (Ctrl-C)"},
     {kExitTerminated, "terminated", "stopped by SIGTERM"},

@@ -747,6 +747,61 @@ twice   | INT TERM | 130 143 | stopped at once by a second signal
 EOF
 }
 
+# --- out_places: OUT and --stats as standard output ("-"), a FIFO or a link. A special
+# file is written into as it is, never replaced by a plain file, and a link stays a link;
+# into a pipe only a container that needs no seeking goes.
+out_place_filtered() {
+    "$FRAME_CHECK" filtered "$work/clip.mkv" "$1" --threshold 0=24 --threshold 1=16 \
+        --threshold 2=16 >/dev/null
+}
+out_place_lines() { [ "$(grep -c '^{"frame":' "$1")" = 10 ]; }
+
+group_out_places() {
+    make_clip "$work/clip.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 || return
+    mkfifo "$work/fifo.mkv" "$work/fifo.mp4"
+    ln -s /dev/stdout "$work/stdout-link"
+    : >"$work/real.jsonl"
+    ln -s real.jsonl "$work/link.jsonl"
+    # name | status | torvane's arguments, run in the work folder with its standard output
+    # piped into "piped" | a FIFO read into "read" meanwhile | what must hold after (@: the work folder)
+    while IFS='|' read -r -u 3 name status arguments fifo check; do
+        row=$(trim "$name") status=$(trim "$status") fifo=$(trim "$fifo")
+        check=${check//@/$work}
+        rm -f "$work/piped" "$work/read"
+        local reader=""
+        if [ "$fifo" != - ]; then
+            cat "$work/$fifo" >"$work/read" &
+            reader=$!
+        fi
+        local got
+        # shellcheck disable=SC2086
+        (cd "$work" && tv --quiet $arguments 2>"$work/errors") | cat >"$work/piped"
+        got=${PIPESTATUS[0]}
+        if [ -n "$reader" ]; then
+            kill "$reader" 2>/dev/null
+            wait "$reader" 2>/dev/null
+        fi
+        if [ "$got" != "$status" ]; then
+            fail "status $got, not $status: $(cat "$work/errors")"
+        elif ! eval "$check"; then
+            fail "not so: $check"
+        else
+            pass
+        fi
+        rm -f "$work/out.mkv" "$work/-"
+        check_no_leftovers
+    done 3<<'ROWS'
+fifo-read       | 0 | clip.mkv fifo.mkv --mode open               | fifo.mkv | [ -p @/fifo.mkv ] && out_place_filtered @/read
+fifo-mp4        | 6 | clip.mkv fifo.mp4                           | fifo.mp4 | [ -p @/fifo.mp4 ] && grep -q 'front to back' @/errors
+stdout-nut      | 0 | clip.mkv - --format nut --mode open         | -        | out_place_filtered @/piped && [ ! -e @/- ]
+stdout-unnamed  | 6 | clip.mkv -                                  | -        | grep -q -- '--format' @/errors && [ ! -s @/piped ]
+stdout-mp4      | 6 | clip.mkv - --format mp4                     | -        | grep -q 'front to back' @/errors && [ ! -s @/piped ]
+stats-dash      | 0 | clip.mkv out.mkv --stats -                  | -        | out_place_lines @/piped && [ ! -e @/- ]
+stats-pipe-link | 0 | clip.mkv out.mkv --stats stdout-link        | -        | [ -L @/stdout-link ] && out_place_lines @/piped
+stats-file-link | 0 | clip.mkv out.mkv --stats link.jsonl         | -        | [ -L @/link.jsonl ] && out_place_lines @/real.jsonl
+ROWS
+}
+
 # --- leftovers: a run killed outright (SIGKILL) leaves its temporary behind; a later run
 # into the same folder removes the temporaries that no live run holds locked and that have
 # not been written for a minute, and nothing else.

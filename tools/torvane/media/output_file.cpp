@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace torvane::video_tool {
 
@@ -48,7 +49,8 @@ OutputFile::OutputFile(const std::string &path, const std::string &muxer) : path
     context_.reset(context);
     context->interrupt_callback = kStopInterrupt;
     av_freep(&context->url);
-    context->url = av_strdup(("file:" + path).c_str());
+    // "-": standard output.
+    context->url = av_strdup((path == "-" ? std::string("pipe:1") : "file:" + path).c_str());
 }
 
 AVStream *OutputFile::AddStream() {
@@ -67,6 +69,11 @@ void OutputFile::Open() {
         if (result < 0) {
             throw ToolError(kExitUnwritableOutput,
                             "cannot write " + path_ + ": " + AvErrorText(result));
+        }
+        // A terminal, a device or a socket: written front to back, as a pipe is.
+        struct stat info;
+        if (stat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            c->pb->seekable = 0;
         }
     }
     AVDictionary *options = nullptr;

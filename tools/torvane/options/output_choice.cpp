@@ -12,6 +12,7 @@ struct OutputRow {
     const char *encoder;
     bool carriesRotation, carriesColourTags, carriesRange, carriesFieldOrder, carriesChromaSiting,
         carriesChapters;
+    bool streams;
     const char *why;
 };
 
@@ -19,12 +20,14 @@ struct OutputRow {
 // the filter's promise (every sample not replaced stays as decoded) reaches the file.
 // Matroska keeps every property but rotation in this FFmpeg; QuickTime keeps rotation but
 // not FFV1's colour range nor chroma siting; NUT and AVI keep neither colour tags, chroma
-// siting nor field order, AVI no chapters.
+// siting nor field order, AVI no chapters. Matroska and NUT can be written front to back
+// into a pipe, never seeking; QuickTime, MP4 and AVI go back to fill in a header or index.
 constexpr OutputRow kOutputs[] = {
     {{"mkv", nullptr, nullptr},
      "matroska",
      "ffv1",
      false,
+     true,
      true,
      true,
      true,
@@ -40,6 +43,7 @@ constexpr OutputRow kOutputs[] = {
      true,
      false,
      true,
+     false,
      "FFV1 (lossless): keeps rotation; not colour range, chroma siting"},
     {{"nut", nullptr, nullptr},
      "nut",
@@ -50,10 +54,12 @@ constexpr OutputRow kOutputs[] = {
      false,
      false,
      true,
+     true,
      "FFV1 (lossless): no rotation, colour tags, siting or field order"},
     {{"avi", nullptr, nullptr},
      "avi",
      "ffv1",
+     false,
      false,
      false,
      false,
@@ -70,6 +76,7 @@ constexpr OutputRow kOutputs[] = {
      false,
      false,
      true,
+     false,
      "H.264 (lossy, --crf 16), for viewing"},
 };
 
@@ -101,7 +108,8 @@ bool ChooseOutput(const std::string &path, OutputChoice *choice) {
                            row.carriesRange,
                            row.carriesFieldOrder,
                            row.carriesChromaSiting,
-                           row.carriesChapters};
+                           row.carriesChapters,
+                           row.streams};
                 return true;
             }
         }

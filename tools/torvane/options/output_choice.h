@@ -16,6 +16,7 @@ struct OutputChoice {
     bool carriesFieldOrder;
     bool carriesChromaSiting; // where chroma samples lie against luma
     bool carriesChapters;
+    bool streams; // can be written front to back, into a pipe
 };
 
 // False for an extension not in the table.

@@ -223,6 +223,18 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
               "no audio at all")
         ->type_name("encode|copy|none");
 
+    app.add_option("--format", parsed.format,
+                   "OUT's format as if it had this extension, for a name without one\n"
+                   "such as - (standard output): mkv or nut, which need no seeking")
+        ->check(CLI::Validator(
+            [](std::string &text) {
+                OutputChoice unused;
+                return ChooseOutput("." + text, &unused)
+                           ? std::string()
+                           : NotA(text, "an extension of the table below");
+            },
+            ""))
+        ->type_name("EXT");
     app.add_option("--codec", parsed.codec, "video encoder to use instead of the table's")
         ->type_name("NAME");
     app.add_option("--crf", parsed.crf, "quality for encoders with a quality scale (libx264...)")

@@ -44,6 +44,7 @@ struct ToolOptions {
     ThresholdOptions thresholds;
     FieldsChoice fields = FieldsChoice::Auto;
     AudioChoice audio = AudioChoice::Encode;
+    std::string format;     // an extension of the output table; empty: OUT's own
     std::string codec;      // empty: the one for OUT's extension
     std::optional<int> crf; // only for codecs with a quality scale
     std::string maskPath;

@@ -26,6 +26,7 @@ MaskOutput::MaskOutput(const std::string &path, const AVStream &inputVideo,
     : choice_(MaskChoice(path)), temp_(path), file_(temp_.path(), choice_.muxer),
       encoder_(choice_.encoder, std::nullopt, source, file_.format()) {
     AddVideoOnly(inputVideo, *encoder_.context(), &file_);
+    RefuseUnstreamable(temp_.place(), choice_, "--mask");
     file_.Open();
 }
 

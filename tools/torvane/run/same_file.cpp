@@ -12,7 +12,9 @@ struct FileIdentity {
     std::string name; // empty for an existing file, else its name in the folder above
 };
 
-bool Identify(const std::string &path, FileIdentity *identity) {
+bool Identify(const std::string &given, FileIdentity *identity) {
+    // "-" is standard output, as /dev/stdout is.
+    const std::string path = given == "-" ? "/dev/stdout" : given;
     struct stat info;
     if (stat(path.c_str(), &info) == 0) {
         *identity = {info.st_dev, info.st_ino, std::string()};

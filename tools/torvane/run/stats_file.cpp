@@ -6,11 +6,24 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <unistd.h>
 
 namespace torvane::video_tool {
 
-StatsFile::StatsFile(const std::string &path)
-    : temp_(path), file_(std::fopen(temp_.path().c_str(), "w")) {
+namespace {
+
+// "-": standard output, through a copy of it that Close may close.
+std::FILE *OpenStats(const TempOutput &place) {
+    if (place.place().kind == PlaceKind::StandardOutput) {
+        const int copy = dup(STDOUT_FILENO);
+        return copy < 0 ? nullptr : fdopen(copy, "w");
+    }
+    return std::fopen(place.path().c_str(), "w");
+}
+
+} // namespace
+
+StatsFile::StatsFile(const std::string &path) : temp_(path), file_(OpenStats(temp_)) {
     if (file_ == nullptr) {
         throw ToolError(kExitUnwritableOutput,
                         "cannot write " + temp_.path() + ": " + std::strerror(errno));

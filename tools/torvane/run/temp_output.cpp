@@ -18,14 +18,6 @@ namespace torvane::video_tool {
 
 namespace {
 
-std::string FolderOf(const std::string &path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return std::string();
-    }
-    return path.substr(0, slash + 1);
-}
-
 size_t NameLimit(const std::string &folder) {
     const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
     return limit > 0 ? size_t(limit) : size_t(NAME_MAX);
@@ -45,11 +37,17 @@ std::string Shortened(const std::string &name, size_t room) {
 
 } // namespace
 
-TempOutput::TempOutput(const std::string &finalPath) : finalPath_(finalPath) {
+TempOutput::TempOutput(const std::string &given) : place_(FindOutputPlace(given)) {
     struct stat info;
-    if (stat(finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        throw ToolError(kExitUnwritableOutput, finalPath + " is a folder");
+    if (stat(given.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        throw ToolError(kExitUnwritableOutput, given + " is a folder");
     }
+    if (place_.kind != PlaceKind::PlainFile) {
+        tempPath_ = place_.path;
+        return;
+    }
+    finalPath_ = place_.path;
+    const std::string &finalPath = finalPath_;
     const std::string folder = FolderOf(finalPath);
     RemoveAbandonedTemporaries(folder);
     // Hidden, and marked as ours, so a crash leaves a name that says what it is; the mark
@@ -77,7 +75,7 @@ TempOutput::TempOutput(const std::string &finalPath) : finalPath_(finalPath) {
 }
 
 TempOutput::~TempOutput() {
-    if (!committed_) {
+    if (place_.kind == PlaceKind::PlainFile && !committed_) {
         std::remove(tempPath_.c_str());
     }
     if (lockedFd_ >= 0) {
@@ -86,6 +84,9 @@ TempOutput::~TempOutput() {
 }
 
 void TempOutput::Commit() {
+    if (place_.kind != PlaceKind::PlainFile) {
+        return;
+    }
     // mkstemp made the file 0600; give it what a new file gets.
     const mode_t mask = umask(0);
     umask(mask);

@@ -146,10 +146,11 @@ class Run {
 };
 
 void Run::Prepare() {
-    if (!ChooseOutput(options_.output, &choice_)) {
-        throw ToolError(kExitUnwritableOutput, "cannot tell the output format from the name " +
-                                                   options_.output +
-                                                   " (use an extension of the table in --help)");
+    if (!ChooseOutput(options_.format.empty() ? options_.output : "." + options_.format,
+                      &choice_)) {
+        throw ToolError(kExitUnwritableOutput,
+                        "cannot tell the output format from the name " + options_.output +
+                            " (use an extension of the table in --help, or --format)");
     }
     RefuseSameFile(options_.input, options_.output);
     for (const std::string *extra : {&options_.maskPath, &options_.statsPath}) {
@@ -190,6 +191,7 @@ void Run::Prepare() {
     }
 
     temp_ = std::make_unique<TempOutput>(options_.output);
+    RefuseUnstreamable(temp_->place(), choice_, "OUT");
     output_ = std::make_unique<OutputFile>(temp_->path(), choice_.muxer);
     encoder_ =
         std::make_unique<VideoEncoder>(options_.codec.empty() ? choice_.encoder : options_.codec,

@@ -903,6 +903,9 @@ group_timestamps() {
     cat "$work/yuv420p.ts" "$work/yuv444p.ts" >"$work/formats.ts"
     # 90 frames at 29.97 in a container whose time base is a millisecond.
     make_clip "$work/ntsc.mkv" -f lavfi -i "testsrc=s=64x48:r=30000/1001" -frames:v 90 -c:v ffv1 || return
+    # A file cut in half: its header still states the whole duration.
+    make_clip "$work/whole.mkv" -f lavfi -i "testsrc=s=64x48:r=25:d=2" -c:v ffv1 || return
+    head -c $(($(stat -c %s "$work/whole.mkv") / 2)) "$work/whole.mkv" >"$work/cut.mkv"
 
     # name | input | OUT's extension | torvane options | status | a line torvane says | ffprobe options on OUT | what they show
     while IFS='|' read -r -u 3 name input ext options status message entries expect; do
@@ -913,7 +916,8 @@ group_timestamps() {
         # shellcheck disable=SC2086 # the options are words
         messages=$(tv $options "$work/$input" "$out" 2>&1 >/dev/null)
         got=$?
-        if [ "$got" != 0 ]; then
+        # Status 10 keeps what was read: OUT is written.
+        if [ "$got" != 0 ] && [ "$got" != 10 ]; then
             check_refusal "$got" "$status" "$message" "$messages"
             continue
         fi
@@ -921,8 +925,10 @@ group_timestamps() {
         # shellcheck disable=SC2086
         shown=$(probe $entries "$out" | tr '\n' ' ')
         backwards=$(rising_dts "$out")
-        if [ "$status" != 0 ]; then
-            fail "status 0, not $status: $messages"
+        if [ "$got" != "$status" ]; then
+            fail "status $got, not $status: $messages"
+        elif [ ! -s "$out" ]; then
+            fail "no OUT"
         elif ! grep -qF -- "$message" <<<"$messages"; then
             fail "no \"$message\" in: $messages"
         elif [ -n "$backwards" ]; then
@@ -939,6 +945,8 @@ remuxed-to-mov | tape.mov   | mov | --mode open --fields on | 0 | each given the
 joined-audio   | joined.ts  | mkv | --mode open            | 0 | each moved to follow the packet before it | -count_packets -show_entries stream=nb_read_packets | nb_read_packets=20 nb_read_packets=32
 size-changes   | sizes.ts   | mkv | --mode open            | 9 | changes at frame 9 (counted from 0) from 64x48 yuv420p to 128x96 yuv420p | |
 avi-frame-rate | ntsc.mkv   | avi | --mode open            | 0 | | -select_streams v:0 -show_entries stream=avg_frame_rate,nb_frames | avg_frame_rate=30000/1001 nb_frames=90
+cut-short      | cut.mkv    | mkv | --mode open            | 10 | the input ended early: | |
+whole          | whole.mkv  | mkv | --mode open            | 0 | | -count_frames -select_streams v:0 -show_entries stream=nb_read_frames | nb_read_frames=50
 format-changes | formats.ts | mkv | --mode open            | 9 | changes at frame 5 (counted from 0) from 64x48 yuv420p to 64x48 yuv444p | |
 EOF
 }

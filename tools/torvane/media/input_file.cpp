@@ -178,6 +178,7 @@ bool InputFile::ReadPacket(AVPacket *packet) {
         }
         // Cut by an MP4 edit list: copied, it would play before the first picture. The video
         // decoder needs its own such packets, and drops their frames itself.
+        extent_.Saw(*packet, *context_->streams[packet->stream_index]);
         if (packet->stream_index == videoIndex_ || !(packet->flags & AV_PKT_FLAG_DISCARD)) {
             return true;
         }

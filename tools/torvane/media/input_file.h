@@ -2,6 +2,7 @@
 // The input: its container, its video stream and that stream's decoder, and the first
 // frame decoded ahead (for what only frames tell: field flags, HDR side data).
 #include "av_handles.h"
+#include "read_extent.h"
 
 #include <deque>
 #include <string>
@@ -31,6 +32,12 @@ class InputFile {
     // container's edit list cuts away; false at the end of the file.
     bool ReadPacket(AVPacket *packet);
 
+    // After the last packet: whether the packets read end short of the duration the
+    // container states (see ReadExtent), with both in seconds.
+    bool EndedEarly(double *readSeconds, double *statedSeconds) const {
+        return extent_.EndedEarly(*context_, *videoStream(), readSeconds, statedSeconds);
+    }
+
   private:
     bool ReadAnyPacket(AVPacket *packet);
     void DecodeFirstFrame(const AVCodec &codec);
@@ -40,6 +47,7 @@ class InputFile {
     int videoIndex_ = -1;
     Frame firstFrame_;
     std::deque<Packet> readAhead_; // read for the first frame, not yet handed out
+    ReadExtent extent_;            // of the packets handed out
 };
 
 } // namespace torvane::video_tool

@@ -263,6 +263,16 @@ void Run::Go() {
                      static_cast<long long>(framesOut_), wall, double(framesOut_) / wall, filter,
                      100.0 * filter / wall);
     }
+    // Last, with OUT in place: what was decoded is kept, and the status tells it is not all.
+    double read = 0, stated = 0;
+    if (input_->EndedEarly(&read, &stated)) {
+        char text[240];
+        std::snprintf(text, sizeof text,
+                      "the input ended early: %lld video frames read, up to %.2f s of the %.2f s "
+                      "its container states; the output holds those frames",
+                      static_cast<long long>(framesIn_), read, stated);
+        throw ToolError(kExitInputEndedEarly, text);
+    }
 }
 
 void Run::DecodeAll() {

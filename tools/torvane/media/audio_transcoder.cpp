@@ -229,8 +229,7 @@ std::string AudioTranscoder::Describe() const {
     if (lossless_) {
         return std::string(encoder_->codec->name) + " (lossless)";
     }
-    return std::string(encoder_->codec->name) + " at " +
-           std::to_string(encoder_->bit_rate / 1000) +
+    return std::string(encoder_->codec->name) + " at " + std::to_string(encoder_->bit_rate / 1000) +
            " kb/s (lossy: the container takes no lossless codec for it)";
 }
 
@@ -272,9 +271,9 @@ void AudioTranscoder::Resample(AVFrame *decoded) {
         }
         if (nextPts_ == AV_NOPTS_VALUE) {
             const int64_t pts = decoded->best_effort_timestamp;
-            nextPts_ = pts == AV_NOPTS_VALUE ? 0
-                                             : av_rescale_q(pts, decoder_->pkt_timebase,
-                                                            encoder_->time_base);
+            nextPts_ = pts == AV_NOPTS_VALUE
+                           ? 0
+                           : av_rescale_q(pts, decoder_->pkt_timebase, encoder_->time_base);
         }
         // The channels as they are: only the sample format and rate may change.
         av_channel_layout_uninit(&decoded->ch_layout);

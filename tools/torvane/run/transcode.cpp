@@ -305,9 +305,8 @@ void Run::PassOn(int from, AVPacket *packet) {
         return;
     }
     const AVRational timeBase = transcoder->encoder().time_base;
-    transcoder->Transcode(packet, [this, timeBase, to](AVPacket *encoded) {
-        output_->Write(encoded, timeBase, to);
-    });
+    transcoder->Transcode(
+        packet, [this, timeBase, to](AVPacket *encoded) { output_->Write(encoded, timeBase, to); });
 }
 
 void Run::Decode(const AVPacket *packet) {

@@ -949,6 +949,23 @@ cut-short      | cut.mkv    | mkv | --mode open            | 10 | the input ende
 whole          | whole.mkv  | mkv | --mode open            | 0 | | -count_frames -select_streams v:0 -show_entries stream=nb_read_frames | nb_read_frames=50
 format-changes | formats.ts | mkv | --mode open            | 9 | changes at frame 5 (counted from 0) from 64x48 yuv420p to 64x48 yuv444p | |
 EOF
+
+    # An AVI whose header says 444 frames, for the 50 it holds: the bar's last line counts 50.
+    row=bar-total-set-right
+    make_clip "$work/cinepak.avi" -f lavfi -i "testsrc=s=64x48:r=25:d=2" -c:v cinepak || return
+    local strh shown
+    strh=$(grep -boa strh "$work/cinepak.avi" | head -1 | cut -d: -f1)
+    # The stream header's length, after its type, handler, flags, priority, language,
+    # initial frames, scale, rate and start.
+    printf '\xbc\x01\x00\x00' | dd of="$work/cinepak.avi" bs=1 seek=$((strh + 8 + 32)) conv=notrunc status=none
+    shown=$(TERM=dumb timeout 60 script -qefc "$(printf '%q ' "$TORVANE" --mode open "$work/cinepak.avi" "$work/cinepak-out.mkv")" /dev/null </dev/null)
+    if [ "$(probe -select_streams v:0 -show_entries stream=nb_frames "$work/cinepak.avi")" != nb_frames=444 ]; then
+        fail "the header was not changed: the row tests nothing"
+    elif ! grep -q '50/50 frames' <<<"$shown"; then
+        fail "the bar ends at: $(grep -o '[0-9]*/[0-9]* frames' <<<"$shown" | tail -1)"
+    else
+        pass
+    fi
 }
 
 # --- encoders: what the encoder writes decodes to what was filtered, at any size and in

@@ -5,6 +5,7 @@
 #include "run/stop_signals.h"
 #include "run/tool_error.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace torvane::video_tool {
@@ -155,20 +156,25 @@ void InputFile::DecodeFirstFrame(const AVCodec &codec) {
 
 int64_t InputFile::ExpectedFrames() const {
     const AVStream *stream = videoStream();
-    if (stream->nb_frames > 0) {
-        return stream->nb_frames;
-    }
     const AVRational rate = stream->avg_frame_rate;
-    if (rate.num > 0 && rate.den > 0) {
+    int64_t timed = 0;
+    // A duration guessed from the bit rate is no measure of anything.
+    if (rate.num > 0 && rate.den > 0 &&
+        context_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
         double seconds = 0;
         if (stream->duration > 0) {
             seconds = double(stream->duration) * av_q2d(stream->time_base);
         } else if (context_->duration > 0) {
             seconds = double(context_->duration) / AV_TIME_BASE;
         }
-        return int64_t(seconds * av_q2d(rate) + 0.5);
+        timed = int64_t(seconds * av_q2d(rate) + 0.5);
     }
-    return 0;
+    if (stream->nb_frames <= 0 || timed <= 0) {
+        return stream->nb_frames > 0 ? stream->nb_frames : timed;
+    }
+    // Both given: only when they agree (to a frame or a hundredth).
+    const int64_t apart = stream->nb_frames > timed ? stream->nb_frames - timed : timed - stream->nb_frames;
+    return apart <= std::max<int64_t>(1, timed / 100) ? stream->nb_frames : 0;
 }
 
 bool InputFile::ReadPacket(AVPacket *packet) {

@@ -20,8 +20,9 @@ class InputFile {
     int videoIndex() const { return videoIndex_; }
     AVCodecContext *decoder() const { return decoder_.get(); }
 
-    // The frame count the container states, else one estimated from its duration and
-    // frame rate, else 0.
+    // The frame count the container states, or one from its duration and frame rate (not
+    // one estimated from the bit rate); when it gives both, the count only when they agree;
+    // else 0, for not known.
     int64_t ExpectedFrames() const;
 
     // The first video frame, decoded ahead by a decoder of its own before any work; nullptr

@@ -34,6 +34,9 @@ Progress::~Progress() {
 
 void Progress::FrameDone() {
     ++done_;
+    if (done_ > expected_) {
+        expected_ = 0; // the container's count was wrong: no total is better than a false one
+    }
     if (!enabled_) {
         return;
     }
@@ -45,6 +48,10 @@ void Progress::FrameDone() {
 }
 
 void Progress::Finish() {
+    // The last line tells the frames that were there, whatever the container said.
+    if (expected_ > 0) {
+        expected_ = done_;
+    }
     if (enabled_) {
         Draw(true);
         ClearProgressLine();

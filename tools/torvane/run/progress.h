@@ -1,6 +1,7 @@
 #pragma once
 // The progress bar on a terminal: frames done (of the count the container gives, when it
-// gives one), frames per second and time left, redrawn a few times a second.
+// gives one), frames per second and time left, redrawn a few times a second. A count that
+// proves wrong is dropped midway (more frames) or set right on the last line (fewer).
 #include <chrono>
 #include <cstdint>
 

@@ -368,6 +368,7 @@ pcm-in-mp4    | pcm.mkv       | mp4 | cannot carry audio stream 2 (pcm_s16le)   
 srt-in-avi    | subtitled.mkv | avi | cannot carry subtitle stream 1 (subrip)         |
 nv12          | nv12.nut      | mkv | takes no nv12: converting to yuv420p            | yuv420p
 rgba-to-ffv1  | rgba.mkv      | mkv | ffv1 cannot store rgba: writing bgra            | bgra
+alpha-in-mp4  | rgba.mkv      | mp4 | writing yuv444p by the bt709 matrix, tv range, and the alpha is lost | yuv444p
 range-in-mov  | range.mkv     | mov | cannot carry the colour range (pc) of ffv1      |
 tags-in-avi   | range.mkv     | avi | cannot carry the colour tags (matrix bt709      |
 fields-in-nut | woven.mkv     | nut | cannot carry the field order                    |
@@ -992,6 +993,43 @@ ffv1-1x1       | 1x1       | yuv420p
 ffv1-2x2       | 2x2       | yuv420p
 ffv1-3x1       | 3x1       | yuv420p
 ffv1-5x5-410   | 5x5       | yuv410p
+ROWS
+
+    # Packed RGB into H.264, which stores YUV: the colours must come back, as near as the
+    # codec's loss, whatever the input's colour tags said (RGB, or full range from PNG).
+    # name | picture: streaky, noisy or grey | pixel format | clip: ffv1 tagged RGB in .mkv, or png in .mov | torvane options for OUT | least PSNR (dB) of OUT against the filtered picture
+    while IFS='|' read -r -u 3 name picture format clip options bound; do
+        row=$(trim "$name")
+        picture=$(trim "$picture") format=$(trim "$format") clip=$(trim "$clip") bound=$(trim "$bound")
+        local in="$work/$row.$clip" filtered="$work/$row-filtered.mkv" out="$work/$row-out.mp4" source psnr
+        case $picture in
+        streaky) source=$(streaky 64x48 "$format") ;;
+        noisy) source=$(noisy 64x48 "$format") ;;
+        grey) source="color=c=0xbebebe:s=64x48:r=25:d=0.2,format=$format" ;;
+        esac
+        if [ "$clip" = mkv ]; then
+            make_clip "$in" -f lavfi -i "$source" -c:v ffv1 -colorspace rgb || continue
+        else
+            make_clip "$in" -f lavfi -i "$source" -c:v png || continue
+        fi
+        tv --quiet --mode open "$in" "$filtered" || { fail "torvane failed into .mkv ($?)"; continue; }
+        # shellcheck disable=SC2086 # the options are words
+        tv --quiet --mode open $options "$in" "$out" || { fail "torvane failed into .mp4 ($?)"; continue; }
+        psnr=$(ffmpeg -nostdin -i "$out" -i "$filtered" \
+            -lavfi '[0:v]format=gbrp[a];[1:v]format=gbrp[b];[a][b]psnr' -f null - 2>&1 |
+            sed -n 's/.*PSNR .* average:\([0-9.inf]*\) .*/\1/p')
+        if [ -z "$psnr" ]; then
+            fail "no PSNR measured"
+        elif [ "$psnr" != inf ] && ! awk -v p="$psnr" -v b="$bound" 'BEGIN { exit !(p >= b) }'; then
+            fail "PSNR $psnr dB against the filtered picture, under $bound"
+        else
+            pass
+        fi
+    done 3<<'ROWS'
+grey-bgra      | grey    | bgra | mkv |         | 50
+bgr0-streaks   | streaky | bgr0 | mkv |         | 40
+bgra-noise     | noisy   | bgra | mkv | --crf 0 | 45
+rgba-png       | streaky | rgba | mov |         | 40
 ROWS
 }
 

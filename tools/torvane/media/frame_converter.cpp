@@ -9,9 +9,35 @@ extern "C" {
 
 namespace torvane::video_tool {
 
+namespace {
+
+bool IsRgb(AVPixelFormat format) {
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(format);
+    return d != nullptr && (d->flags & AV_PIX_FMT_FLAG_RGB);
+}
+
+// swscale's coefficients for a matrix: BT.601's when none is given.
+const int *Coefficients(AVColorSpace matrix) {
+    return sws_getCoefficients(
+        matrix == AVCOL_SPC_UNSPECIFIED || matrix == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : int(matrix));
+}
+
+} // namespace
+
+ColourTags TagsAfterConversion(AVPixelFormat from, AVPixelFormat to, ColourTags before) {
+    if (IsRgb(to) && !IsRgb(from)) {
+        return {AVCOL_SPC_RGB, AVCOL_RANGE_JPEG};
+    }
+    if (!IsRgb(to) && IsRgb(from)) {
+        return {AVCOL_SPC_BT709, AVCOL_RANGE_MPEG};
+    }
+    return before;
+}
+
 FrameConverter::FrameConverter(int width, int height, AVPixelFormat from, AVPixelFormat to,
                                AVColorSpace matrix, AVColorRange range)
-    : width_(width), height_(height), to_(to) {
+    : width_(width), height_(height), to_(to),
+      tags_(TagsAfterConversion(from, to, ColourTags{matrix, range})) {
     context_.reset(sws_getContext(width, height, from, width, height, to,
                                   SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_BITEXACT,
                                   nullptr, nullptr, nullptr));
@@ -20,16 +46,17 @@ FrameConverter::FrameConverter(int width, int height, AVPixelFormat from, AVPixe
                                                     av_get_pix_fmt_name(from) + " to " +
                                                     av_get_pix_fmt_name(to));
     }
-    // YUV to RGB by the stream's own matrix and range, not BT.601's by default.
-    const int table = matrix == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(matrix);
-    const int *coefficients = sws_getCoefficients(table);
-    const int fullRange = range == AVCOL_RANGE_JPEG ? 1 : 0;
+    // YUV read by the stream's own matrix and range, and written by the ones its tags will
+    // say, not BT.601 and swscale's guess of the range. RGB is full range.
+    const bool fullIn = IsRgb(from) || range == AVCOL_RANGE_JPEG;
+    const bool fullOut = IsRgb(to) || tags_.range == AVCOL_RANGE_JPEG;
     int *inTable = nullptr, *outTable = nullptr;
     int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
     if (sws_getColorspaceDetails(context_.get(), &inTable, &srcRange, &outTable, &dstRange,
                                  &brightness, &contrast, &saturation) >= 0) {
-        sws_setColorspaceDetails(context_.get(), coefficients, fullRange, coefficients, dstRange,
-                                 brightness, contrast, saturation);
+        sws_setColorspaceDetails(context_.get(), Coefficients(matrix), fullIn ? 1 : 0,
+                                 Coefficients(tags_.matrix), fullOut ? 1 : 0, brightness, contrast,
+                                 saturation);
     }
 }
 
@@ -38,6 +65,8 @@ Frame FrameConverter::Convert(const AVFrame &source) {
     sws_scale(context_.get(), source.data, source.linesize, 0, height_, converted->data,
               converted->linesize);
     av_frame_copy_props(converted.get(), &source);
+    converted->colorspace = tags_.matrix;
+    converted->color_range = tags_.range;
     return converted;
 }
 

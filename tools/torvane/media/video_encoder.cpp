@@ -44,6 +44,22 @@ AVPixelFormat StoredFormat(const AVCodec &codec, AVPixelFormat format) {
     return ClosestFormat(offered, format);
 }
 
+// What the note on a conversion for the encoder adds: a change of matrix, and the alpha lost.
+std::string ConversionLosses(const VideoSource &source, AVPixelFormat stored,
+                             const ColourTags &tags) {
+    const AVPixFmtDescriptor *from = av_pix_fmt_desc_get(source.format);
+    const AVPixFmtDescriptor *to = av_pix_fmt_desc_get(stored);
+    std::string text;
+    if (tags.matrix != source.matrix && tags.matrix != AVCOL_SPC_RGB) {
+        text += std::string(" by the ") + av_color_space_name(tags.matrix) + " matrix, " +
+                av_color_range_name(tags.range) + " range";
+    }
+    if ((from->flags & AV_PIX_FMT_FLAG_ALPHA) && !(to->flags & AV_PIX_FMT_FLAG_ALPHA)) {
+        text += ", and the alpha is lost";
+    }
+    return text;
+}
+
 // Codecs other than FFV1 want each side a whole number of chroma samples.
 void CheckSize(const AVCodec &codec, AVPixelFormat format, int width, int height) {
     if (codec.id == AV_CODEC_ID_FFV1) {
@@ -173,11 +189,14 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
     }
     CheckSize(*codec, stored, source.width, source.height);
     if (stored != source.format) {
-        Note(std::string(codec->name) + " cannot store " + FormatName(source.format) +
-             ": writing " + FormatName(stored));
         converter_.emplace(source.width, source.height, source.format, stored, source.matrix,
                            source.range);
+        Note(std::string(codec->name) + " cannot store " + FormatName(source.format) +
+             ": writing " + FormatName(stored) +
+             ConversionLosses(source, stored, converter_->tags()));
     }
+    const ColourTags tags =
+        converter_ ? converter_->tags() : ColourTags{source.matrix, source.range};
 
     const std::vector<Ffv1Setting> settings =
         codec->id == AV_CODEC_ID_FFV1
@@ -195,8 +214,8 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
         c->time_base = EncoderTimeBase(source, container);
         c->framerate = source.frameRate;
         c->sample_aspect_ratio = source.sampleAspect;
-        c->color_range = source.range;
-        c->colorspace = source.matrix;
+        c->color_range = tags.range;
+        c->colorspace = tags.matrix;
         c->color_primaries = source.primaries;
         c->color_trc = source.transfer;
         c->chroma_sample_location = source.chromaLocation;
@@ -222,11 +241,10 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
         }
     }
     if (result >= 0 && !storedRightly) {
-        throw ToolError(kExitStoredWrongly, std::string("the ") + codec->name + " encoder stores a " +
-                                                std::to_string(source.width) + "x" +
-                                                std::to_string(source.height) + " " +
-                                                FormatName(stored) +
-                                                " picture wrongly in every setting tried");
+        throw ToolError(kExitStoredWrongly,
+                        std::string("the ") + codec->name + " encoder stores a " +
+                            std::to_string(source.width) + "x" + std::to_string(source.height) +
+                            " " + FormatName(stored) + " picture wrongly in every setting tried");
     }
     if (result < 0) {
         throw ToolError(kExitUnwritableOutput,
@@ -285,8 +303,8 @@ void VideoEncoder::CheckFirstPacket(const AVPacket &packet) {
         throw ToolError(kExitStoredWrongly,
                         std::string("the ") + context_->codec->name +
                             " encoder's first frame does not decode back to the picture given (" +
-                            std::to_string(sent->width) + "x" + std::to_string(sent->height) +
-                            " " + FormatName(AVPixelFormat(sent->format)) + "): nothing written");
+                            std::to_string(sent->width) + "x" + std::to_string(sent->height) + " " +
+                            FormatName(AVPixelFormat(sent->format)) + "): nothing written");
     }
 }
 

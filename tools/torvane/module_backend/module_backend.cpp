@@ -37,6 +37,7 @@ class ModuleBackend : public FilterBackend {
 
     void Push(Frame source, std::vector<FilteredFrame> *ready) override {
         InFlight item;
+        item.bytes = std::move(spareBytes_); // the last frame sent's, its size already
         item.bytes.resize(size_t(width_) * 4 * size_t(height_));
         ForEachRow([&](int sent, int row) {
             memcpy(item.bytes.data() + size_t(sent) * RowBytes(),
@@ -129,6 +130,7 @@ class ModuleBackend : public FilterBackend {
         }
         InFlight item = std::move(queue_.front());
         queue_.pop_front();
+        spareBytes_ = std::move(item.bytes);
         Frame filtered = BlankLike(*item.source, &filtered_);
         ForEachRow([&](int sent, int row) {
             memcpy(filtered->data[0] + ptrdiff_t(row) * filtered->linesize[0],
@@ -152,6 +154,7 @@ class ModuleBackend : public FilterBackend {
     std::deque<InFlight> queue_;
     std::vector<uint8_t> reading_; // the frame coming back, kept from frame to frame
     FramePool filtered_;
+    std::vector<uint8_t> spareBytes_; // a sent frame's bytes, for the next frame to send
 };
 
 } // namespace

@@ -892,10 +892,16 @@ group_timestamps() {
     # Remuxed from AVI, which has no presentation times: their decode times stand for them.
     make_clip "$work/b-frames.avi" -f lavfi -i "testsrc=s=64x48:r=25:d=0.8" -c:v mpeg4 -bf 3 -g 12 || return
     make_clip "$work/tape.mov" -i "$work/b-frames.avi" -c copy || return
-    # Two transport streams one after the other: the time stamps start again at the join.
+    # Two transport streams one after the other: the time stamps start again at the join,
+    # and the second half goes on after the first, its audio too (0.8 s from 1.429 s).
     make_clip "$work/part.ts" -f lavfi -i "testsrc=s=64x48:r=25:d=0.4" -f lavfi -i sine=d=0.4 \
         -c:v mpeg2video -c:a mp2 || return
     cat "$work/part.ts" "$work/part.ts" >"$work/joined.ts"
+    # The second half starting 0.05 s before the first ends: too little to be a join, so
+    # the packets that go back are moved to follow the ones before.
+    make_clip "$work/later.ts" -f lavfi -i "testsrc=s=64x48:r=25:d=0.4" -f lavfi -i sine=d=0.4 \
+        -c:v mpeg2video -c:a mp2 -output_ts_offset 0.35 || return
+    cat "$work/part.ts" "$work/later.ts" >"$work/overlap.ts"
     # A size that changes midway, its time stamps going on; and a pixel format that does.
     make_clip "$work/larger.ts" -f lavfi -i "testsrc=s=128x96:r=25:d=0.4" -c:v mpeg2video -output_ts_offset 0.4 || return
     cat "$work/part.ts" "$work/larger.ts" >"$work/sizes.ts"
@@ -908,7 +914,7 @@ group_timestamps() {
     make_clip "$work/whole.mkv" -f lavfi -i "testsrc=s=64x48:r=25:d=2" -c:v ffv1 || return
     head -c $(($(stat -c %s "$work/whole.mkv") / 2)) "$work/whole.mkv" >"$work/cut.mkv"
 
-    # name | input | OUT's extension | torvane options | status | a line torvane says | ffprobe options on OUT | what they show
+    # name | input | OUT's extension | torvane options | status | a line torvane says (!: does not say) | ffprobe options on OUT | what they show
     while IFS='|' read -r -u 3 name input ext options status message entries expect; do
         row=$(trim "$name")
         input=$(trim "$input") ext=$(trim "$ext") status=$(trim "$status")
@@ -930,7 +936,9 @@ group_timestamps() {
             fail "status $got, not $status: $messages"
         elif [ ! -s "$out" ]; then
             fail "no OUT"
-        elif ! grep -qF -- "$message" <<<"$messages"; then
+        elif [[ $message == !* ]] && grep -qF -- "${message#!}" <<<"$messages"; then
+            fail "said: $messages"
+        elif [[ $message != !* ]] && ! grep -qF -- "$message" <<<"$messages"; then
             fail "no \"$message\" in: $messages"
         elif [ -n "$backwards" ]; then
             fail "decode times go backwards in $ext: $backwards"
@@ -943,7 +951,8 @@ group_timestamps() {
     done 3<<'EOF'
 remuxed-mov    | tape.mov   | mkv | --mode open            | 0 | each given the time one frame after it | -count_frames -select_streams v:0 -show_entries stream=nb_read_frames | nb_read_frames=20
 remuxed-to-mov | tape.mov   | mov | --mode open --fields on | 0 | each given the time one frame after it | -count_frames -select_streams v:0 -show_entries stream=nb_read_frames | nb_read_frames=20
-joined-audio   | joined.ts  | mkv | --mode open            | 0 | each moved to follow the packet before it | -count_packets -show_entries stream=nb_read_packets | nb_read_packets=20 nb_read_packets=32
+joined-audio   | joined.ts  | mkv | --mode open            | 0 | !went backwards | -count_packets -show_entries stream=nb_read_packets:format=duration | nb_read_packets=20 nb_read_packets=32 duration=2.247000
+overlap-audio  | overlap.ts | mkv | --mode open            | 0 | each moved to follow the packet before it | -count_packets -show_entries stream=nb_read_packets | nb_read_packets=20 nb_read_packets=32
 size-changes   | sizes.ts   | mkv | --mode open            | 9 | changes at frame 9 (counted from 0) from 64x48 yuv420p to 128x96 yuv420p | |
 avi-frame-rate | ntsc.mkv   | avi | --mode open            | 0 | | -select_streams v:0 -show_entries stream=avg_frame_rate,nb_frames | avg_frame_rate=30000/1001 nb_frames=90
 cut-short      | cut.mkv    | mkv | --mode open            | 10 | the input ended early: | |

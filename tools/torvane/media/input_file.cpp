@@ -108,6 +108,7 @@ InputFile::InputFile(const std::string &path) {
         throw ToolError(kExitUnsupportedFormat, "no decoder for the video of " + path);
     }
     videoIndex_ = result;
+    joins_.emplace(*opened);
     const AVStream &stream = *opened->streams[videoIndex_];
     codec = AlphaReadingDecoder(stream, codec, path);
     decoder_ = OpenDecoder(*codec, stream, 0);
@@ -184,6 +185,7 @@ bool InputFile::ReadPacket(AVPacket *packet) {
         }
         // Cut by an MP4 edit list: copied, it would play before the first picture. The video
         // decoder needs its own such packets, and drops their frames itself.
+        joins_->Mend(packet);
         extent_.Saw(*packet, *context_->streams[packet->stream_index]);
         if (packet->stream_index == videoIndex_ || !(packet->flags & AV_PKT_FLAG_DISCARD)) {
             return true;

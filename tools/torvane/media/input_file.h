@@ -3,8 +3,10 @@
 // frame decoded ahead (for what only frames tell: field flags, HDR side data).
 #include "av_handles.h"
 #include "read_extent.h"
+#include "timeline_joins.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 
 namespace torvane::video_tool {
@@ -49,6 +51,7 @@ class InputFile {
     Frame firstFrame_;
     std::deque<Packet> readAhead_; // read for the first frame, not yet handed out
     ReadExtent extent_;            // of the packets handed out
+    std::optional<TimelineJoins> joins_;
 };
 
 } // namespace torvane::video_tool

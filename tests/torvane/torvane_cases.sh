@@ -341,6 +341,7 @@ group_notes() {
         -c:v ffv1 -c:s srt || return
     make_clip "$work/nv12.nut" -f lavfi -i "$(noisy)" -pix_fmt nv12 -c:v rawvideo || return
     make_clip "$work/rgba.mkv" -f lavfi -i "$(noisy 64x48 rgba)" -c:v rawvideo || return
+    make_clip "$work/rgb24.nut" -f lavfi -i "$(noisy 64x48 rgb24)" -c:v rawvideo || return
     make_clip "$work/range.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -color_range pc -colorspace bt709 || return
     make_clip "$work/woven.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -field_order tt || return
     make_hdr_clip "$work/hdr.mkv" || return
@@ -369,6 +370,7 @@ srt-in-avi    | subtitled.mkv | avi | cannot carry subtitle stream 1 (subrip)   
 nv12          | nv12.nut      | mkv | takes no nv12: converting to yuv420p            | yuv420p
 rgba-to-ffv1  | rgba.mkv      | mkv | ffv1 cannot store rgba: writing bgra            | bgra
 alpha-in-mp4  | rgba.mkv      | mp4 | writing yuv444p by the bt709 matrix, tv range, and the alpha is lost | yuv444p
+rgb24-to-ffv1 | rgb24.nut     | mkv | takes no rgb24: converting to bgr0, and writing that | bgr0
 range-in-mov  | range.mkv     | mov | cannot carry the colour range (pc) of ffv1      |
 tags-in-avi   | range.mkv     | avi | cannot carry the colour tags (matrix bt709      |
 fields-in-nut | woven.mkv     | nut | cannot carry the field order                    |

@@ -155,6 +155,11 @@ AVRational EncoderTimeBase(const VideoSource &source, const AVOutputFormat &cont
 
 } // namespace
 
+AVPixelFormat EncoderStoredFormat(const std::string &encoderName, AVPixelFormat format) {
+    const AVCodec *codec = avcodec_find_encoder_by_name(encoderName.c_str());
+    return codec == nullptr ? AV_PIX_FMT_NONE : StoredFormat(*codec, format);
+}
+
 VideoSource DescribeVideoSource(const AVStream &stream, const AVCodecContext &decoder,
                                 AVPixelFormat format) {
     const AVCodecParameters &p = *stream.codecpar;

@@ -28,6 +28,10 @@ struct VideoSource {
 VideoSource DescribeVideoSource(const AVStream &stream, const AVCodecContext &decoder,
                                 AVPixelFormat format);
 
+// The pixel format the encoder named stores frames of format in: format itself when it
+// takes it, else the one it takes that loses least. AV_PIX_FMT_NONE for no such encoder.
+AVPixelFormat EncoderStoredFormat(const std::string &encoderName, AVPixelFormat format);
+
 class VideoEncoder {
   public:
     using PacketSink = std::function<void(AVPacket *)>;

@@ -39,11 +39,6 @@ namespace torvane::video_tool {
 
 namespace {
 
-bool IsRgbFormat(AVPixelFormat format) {
-    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(format);
-    return d != nullptr && (d->flags & AV_PIX_FMT_FLAG_RGB);
-}
-
 void RefuseSameFile(const std::string &input, const std::string &output) {
     struct stat in, out;
     if (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
@@ -52,25 +47,50 @@ void RefuseSameFile(const std::string &input, const std::string &output) {
     }
 }
 
-AVPixelFormat WorkingFormat(BackendKind backend, AVPixelFormat decoded) {
+// What the note on a conversion for the filter says of the output: the format is written
+// as it is only when the encoder stores it; else the encoder's own note tells what it writes.
+std::string WrittenAs(const std::string &encoder, AVPixelFormat work, const std::string &text) {
+    return EncoderStoredFormat(encoder, work) == work ? text : std::string();
+}
+
+// Whether a conversion of from to a loses nothing that one to b keeps.
+bool LosesNoMore(AVPixelFormat from, AVPixelFormat a, AVPixelFormat b) {
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(from);
+    const int alpha = d != nullptr && (d->flags & AV_PIX_FMT_FLAG_ALPHA) ? 1 : 0;
+    return (av_get_pix_fmt_loss(a, from, alpha) & ~av_get_pix_fmt_loss(b, from, alpha)) == 0;
+}
+
+// The format the video is filtered in. The native library's nearest one, unless the
+// encoder would convert that again and stores a filterable format that loses no more
+// (rgb24 for FFV1: bgr0, not gbrp): then that one, converted once and told once.
+AVPixelFormat WorkingFormat(BackendKind backend, AVPixelFormat decoded,
+                            const std::string &encoder) {
     if (backend == BackendKind::Module) {
         if (decoded != AV_PIX_FMT_BGRA) {
-            Note(std::string("the module back end filters BGRA: converting ") + FormatName(decoded) +
-                 " to bgra, and writing bgra");
+            Note(std::string("the module back end filters BGRA: converting ") +
+                 FormatName(decoded) + " to bgra" +
+                 WrittenAs(encoder, AV_PIX_FMT_BGRA, ", and writing bgra"));
         }
         return AV_PIX_FMT_BGRA;
     }
-    const AVPixelFormat nearest = NearestFilterable(decoded);
-    if (nearest == AV_PIX_FMT_NONE) {
+    AVPixelFormat work = NearestFilterable(decoded);
+    if (work == AV_PIX_FMT_NONE) {
         throw ToolError(kExitUnsupportedFormat, std::string("the native library cannot filter ") +
                                                     FormatName(decoded) +
                                                     " video, and no format near it");
     }
-    if (nearest != decoded) {
-        Note(std::string("the native library takes no ") + FormatName(decoded) + ": converting to " +
-             FormatName(nearest) + ", and writing that");
+    if (work != decoded) {
+        const AVPixelFormat stored = EncoderStoredFormat(encoder, work);
+        FrameLayout unused;
+        if (stored != work && stored != AV_PIX_FMT_NONE &&
+            DescribeFilterable(stored, 2, 2, &unused) && LosesNoMore(decoded, stored, work)) {
+            work = stored;
+        }
+        Note(std::string("the native library takes no ") + FormatName(decoded) +
+             ": converting to " + FormatName(work) +
+             WrittenAs(encoder, work, ", and writing that"));
     }
-    return nearest;
+    return work;
 }
 
 std::unique_ptr<FilterBackend> MakeBackend(const ToolOptions &options, const FrameLayout &layout,
@@ -168,7 +188,8 @@ void Run::Prepare() {
     const AVStream &video = *input_->videoStream();
 
     first_ = {decoder.width, decoder.height, decoder.pix_fmt};
-    work_ = WorkingFormat(options_.backend, decoder.pix_fmt);
+    const std::string encoderName = options_.codec.empty() ? choice_.encoder : options_.codec;
+    work_ = WorkingFormat(options_.backend, decoder.pix_fmt, encoderName);
     if (!DescribeFilterable(work_, decoder.width, decoder.height, &layout_)) {
         throw ToolError(kExitUnsupportedFormat, "cannot filter this video");
     }
@@ -181,10 +202,10 @@ void Run::Prepare() {
 
     VideoSource source = DescribeVideoSource(video, decoder, work_);
     source.fieldOrder = fields.order;
-    if (IsRgbFormat(work_) && !IsRgbFormat(decoder.pix_fmt)) {
-        source.matrix = AVCOL_SPC_RGB;
-        source.range = AVCOL_RANGE_JPEG;
-    }
+    const ColourTags worked =
+        TagsAfterConversion(decoder.pix_fmt, work_, {source.matrix, source.range});
+    source.matrix = worked.matrix;
+    source.range = worked.range;
     if (work_ != decoder.pix_fmt) {
         toWork_.emplace(decoder.width, decoder.height, decoder.pix_fmt, work_,
                         video.codecpar->color_space, video.codecpar->color_range);
@@ -193,9 +214,7 @@ void Run::Prepare() {
     temp_ = std::make_unique<TempOutput>(options_.output);
     RefuseUnstreamable(temp_->place(), choice_, "OUT");
     output_ = std::make_unique<OutputFile>(temp_->path(), choice_.muxer);
-    encoder_ =
-        std::make_unique<VideoEncoder>(options_.codec.empty() ? choice_.encoder : options_.codec,
-                                       options_.crf, source, output_->format());
+    encoder_ = std::make_unique<VideoEncoder>(encoderName, options_.crf, source, output_->format());
     map_ = MapStreams(*input_->context(), input_->videoIndex(), *encoder_->context(), choice_,
                       options_.audio, output_.get());
     output_->Open();

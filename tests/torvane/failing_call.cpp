@@ -6,11 +6,14 @@
 //   avcodec_parameters_to_context  fails with AVERROR(ENOMEM) (out of memory) when torvane
 //                                  calls it, not when FFmpeg's own libraries do
 //   avcodec_find_decoder_by_name=NAME  finds no decoder NAME, as an FFmpeg built without it
+//   avcodec_receive_packet=N       damages the Nth packet torvane takes from an encoder (a
+//                                  byte in its middle flipped), as a faulty encoder would
 // Any other call, and these when not named, go to the real function.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -72,4 +75,16 @@ extern "C" const AVCodec *avcodec_find_decoder_by_name(const char *name) {
         return nullptr;
     }
     return Real<const AVCodec *(*)(const char *)>("avcodec_find_decoder_by_name")(name);
+}
+
+extern "C" int avcodec_receive_packet(AVCodecContext *context, AVPacket *packet) {
+    const int result =
+        Real<int (*)(AVCodecContext *, AVPacket *)>("avcodec_receive_packet")(context, packet);
+    static int received = 0;
+    if (result >= 0 && packet->size > 0 && OutsideFfmpeg(__builtin_return_address(0)) &&
+        Failing("avcodec_receive_packet", std::to_string(++received).c_str()) &&
+        av_packet_make_writable(packet) >= 0) {
+        packet->data[packet->size / 2] ^= 0x55;
+    }
+    return result;
 }

@@ -485,6 +485,7 @@ group_failing_calls() {
 decoder-parameters | avcodec_parameters_to_context | 1 | cannot set up the ffv1 decoder | @/good.mkv @/x-out.mkv
 prefix-lock        | flock                         | 8 | cannot lock                    | --engine module --host @/host.exe @/good.mkv @/x-out.mkv
 out-rename         | rename=@/x-out.mkv            | 6 | cannot rename the finished file | @/good.mkv @/x-out.mkv --mask @/x-out-mask.mkv --stats @/x-out.jsonl
+packet-damaged     | avcodec_receive_packet=2      | 11 | first frame does not decode back | @/good.mkv @/x-out.mkv
 EOF
 }
 

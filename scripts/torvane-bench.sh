@@ -5,13 +5,15 @@ set -euo pipefail
 usage() {
     cat <<'USAGE'
 usage: torvane-bench.sh [--torvane EXE] [--host frame_host.exe] [--seconds N]
-                        [--sizes "1920x1080 720x480 3840x2160"] [--runs N]
+                        [--sizes "1920x1080 720x480 3840x2160"] [--modes "open repair"]
+                        [--runs N]
 
-Times torvane against ffmpeg doing the same decode and FFV1 encode without a filter, side
-by side in one run (alternating, the median of --runs, default 3), on yuv422p10 clips of
---seconds (default 10) at each size; and, with --host, the module back end against the
-native one on a 720x480 BGRA clip. Without --torvane it builds torvane with the CMake
-preset native.
+Times torvane in each of --modes (given to it as --mode) against ffmpeg doing the same
+decode and FFV1 encode without a filter, side by side in one run (alternating, the median
+of --runs, default 3), on yuv422p10 clips of --seconds (default 10) at each size, with the
+minor page faults per frame torvane takes beyond ffmpeg's (the median run's); and, with
+--host, the module back end against the native one on a 720x480 BGRA clip. Without
+--torvane it builds torvane with the CMake preset native.
 
   -h, --help   show this text
 USAGE
@@ -22,6 +24,7 @@ torvane=""
 host=""
 seconds=10
 sizes="1920x1080 720x480 3840x2160"
+modes="open repair"
 runs=3
 while [ $# -gt 0 ]; do
     case $1 in
@@ -29,6 +32,7 @@ while [ $# -gt 0 ]; do
     --host) host=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
+    --modes) modes=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     -h | --help) usage; exit 0 ;;
     *) echo "torvane-bench: unknown option $1" >&2; exit 2 ;;
@@ -51,15 +55,18 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 now() { date +%s%N; }
-# seconds of one command's wall time
+# seconds of one command's wall time; its minor page faults go to $work/last.faults
 timed() {
     local start end
     start=$(now)
-    "$@" >/dev/null 2>"$work/last.err" || { cat "$work/last.err" >&2; return 1; }
+    /usr/bin/time -f %R -o "$work/last.faults" "$@" >/dev/null 2>"$work/last.err" ||
+        { cat "$work/last.err" >&2; return 1; }
     end=$(now)
     awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
 }
 median() { tr ' ' '\n' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# "seconds:faults" pairs: the pair of the median time
+median_pair() { tr ' ' '\n' | sort -t: -k1,1g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The test pictures with fine noise and a few line spikes' worth of grain, as a capture.
 make_clip() {
@@ -68,25 +75,32 @@ make_clip() {
         -c:v ffv1 -level 3 -slices 24 -threads 0 "$out"
 }
 
-# The same decode and encode as torvane's, without the filter.
-plain_ffmpeg() {
-    ffmpeg -v error -nostdin -y -i "$1" -map 0 -c:v ffv1 -level 3 -g 1 -slices 24 -slicecrc 1 -threads 0 "$2"
-}
-
+frames=$((seconds * 25))
 echo "torvane against ffmpeg (FFV1 in and out, ${seconds} s at 25 fps, median of $runs, one run each in turn)"
-printf '%-10s %12s %12s %8s %14s\n' size "ffmpeg s" "torvane s" ratio "filter share"
+printf '%-10s %-7s %12s %12s %8s %14s %14s\n' size mode "ffmpeg s" "torvane s" ratio "filter share" "faults/frame+"
 for size in $sizes; do
     clip="$work/clip-$size.mkv"
     make_clip "$size" yuv422p10le "$clip"
-    plain=() tool=() shares=()
+    plain=()
+    declare -A tool=() shares=()
     for _ in $(seq "$runs"); do
-        plain+=("$(timed plain_ffmpeg "$clip" "$work/plain.mkv")")
-        # The timed run reports the filter's share of it too (--time, on standard error).
-        tool+=("$(timed "$torvane" --quiet --time "$clip" "$work/tool.mkv")")
-        shares+=("$(sed -n 's/.*(\([0-9.]*\) %)$/\1/p' "$work/last.err")")
+        # The same decode and encode as torvane's, without the filter.
+        plain+=("$(timed ffmpeg -v error -nostdin -y -i "$clip" -map 0 -c:v ffv1 -level 3 -g 1 \
+            -slices 24 -slicecrc 1 -threads 0 "$work/plain.mkv"):$(cat "$work/last.faults")")
+        for mode in $modes; do
+            # The timed run reports the filter's share of it too (--time, on standard error).
+            tool[$mode]+=" $(timed "$torvane" --quiet --time --mode "$mode" "$clip" "$work/tool.mkv"):$(cat "$work/last.faults")"
+            shares[$mode]+=" $(sed -n 's/.*(\([0-9.]*\) %)$/\1/p' "$work/last.err")"
+        done
     done
-    p=$(echo "${plain[*]}" | median) t=$(echo "${tool[*]}" | median) s=$(echo "${shares[*]}" | median)
-    printf '%-10s %12s %12s %8s %13s%%\n' "$size" "$p" "$t" "$(awk -v a="$t" -v b="$p" 'BEGIN { printf "%.3f", a / b }')" "$s"
+    p=$(echo "${plain[*]}" | median_pair)
+    for mode in $modes; do
+        t=$(echo ${tool[$mode]} | median_pair) s=$(echo ${shares[$mode]} | median)
+        printf '%-10s %-7s %12s %12s %8s %13s%% %14s\n' "$size" "$mode" "${p%:*}" "${t%:*}" \
+            "$(awk -v a="${t%:*}" -v b="${p%:*}" 'BEGIN { printf "%.3f", a / b }')" "$s" \
+            "$(awk -v a="${t#*:}" -v b="${p#*:}" -v n="$frames" 'BEGIN { printf "%.0f", (a - b) / n }')"
+    done
+    unset tool shares
     rm -f "$clip" "$work/plain.mkv" "$work/tool.mkv"
 done
 

@@ -33,7 +33,8 @@ const AVCodec *AlphaReadingDecoder(const AVStream &stream, const AVCodec *probed
     return libvpx;
 }
 
-CodecContext OpenDecoder(const AVCodec &codec, const AVStream &stream, int threads) {
+CodecContext OpenDecoder(const AVCodec &codec, const AVStream &stream, int threads,
+                         int threadTypes = FF_THREAD_FRAME | FF_THREAD_SLICE) {
     CodecContext decoder(avcodec_alloc_context3(&codec));
     if (!decoder) {
         throw ToolError(kExitFailed, "out of memory");
@@ -45,6 +46,7 @@ CodecContext OpenDecoder(const AVCodec &codec, const AVStream &stream, int threa
     }
     decoder->pkt_timebase = stream.time_base;
     decoder->thread_count = threads;
+    decoder->thread_type = threadTypes;
     result = avcodec_open2(decoder.get(), &codec, nullptr);
     if (result < 0) {
         throw ToolError(kExitUnsupportedFormat, std::string("cannot open the ") + codec.name +
@@ -120,8 +122,8 @@ InputFile::InputFile(const std::string &path) {
 }
 
 void InputFile::DecodeFirstFrame(const AVCodec &codec) {
-    // One thread: frame threads hold frames back.
-    CodecContext ahead = OpenDecoder(codec, *videoStream(), 1);
+    // Slice threads only: frame threads would hold the frame back.
+    CodecContext ahead = OpenDecoder(codec, *videoStream(), 0, FF_THREAD_SLICE);
     Frame frame = NewFrame();
     bool more = true;
     while (more && readAhead_.size() < kPacketsForFirstFrame) {

@@ -107,7 +107,10 @@ bool DecodesBack(const AVCodecContext &encoder, const AVPacket &packet, const AV
     if (!ready) {
         return false;
     }
-    decoder->thread_count = 1; // the frame out as soon as its packet is in
+    // Slice threads give the frame out as soon as its packet is in, and decode a frame of
+    // many slices on every core.
+    decoder->thread_type = FF_THREAD_SLICE;
+    decoder->thread_count = 0;
     Frame decoded = NewFrame();
     return avcodec_open2(decoder.get(), codec, nullptr) >= 0 &&
            avcodec_send_packet(decoder.get(), &packet) >= 0 &&

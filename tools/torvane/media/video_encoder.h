@@ -4,9 +4,9 @@
 // cannot take the video is refused first. Converts frames only when the encoder cannot
 // store their pixel format.
 #include "av_handles.h"
+#include "encoded_packets.h"
 #include "frame_converter.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,8 +34,6 @@ AVPixelFormat EncoderStoredFormat(const std::string &encoderName, AVPixelFormat 
 
 class VideoEncoder {
   public:
-    using PacketSink = std::function<void(AVPacket *)>;
-
     // Throws ToolError (kExitUnwritableOutput) when the encoder is unknown, or cannot take
     // this video in this container, and (kExitStoredWrongly) when a lossless encoder stores a
     // test picture of the video's size wrongly in every setting tried. It runs a thread per

@@ -22,6 +22,20 @@ void ComponentSize(const AVPixFmtDescriptor &d, int component, int width, int he
     *h = chroma ? AV_CEIL_RSHIFT(height, d.log2_chroma_h) : height;
 }
 
+// Whether row y of component c holds the same bytes in both frames: then the same samples.
+// Only for a planar format, whose plane c holds component c alone; padding bits may differ
+// where the samples do not, so unequal bytes prove nothing.
+bool SameRowBytes(const AVPixFmtDescriptor &d, const AVFrame &a, const AVFrame &b, int c, int y,
+                  int w) {
+    if (!(d.flags & AV_PIX_FMT_FLAG_PLANAR) || (d.flags & AV_PIX_FMT_FLAG_BITSTREAM) ||
+        d.comp[c].plane != c || d.comp[c].offset != 0) {
+        return false;
+    }
+    const size_t bytes = size_t(w) * size_t(d.comp[c].step);
+    return std::memcmp(a.data[c] + ptrdiff_t(y) * a.linesize[c],
+                       b.data[c] + ptrdiff_t(y) * b.linesize[c], bytes) == 0;
+}
+
 bool SameSamples(const AVFrame &a, const AVFrame &b) {
     if (a.format != b.format || a.width != b.width || a.height != b.height) {
         return false;
@@ -37,6 +51,9 @@ bool SameSamples(const AVFrame &a, const AVFrame &b) {
         int w = 0, h = 0;
         ComponentSize(*d, c, a.width, a.height, &w, &h);
         for (int y = 0; y < h; ++y) {
+            if (SameRowBytes(*d, a, b, c, y, w)) {
+                continue;
+            }
             av_read_image_line2(lineA.data(), planesA, a.linesize, d, 0, y, c, w, 0, 4);
             av_read_image_line2(lineB.data(), planesB, b.linesize, d, 0, y, c, w, 0, 4);
             if (std::memcmp(lineA.data(), lineB.data(), size_t(w) * sizeof(uint32_t)) != 0) {

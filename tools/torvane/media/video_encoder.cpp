@@ -108,17 +108,35 @@ class QuietLog {
     int level_;
 };
 
-// Whether the opened encoder's packet for a test picture of its size decodes back to it.
-bool StoresTestPicture(AVCodecContext *encoder) {
+// What proving an opened encoder on a test picture of its size showed.
+struct Proof {
+    bool storedRightly = false;
+    // Whether the encoder may go on to the file: FFV1 with a key frame a picture carries
+    // nothing from one frame to the next, and a packet that came without a flush leaves
+    // the encoder open for more. Opening it again costs more than the proof itself at 4K.
+    bool encoderFree = false;
+};
+
+Proof ProveOnTestPicture(AVCodecContext *encoder) {
     const Frame picture = TestPicture(encoder->pix_fmt, encoder->width, encoder->height);
     picture->pts = 0;
     const Packet packet = NewPacket();
     const QuietLog quiet(true);
-    return avcodec_send_frame(encoder, picture.get()) >= 0 &&
-           (avcodec_receive_packet(encoder, packet.get()) >= 0 ||
-            (avcodec_send_frame(encoder, nullptr) >= 0 &&
-             avcodec_receive_packet(encoder, packet.get()) >= 0)) &&
-           DecodesBack(*encoder, *packet, *picture);
+    Proof proof;
+    if (avcodec_send_frame(encoder, picture.get()) < 0) {
+        return proof;
+    }
+    bool flushed = false;
+    if (avcodec_receive_packet(encoder, packet.get()) < 0) {
+        flushed = true;
+        if (avcodec_send_frame(encoder, nullptr) < 0 ||
+            avcodec_receive_packet(encoder, packet.get()) < 0) {
+            return proof;
+        }
+    }
+    proof.storedRightly = DecodesBack(*encoder, *packet, *picture);
+    proof.encoderFree = !flushed && encoder->codec_id == AV_CODEC_ID_FFV1 && encoder->gop_size == 1;
+    return proof;
 }
 
 void SetCodecOptions(AVCodecContext *context, const AVCodec &codec, std::optional<int> crf,
@@ -239,8 +257,10 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
         const QuietLog quiet(i + 1 < settings.size());
         result = open(settings[i]);
         if (result >= 0 && PromisesEverySample(*context_)) {
-            // The proof used the encoder up: a fresh one for the file.
-            storedRightly = StoresTestPicture(context_.get()) && (result = open(settings[i])) >= 0;
+            const Proof proof = ProveOnTestPicture(context_.get());
+            // An encoder the proof used up is opened again for the file.
+            storedRightly = proof.storedRightly &&
+                            (proof.encoderFree || (result = open(settings[i])) >= 0);
         } else {
             storedRightly = result >= 0;
         }

@@ -13,7 +13,7 @@ packages=(
   pkg-config libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   frei0r-plugins-dev gstreamer1.0-plugins-bad gstreamer1.0-tools melt
   python3-gi gir1.2-gstreamer-1.0
-  kdenlive shotcut dbus-daemon dbus-bin xdotool lintian
+  kdenlive shotcut dbus-daemon dbus-bin xdotool lintian dpkg-dev
   mate-backgrounds
 )
 

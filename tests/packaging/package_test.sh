@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it, unpacked into a private folder (dpkg-deb -x: nothing
+# is installed into the machine). It must hold the native parts where the programs look and
+# nothing of the module back end, and depend on the libraries it links. Its tree must work:
+# ffmpeg and melt load its plug-in through FREI0R_PATH and its torvane cleans a clip, all
+# three to the same frames, which differ from the streaky input; then both editors' checks
+# run on the same tree.
+#
+#   package_test.sh --deb FILE --inject-streaks PROGRAM
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../support/streaky_clip.sh
+source "$here/../support/streaky_clip.sh"
+
+die() {
+    echo "package_test: $*" >&2
+    exit 1
+}
+
+deb="" inject=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --deb) deb=${2:?}; shift 2 ;;
+    --inject-streaks) inject=${2:?}; shift 2 ;;
+    *) die "unknown argument $1" ;;
+    esac
+done
+[ -f "$deb" ] || die "no package at '$deb'"
+[ -x "$inject" ] || die "no inject_streaks program at '$inject'"
+for tool in dpkg-deb ffmpeg melt; do
+    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
+done
+editor_checks=("$here/../editors/kdenlive/kdenlive_test.sh" "$here/../editors/shotcut/shotcut_test.sh")
+for check in "${editor_checks[@]}"; do
+    [ -f "$check" ] || die "the editor check $check is missing"
+done
+
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+tree=$work/tree
+dpkg-deb -x "$deb" "$tree" || die "dpkg-deb cannot unpack $deb"
+
+# What the package holds, and where.
+for file in usr/bin/torvane usr/lib/frei0r-1/torvane.so \
+    usr/share/kdenlive/effects/frei0r_torvane.xml \
+    usr/share/shotcut/qml/filters/torvane/meta.qml usr/share/shotcut/qml/filters/torvane/ui.qml \
+    usr/share/man/man1/torvane.1.gz \
+    usr/share/doc/video-torvane/copyright usr/share/doc/video-torvane/changelog.gz; do
+    [ -f "$tree/$file" ] || die "the package lacks /$file; it holds:"$'\n'"$(cd "$tree" && find . -type f)"
+done
+module_parts=$(cd "$tree" && find . -iname '*.exe' -o -iname '*.prm' -o -path './usr/lib/torvane*')
+[ -z "$module_parts" ] || die "the package holds the module back end: $module_parts"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(basename "$deb")" = "$(field Package)_$(field Version)_$(field Architecture).deb" ] ||
+    die "$(basename "$deb") is not named PACKAGE_VERSION_ARCH.deb by its fields"
+[ "$(field Package) $(field Architecture) $(field Section)" = "video-torvane amd64 video" ] ||
+    die "package, architecture, section: $(field Package) $(field Architecture) $(field Section)"
+for library in libavformat libavcodec libswscale libc6 libstdc++6; do
+    grep -q "\b$library" <<<"$(field Depends)" || die "Depends lacks $library: $(field Depends)"
+done
+grep -q -- '--engine module' <<<"$(field Description)" ||
+    die "the description does not say where --engine module is to be had"
+
+# The programs load the tree's plug-in, not one a machine-wide install would give them.
+export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache FREI0R_PATH=$tree/usr/lib/frei0r-1
+mkdir -p "$HOME"
+for other in /usr/lib/frei0r-1/torvane.so /usr/local/lib/frei0r-1/torvane.so; do
+    [ ! -e "$other" ] || die "$other is installed on this machine: ffmpeg would load it" \
+        "when the tree's is missing, so the test could not tell; remove the package first"
+done
+
+frames=12 size=320x240
+streaky_clip "$work/clip.mkv" $size $frames "$inject"
+clip_frames "$work/clip.mkv" "$work/in.bgra"
+
+fraction() { awk -v t="$1" 'BEGIN { printf "%.17g", t / 255 }'; }
+# Each case: the plug-in's and torvane's defaults (nothing given), or red, green and blue
+# thresholds far apart with a mode that is not the default.
+cases=("defaults" "20 28 36 closed")
+for case in "${cases[@]}"; do
+    out=$work/${case// /-}
+    mkdir "$out"
+    params="" melt_properties=() torvane_options=()
+    if [ "$case" != defaults ]; then
+        read -r red green blue mode <<<"$case"
+        params="$(fraction "$red")|$(fraction "$green")|$(fraction "$blue")|$mode"
+        melt_properties=(red="$(fraction "$red")" green="$(fraction "$green")"
+            blue="$(fraction "$blue")" mode="$mode")
+        torvane_options=(--mode "$mode" --red "$red" --green "$green" --blue "$blue")
+    fi
+    frei0r_frames "$work/clip.mkv" "$params" "$out/ffmpeg.bgra" ||
+        die "ffmpeg's frei0r filter failed with the tree's plug-in ($case)"
+    timeout 120 melt -quiet "$work/clip.mkv" -filter frei0r.torvane "${melt_properties[@]}" \
+        -consumer "avformat:$out/melt.mkv" vcodec=ffv1 pix_fmt=bgra an=1 real_time=-1 \
+        </dev/null || die "melt failed with the tree's plug-in ($case)"
+    clip_frames "$out/melt.mkv" "$out/melt.bgra"
+    timeout 120 "$tree/usr/bin/torvane" "$work/clip.mkv" "$out/torvane.mkv" --quiet \
+        "${torvane_options[@]}" || die "the tree's torvane failed ($case)"
+    clip_frames "$out/torvane.mkv" "$out/torvane.bgra"
+
+    [ "$(stat -c %s "$out/ffmpeg.bgra")" -eq "$(stat -c %s "$work/in.bgra")" ] ||
+        die "ffmpeg gave $(stat -c %s "$out/ffmpeg.bgra") bytes, not $frames frames of $size ($case)"
+    cmp -s "$work/in.bgra" "$out/ffmpeg.bgra" && die "the plug-in changed nothing ($case)"
+    cmp "$out/ffmpeg.bgra" "$out/melt.bgra" || die "melt's frames differ from ffmpeg's ($case)"
+    cmp "$out/ffmpeg.bgra" "$out/torvane.bgra" || die "torvane's frames differ from ffmpeg's ($case)"
+    echo "package_test: $case: ffmpeg, melt and torvane from the package give the same" \
+        "$frames changed frames"
+done
+
+# The editors, each on the unpacked tree.
+for check in "${editor_checks[@]}"; do
+    timeout 300 bash "$check" --tree "$tree" --inject-streaks "$inject" ||
+        die "$(basename "$check") failed on the package's tree"
+done
+echo "package_test: passed"

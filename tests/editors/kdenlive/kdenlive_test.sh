@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Kdenlive, the real program, headless, on an installed tree (the folder holding usr/):
+# it must offer the effect from the tree's description only together with the tree's
+# plug-in, with the defaults the plug-in has, and the project it saves must render with melt
+# to exactly what ffmpeg's frei0r filter gives at the same settings.
+#
+#   kdenlive_test.sh --tree ROOT --inject-streaks PROGRAM [--plugin-missing]
+#
+# By default: Kdenlive opens a project of one streaky clip, adds the effect to it and saves;
+# the saved effect must be ours (not the automatic entry Kdenlive makes for a plug-in without
+# a description) in the repair mode with thresholds 24, 24, 32; melt renders the project.
+# With --plugin-missing, MLT has the system's frei0r plug-ins but not the tree's: Kdenlive
+# must skip the tree's description (so that it offers nothing it cannot render) and show its
+# dialog of clip problems ("Missing effect") for a project that names the effect. (Adding an
+# effect Kdenlive does not know over D-Bus makes 22.12 abort, so that is not tried.)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR
+source "$here/../../support/private_session.sh"
+source "$here/../../support/streaky_clip.sh"
+source "$here/kdenlive_session.sh"
+
+die() {
+    echo "kdenlive_test: $*" >&2
+    exit 1
+}
+
+tree="" inject="" plugin_missing=0
+while [ $# -gt 0 ]; do
+    case $1 in
+    --tree) tree=${2:?}; shift 2 ;;
+    --inject-streaks) inject=${2:?}; shift 2 ;;
+    --plugin-missing) plugin_missing=1; shift ;;
+    *) die "unknown argument $1" ;;
+    esac
+done
+[ -d "$tree/usr" ] || die "--tree ROOT: the folder holding usr/, not '$tree'"
+[ -x "$inject" ] || die "no inject_streaks program at '$inject'"
+for tool in kdenlive melt ffmpeg Xvfb dbus-daemon dbus-send xdotool python3; do
+    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
+done
+tree=$(cd "$tree" && pwd)
+description=$tree/usr/share/kdenlive/effects/frei0r_torvane.xml
+plugin_dir=$tree/usr/lib/frei0r-1
+
+work=$(mktemp -d)
+session_start "$work/session"
+trap 'session_end; rm -rf -- "$work"' EXIT
+
+frames=12
+streaky_clip "$work/clip.mkv" 320x240 $frames "$inject"
+
+# A project of the clip; its entry holds EFFECTS (XML as Kdenlive writes it).
+write_project() {
+    sed -e "s|@CLIP@|$work/clip.mkv|" -e "s|@CLIP_EFFECTS@|$2|" \
+        "$here/one_clip.kdenlive.in" >"$1"
+}
+
+what_the_tree_holds() {
+    local file
+    for file in "$description" "$plugin_dir/torvane.so"; do
+        [ -f "$file" ] && echo "  has ${file#"$tree"/}" || echo "  lacks ${file#"$tree"/}"
+    done
+}
+
+if [ $plugin_missing = 1 ]; then
+    # Kdenlive warns at start-up when MLT has no frei0r plug-in at all: give it the system's.
+    mkdir "$work/frei0r-1"
+    for plugin in /usr/lib/frei0r-1/*.so; do
+        [ "$(basename "$plugin")" = torvane.so ] || ln -s "$plugin" "$work/frei0r-1/"
+    done
+    [ -n "$(ls "$work/frei0r-1")" ] || die "no frei0r plug-ins in /usr/lib/frei0r-1 (frei0r-plugins)"
+
+    # A project that names the effect: Kdenlive's dialog of clip problems says it is missing.
+    write_project "$work/named.kdenlive" '<filter id="filter0"><property name="mlt_service">frei0r.torvane</property><property name="kdenlive_id">frei0r.torvane</property><property name="mode">repair</property></filter>'
+    kdenlive_start "$tree" "$work/frei0r-1" "$work/named.kdenlive" "$work/named.log"
+    session_wait_until 60 kdenlive_shows_window "Clip Problems" ||
+        die "Kdenlive showed no dialog of clip problems for the project naming the effect"
+    kdenlive_end
+    # Kdenlive says so when it skips a description whose service MLT lacks; without the
+    # tree's description it would not know the name.
+    grep -q 'plugin not available: "frei0r.torvane"' "$work/named.log" ||
+        die "Kdenlive did not read the tree's description and skip it for the missing plug-in"
+    echo "kdenlive_test: without the plug-in Kdenlive skips the description and reports the" \
+        "effect of a project missing"
+    exit 0
+fi
+
+project=$work/one_clip.kdenlive
+write_project "$project" ""
+kdenlive_start "$tree" "$plugin_dir" "$project" "$work/kdenlive.log"
+kdenlive_wait_for_project 60 || {
+    tail -n 20 "$work/kdenlive.log" >&2
+    die "Kdenlive did not open the project; the tree:"$'\n'"$(what_the_tree_holds)"
+}
+kdenlive_add_effect_to_every_clip frei0r.torvane || die "Kdenlive's D-Bus calls failed"
+kdenlive_save || die "Kdenlive did not save the project"
+kdenlive_end
+saved=$(python3 "$here/saved_effects.py" "$project")
+
+[ -n "$saved" ] || die "Kdenlive did not add the effect; the tree:"$'\n'"$(what_the_tree_holds)"
+[ "$(wc -l <<<"$saved")" -eq 1 ] || die "one clip, but effects: $saved"
+read -r id mode red green blue <<<"$saved"
+levels() { awk -v v="$1" 'BEGIN { if (v ~ /^[0-9.]+$/) printf "%d", v * 255 + 0.5; else print v }'; }
+actual="$id $mode $(levels "$red") $(levels "$green") $(levels "$blue")"
+[ "$actual" = "frei0r.torvane repair 24 24 32" ] ||
+    die "the effect Kdenlive added is '$actual' (from '$saved'), not our defaults" \
+        "'frei0r.torvane repair 24 24 32'"
+
+# Kdenlive's black track runs for 20 minutes: render the clip's frames only.
+timeout 120 melt -quiet "$project" out=$((frames - 1)) \
+    -consumer "avformat:$work/rendered.mkv" vcodec=ffv1 pix_fmt=bgra an=1 real_time=-1 </dev/null ||
+    die "melt failed on the saved project"
+clip_frames "$work/clip.mkv" "$work/in.bgra"
+clip_frames "$work/rendered.mkv" "$work/rendered.bgra"
+frei0r_frames "$work/clip.mkv" "$red|$green|$blue|$mode" "$work/expected.bgra"
+[ "$(stat -c %s "$work/rendered.bgra")" -eq $((320 * 240 * 4 * frames)) ] ||
+    die "melt rendered $(stat -c %s "$work/rendered.bgra") bytes, not $frames frames"
+cmp -s "$work/in.bgra" "$work/expected.bgra" && die "ffmpeg's frei0r filter changed nothing"
+cmp "$work/expected.bgra" "$work/rendered.bgra" ||
+    die "the saved project renders otherwise than ffmpeg's frei0r filter at its settings"
+echo "kdenlive_test: Kdenlive added the effect with its defaults; the $frames frames the saved" \
+    "project renders are ffmpeg's and not the input"

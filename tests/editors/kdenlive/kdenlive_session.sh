@@ -2,6 +2,8 @@
 # Kdenlive on an installed tree, driven over its D-Bus interface, inside a private session
 # (tests/support/private_session.sh, started first). Shared by the test and the screenshot.
 #
+#   kdenlive_write_project OUT CLIP [EFFECTS]    # one_clip.kdenlive.in for CLIP, its entry
+#                                                # holding EFFECTS (XML as Kdenlive writes it)
 #   kdenlive_start ROOT FREI0R_DIR PROJECT LOG   # effect descriptions from ROOT/usr/share
 #   kdenlive_wait_for_project SECONDS            # until PROJECT is open in the main window
 #   kdenlive_add_effect_to_every_clip ID
@@ -15,6 +17,12 @@
 
 kdenlive_pid=""
 kdenlive_project=""
+_kdenlive_fixtures=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+kdenlive_write_project() {
+    sed -e "s|@CLIP@|$2|" -e "s|@CLIP_EFFECTS@|${3:-}|" \
+        "$_kdenlive_fixtures/one_clip.kdenlive.in" >"$1"
+}
 
 kdenlive_start() {
     local root=$1 frei0r_dir=$2 log=$4

@@ -51,12 +51,6 @@ trap 'session_end; rm -rf -- "$work"' EXIT
 frames=12
 streaky_clip "$work/clip.mkv" 320x240 $frames "$inject"
 
-# A project of the clip; its entry holds EFFECTS (XML as Kdenlive writes it).
-write_project() {
-    sed -e "s|@CLIP@|$work/clip.mkv|" -e "s|@CLIP_EFFECTS@|$2|" \
-        "$here/one_clip.kdenlive.in" >"$1"
-}
-
 what_the_tree_holds() {
     local file
     for file in "$description" "$plugin_dir/torvane.so"; do
@@ -73,7 +67,8 @@ if [ $plugin_missing = 1 ]; then
     [ -n "$(ls "$work/frei0r-1")" ] || die "no frei0r plug-ins in /usr/lib/frei0r-1 (frei0r-plugins)"
 
     # A project that names the effect: Kdenlive's dialog of clip problems says it is missing.
-    write_project "$work/named.kdenlive" '<filter id="filter0"><property name="mlt_service">frei0r.torvane</property><property name="kdenlive_id">frei0r.torvane</property><property name="mode">repair</property></filter>'
+    kdenlive_write_project "$work/named.kdenlive" "$work/clip.mkv" \
+        '<filter id="filter0"><property name="mlt_service">frei0r.torvane</property><property name="kdenlive_id">frei0r.torvane</property><property name="mode">repair</property></filter>'
     kdenlive_start "$tree" "$work/frei0r-1" "$work/named.kdenlive" "$work/named.log"
     session_wait_until 60 kdenlive_shows_window "Clip Problems" ||
         die "Kdenlive showed no dialog of clip problems for the project naming the effect"
@@ -88,7 +83,7 @@ if [ $plugin_missing = 1 ]; then
 fi
 
 project=$work/one_clip.kdenlive
-write_project "$project" ""
+kdenlive_write_project "$project" "$work/clip.mkv"
 kdenlive_start "$tree" "$plugin_dir" "$project" "$work/kdenlive.log"
 kdenlive_wait_for_project 60 || {
     tail -n 20 "$work/kdenlive.log" >&2

@@ -7,6 +7,9 @@
 #   streaky_clip OUT.mkv WxH FRAMES INJECT_STREAKS   # FFV1, BGRA: a test picture with streaks
 #   clip_frames CLIP OUT.bgra                        # every frame of CLIP as raw BGRA
 #   frei0r_frames CLIP "R|G|B|MODE" OUT.bgra         # CLIP through ffmpeg's frei0r=torvane
+#   threshold_level VALUE                            # a saved 0-1 threshold as the level 0-255
+#   project_renders_as_frei0r PROJECT CLIP "R|G|B|MODE" WORK [MELT_ARGS...]
+#                  # melt's frames of PROJECT are frei0r_frames' of CLIP, and not CLIP's own
 #
 # frei0r_frames loads the plug-in from FREI0R_PATH, as the editors' MLT does. ffmpeg 5.1 pads
 # the rows it hands to frei0r to 64 bytes: keep the width a multiple of 16.
@@ -33,4 +36,32 @@ clip_frames() {
 frei0r_frames() {
     timeout 60 ffmpeg -nostdin -hide_banner -loglevel error -i "$1" \
         -vf "frei0r=filter_name=torvane:filter_params=$2" -f rawvideo -pix_fmt bgra "$3"
+}
+
+# The level the plug-in takes from a saved threshold (round(value * 255)); anything that is
+# not a number as it is.
+threshold_level() {
+    awk -v v="$1" 'BEGIN { if (v ~ /^[0-9.]+$/) printf "%d", v * 255 + 0.5; else print v }'
+}
+
+# Renders PROJECT with melt (MELT_ARGS follow the project, e.g. out=N) into the folder WORK;
+# fails, saying why, unless its frames are byte for byte CLIP through ffmpeg's frei0r filter
+# at PARAMS and that filter changed CLIP.
+project_renders_as_frei0r() {
+    local project=$1 clip=$2 params=$3 work=$4
+    shift 4
+    rm -f -- "$work/rendered.mkv" "$work/in.bgra" "$work/rendered.bgra" "$work/expected.bgra"
+    timeout 120 melt -quiet "$project" "$@" -consumer "avformat:$work/rendered.mkv" \
+        vcodec=ffv1 pix_fmt=bgra an=1 real_time=-1 </dev/null ||
+        { echo "melt failed on $project" >&2; return 1; }
+    clip_frames "$clip" "$work/in.bgra"
+    clip_frames "$work/rendered.mkv" "$work/rendered.bgra"
+    frei0r_frames "$clip" "$params" "$work/expected.bgra"
+    [ "$(stat -c %s "$work/rendered.bgra")" -eq "$(stat -c %s "$work/in.bgra")" ] ||
+        { echo "melt rendered $(stat -c %s "$work/rendered.bgra") bytes, the clip has" \
+            "$(stat -c %s "$work/in.bgra")" >&2; return 1; }
+    ! cmp -s "$work/in.bgra" "$work/expected.bgra" ||
+        { echo "ffmpeg's frei0r filter changed nothing of the clip" >&2; return 1; }
+    cmp "$work/expected.bgra" "$work/rendered.bgra" ||
+        { echo "$project renders otherwise than ffmpeg's frei0r filter at $params" >&2; return 1; }
 }

@@ -1,0 +1,87 @@
+# shellcheck shell=bash
+# Shotcut on an installed tree, inside a private session (tests/support/private_session.sh,
+# started first), driven by mouse and keys with xdotool: it has no scripting interface.
+# Shared by the test and the screenshot script.
+#
+#   shotcut_start ROOT FREI0R_DIRS WORK [PROJECT]   # a copy of Shotcut that reads ROOT's filter
+#   shotcut_wait_for_window SECONDS TITLE           # until a shown window's title has TITLE
+#   shotcut_wait_for_log SECONDS TEXT               # until Shotcut's log has TEXT
+#   shotcut_add_filter_to_the_clip SEARCH           # the one clip's filter found by SEARCH
+#   shotcut_save                                    # the project, into its own file
+#   shotcut_end                                     # SIGKILL by process id
+#
+# Shotcut 22.12 reads filter folders only from <its binary's folder>/../share/shotcut/qml/
+# filters, so it runs as a copy in WORK/app/bin, and WORK/app/share/shotcut is the system's
+# by symbolic links, plus ROOT's filter folder. MLT loads frei0r plug-ins from FREI0R_DIRS
+# (a list with colons) only. Its log (everything it writes to standard error) is
+# $shotcut_log. The places clicked are those of Shotcut's first-run layout on the session's
+# 1600x1000 screen.
+
+shotcut_pid=""
+shotcut_log=""
+shotcut_presets="" # where Shotcut keeps the presets of each filter
+
+shotcut_start() {
+    local root=$1 frei0r_dirs=$2 work=$3 project=${4:-}
+    local app=$work/app share=$work/app/share/shotcut entry
+    mkdir -p "$app/bin" "$share/qml/filters"
+    cp /usr/bin/shotcut "$app/bin/"
+    for entry in /usr/share/shotcut/* /usr/share/shotcut/qml/* /usr/share/shotcut/qml/filters/*; do
+        case ${entry#/usr/share/shotcut/} in
+        qml | qml/filters | qml/filters/torvane) ;;
+        *) ln -s "$entry" "$share/${entry#/usr/share/shotcut/}" ;;
+        esac
+    done
+    if [ -d "$root/usr/share/shotcut/qml/filters/torvane" ]; then
+        ln -s "$root/usr/share/shotcut/qml/filters/torvane" "$share/qml/filters/torvane"
+    fi
+    export FREI0R_PATH=$frei0r_dirs
+    # No sound card: SDL's dummy driver. Shotcut's words in English.
+    export SDL_AUDIODRIVER=dummy LC_ALL=C.UTF-8 LANGUAGE=C
+    shotcut_log=$work/shotcut.log
+    shotcut_presets=$XDG_DATA_HOME/Meltytech/Shotcut/presets
+    "$app/bin/shotcut" --noupgrade ${project:+"$project"} >"$shotcut_log" 2>&1 &
+    shotcut_pid=$!
+    session_track "$shotcut_pid"
+}
+
+_shotcut_shows_window() {
+    xdotool search --onlyvisible --pid "$shotcut_pid" --name . getwindowname %@ 2>/dev/null |
+        grep -qF "$1"
+}
+
+shotcut_wait_for_window() {
+    session_wait_until "$1" _shotcut_shows_window "$2"
+}
+
+shotcut_wait_for_log() {
+    session_wait_until "$1" grep -qF "$2" "$shotcut_log"
+}
+
+_shotcut_click() {
+    xdotool mousemove --sync "$1" "$2" click 1
+}
+
+# Selects the timeline's one clip, opens the Filters panel, searches its list of filters for
+# SEARCH and adds the first filter found; Shotcut then loads that filter's panel.
+shotcut_add_filter_to_the_clip() {
+    _shotcut_click 700 520 && xdotool key 0 && sleep 0.5 || return 1 # the timeline to fit
+    _shotcut_click 160 547 || return 1                                 # the clip
+    shotcut_wait_for_log 10 'Changing selection to (QPoint(0,0))' || return 1
+    _shotcut_click 104 397 && sleep 0.5 || return 1 # the Filters tab
+    _shotcut_click 21 367 && sleep 1 || return 1    # its button to add a filter
+    xdotool type --delay 20 "$1" && sleep 1 || return 1
+    _shotcut_click 108 206 # the first filter found
+}
+
+shotcut_save() {
+    xdotool key ctrl+s && shotcut_wait_for_log 15 '<MainWindow::showStatusMessage> "Saved '
+}
+
+# Shotcut outlasts SIGTERM (it still ran 5 s after one): SIGKILL, and wait for it.
+shotcut_end() {
+    [ -n "$shotcut_pid" ] || return 0
+    kill -KILL "$shotcut_pid" 2>/dev/null || true
+    wait "$shotcut_pid" 2>/dev/null || true
+    shotcut_pid=""
+}

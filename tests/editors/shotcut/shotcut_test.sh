@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Shotcut, the real program, headless, on an installed tree (the folder holding usr/): it
+# must list the tree's filter only together with the tree's plug-in, add it with the
+# plug-in's defaults from its panel, and the project it saves must render with melt to
+# exactly what ffmpeg's frei0r filter gives at the same settings.
+#
+#   shotcut_test.sh --tree ROOT --inject-streaks PROGRAM [--plugin-missing]
+#
+# By default: Shotcut opens a project of one streaky clip; its log must say it added the
+# filter, the filter is found by searching its list for "line noise" and added to the clip,
+# which loads the filter's panel (ui.qml); the panel sets the defaults, the repair mode with
+# thresholds 24, 24, 32, and Shotcut saves the project; a panel that does not load sets
+# none. melt renders the saved project. With --plugin-missing, MLT has the system's frei0r
+# plug-ins but not the tree's: Shotcut reads the tree's filter folder and must leave the
+# filter out, so that it offers nothing it cannot render.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../support/private_session.sh
+source "$here/../../support/private_session.sh"
+# shellcheck source=../../support/streaky_clip.sh
+source "$here/../../support/streaky_clip.sh"
+# shellcheck source=shotcut_session.sh
+source "$here/shotcut_session.sh"
+
+die() {
+    echo "shotcut_test: $*" >&2
+    exit 1
+}
+
+tree="" inject="" plugin_missing=0
+while [ $# -gt 0 ]; do
+    case $1 in
+    --tree) tree=${2:?}; shift 2 ;;
+    --inject-streaks) inject=${2:?}; shift 2 ;;
+    --plugin-missing) plugin_missing=1; shift ;;
+    *) die "unknown argument $1" ;;
+    esac
+done
+[ -d "$tree/usr" ] || die "--tree ROOT: the folder holding usr/, not '$tree'"
+[ -x "$inject" ] || die "no inject_streaks program at '$inject'"
+for tool in shotcut melt ffmpeg Xvfb dbus-daemon xdotool python3; do
+    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
+done
+tree=$(cd "$tree" && pwd)
+folder=$tree/usr/share/shotcut/qml/filters/torvane
+plugin_dir=$tree/usr/lib/frei0r-1
+
+work=$(mktemp -d)
+session_start "$work/session"
+trap 'session_end; rm -rf -- "$work"' EXIT
+
+what_the_tree_holds() {
+    local file
+    for file in "$folder/meta.qml" "$folder/ui.qml" "$plugin_dir/torvane.so"; do
+        [ -f "$file" ] && echo "  has ${file#"$tree"/}" || echo "  lacks ${file#"$tree"/}"
+    done
+}
+show_log() {
+    echo "shotcut_test: the end of Shotcut's log:" >&2
+    tail -n 15 "$shotcut_log" >&2
+}
+
+# The system's frei0r plug-ins but ours, so that MLT has frei0r (and Shotcut its filters on
+# it) with or without the tree's plug-in.
+mkdir "$work/frei0r-1"
+for plugin in /usr/lib/frei0r-1/*.so; do
+    [ "$(basename "$plugin")" = torvane.so ] || ln -s "$plugin" "$work/frei0r-1/"
+done
+[ -n "$(ls "$work/frei0r-1")" ] || die "no frei0r plug-ins in /usr/lib/frei0r-1 (frei0r-plugins)"
+
+if [ $plugin_missing = 1 ]; then
+    shotcut_start "$tree" "$work/frei0r-1" "$work"
+    shotcut_wait_for_window 60 Shotcut || { show_log; die "Shotcut showed no window"; }
+    shotcut_wait_for_log 30 '<MainWindow::MainWindow> end' || { show_log; die "Shotcut did not start"; }
+    shotcut_end
+    grep -qF 'reading filter metadata "torvane"' "$shotcut_log" ||
+        die "Shotcut did not read the tree's filter folder; the tree:"$'\n'"$(what_the_tree_holds)"
+    if grep -qF 'added filter "Tape Line Noise"' "$shotcut_log"; then
+        die "Shotcut listed the filter although MLT lacks its plug-in"
+    fi
+    echo "shotcut_test: without the plug-in Shotcut reads the filter folder and leaves the filter out"
+    exit 0
+fi
+
+frames=12
+streaky_clip "$work/clip.mkv" 320x240 $frames "$inject"
+project=$work/one_clip.mlt
+sed -e "s|@CLIP@|$work/clip.mkv|" "$here/one_clip.mlt.in" >"$project"
+
+shotcut_start "$tree" "$plugin_dir:$work/frei0r-1" "$work" "$project"
+shotcut_wait_for_window 60 "one_clip.mlt - Shotcut" || { show_log; die "Shotcut did not open the project"; }
+grep -qF 'added filter "Tape Line Noise"' "$shotcut_log" ||
+    die "Shotcut did not add the filter to its list; the tree:"$'\n'"$(what_the_tree_holds)"
+shotcut_add_filter_to_the_clip "line noise" || { show_log; die "adding the filter in Shotcut failed"; }
+# A new filter's panel stores its defaults as a preset of the filter's own.
+session_wait_until 15 test -f "$shotcut_presets/torvane/(defaults)" ||
+    die "Shotcut did not load the filter's panel (it stored no defaults)"
+shotcut_save || { show_log; die "Shotcut did not save the project"; }
+shotcut_end
+# QML's messages name the file: the folder as Shotcut's copy reads it.
+if grep -F "qml/filters/torvane/" "$shotcut_log" >&2; then
+    die "Shotcut's log has the messages above about the filter's folder"
+fi
+
+saved=$(python3 "$here/saved_filter.py" "$project")
+[ -n "$saved" ] || die "the saved project holds no filter of ours"
+[ "$(wc -l <<<"$saved")" -eq 1 ] || die "one clip, but filters: $saved"
+read -r service id mode red green blue <<<"$saved"
+levels="$(threshold_level "$red") $(threshold_level "$green") $(threshold_level "$blue")"
+[ "$service $id $mode $levels" = "frei0r.torvane torvane repair 24 24 32" ] ||
+    die "the filter Shotcut saved is '$saved' ($mode $levels), not our defaults: the repair mode," \
+        "thresholds 24 24 32"
+project_renders_as_frei0r "$project" "$work/clip.mkv" "$red|$green|$blue|$mode" "$work" ||
+    die "the saved project does not render as ffmpeg's frei0r filter does"
+echo "shotcut_test: Shotcut added the filter from its panel with the defaults; the $frames" \
+    "frames the saved project renders are ffmpeg's and not the input"

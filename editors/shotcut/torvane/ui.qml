@@ -52,7 +52,7 @@ Item {
         filter.set(modeParameter, modeDefault);
     }
 
-    width: 400
+    width: 320
     height: 200
     Component.onCompleted: {
         if (filter.isNew) {
@@ -128,11 +128,13 @@ Item {
         Label {
             id: bandNote
 
-            text: usesThresholds() ? qsTr('Thresholds in levels 0-255: a sample counts when it lies within its channel\'s threshold.')
-                                   : qsTr('Repair uses no thresholds; they are used by the open and closed bands only.')
+            text: usesThresholds() ? qsTr('Levels 0-255: a streak is replaced by the mean of the nearby samples within its channel\'s threshold.')
+                                   : qsTr('Repair uses no thresholds: they are for the open and closed bands only.')
             wrapMode: Text.WordWrap
             Layout.columnSpan: 2
             Layout.fillWidth: true
+            // Wraps at the panel's width instead of widening it.
+            Layout.preferredWidth: 180
         }
 
         Label {

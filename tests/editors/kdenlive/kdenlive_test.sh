@@ -16,31 +16,17 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source-path=SCRIPTDIR
+# shellcheck source=../../support/private_session.sh
 source "$here/../../support/private_session.sh"
+# shellcheck source=../../support/streaky_clip.sh
 source "$here/../../support/streaky_clip.sh"
+# shellcheck source=../editor_check.sh
+source "$here/../editor_check.sh"
+# shellcheck source=kdenlive_session.sh
 source "$here/kdenlive_session.sh"
 
-die() {
-    echo "kdenlive_test: $*" >&2
-    exit 1
-}
-
-tree="" inject="" plugin_missing=0
-while [ $# -gt 0 ]; do
-    case $1 in
-    --tree) tree=${2:?}; shift 2 ;;
-    --inject-streaks) inject=${2:?}; shift 2 ;;
-    --plugin-missing) plugin_missing=1; shift ;;
-    *) die "unknown argument $1" ;;
-    esac
-done
-[ -d "$tree/usr" ] || die "--tree ROOT: the folder holding usr/, not '$tree'"
-[ -x "$inject" ] || die "no inject_streaks program at '$inject'"
-for tool in kdenlive melt ffmpeg Xvfb dbus-daemon dbus-send xdotool python3; do
-    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
-done
-tree=$(cd "$tree" && pwd)
+editor_check_arguments "$@"
+editor_check_needs kdenlive melt ffmpeg Xvfb dbus-daemon dbus-send xdotool python3
 description=$tree/usr/share/kdenlive/effects/frei0r_torvane.xml
 plugin_dir=$tree/usr/lib/frei0r-1
 
@@ -52,19 +38,12 @@ frames=12
 streaky_clip "$work/clip.mkv" 320x240 $frames "$inject"
 
 what_the_tree_holds() {
-    local file
-    for file in "$description" "$plugin_dir/torvane.so"; do
-        [ -f "$file" ] && echo "  has ${file#"$tree"/}" || echo "  lacks ${file#"$tree"/}"
-    done
+    editor_check_tree_holds "$description" "$plugin_dir/torvane.so"
 }
 
 if [ $plugin_missing = 1 ]; then
     # Kdenlive warns at start-up when MLT has no frei0r plug-in at all: give it the system's.
-    mkdir "$work/frei0r-1"
-    for plugin in /usr/lib/frei0r-1/*.so; do
-        [ "$(basename "$plugin")" = torvane.so ] || ln -s "$plugin" "$work/frei0r-1/"
-    done
-    [ -n "$(ls "$work/frei0r-1")" ] || die "no frei0r plug-ins in /usr/lib/frei0r-1 (frei0r-plugins)"
+    frei0r_plugins_but_ours "$work/frei0r-1"
 
     # A project that names the effect: Kdenlive's dialog of clip problems says it is missing.
     kdenlive_write_project "$work/named.kdenlive" "$work/clip.mkv" \
@@ -97,23 +76,13 @@ saved=$(python3 "$here/saved_effects.py" "$project")
 [ -n "$saved" ] || die "Kdenlive did not add the effect; the tree:"$'\n'"$(what_the_tree_holds)"
 [ "$(wc -l <<<"$saved")" -eq 1 ] || die "one clip, but effects: $saved"
 read -r id mode red green blue <<<"$saved"
-levels() { awk -v v="$1" 'BEGIN { if (v ~ /^[0-9.]+$/) printf "%d", v * 255 + 0.5; else print v }'; }
-actual="$id $mode $(levels "$red") $(levels "$green") $(levels "$blue")"
-[ "$actual" = "frei0r.torvane repair 24 24 32" ] ||
-    die "the effect Kdenlive added is '$actual' (from '$saved'), not our defaults" \
-        "'frei0r.torvane repair 24 24 32'"
+levels="$(threshold_level "$red") $(threshold_level "$green") $(threshold_level "$blue")"
+[ "$id $mode $levels" = "frei0r.torvane repair 24 24 32" ] ||
+    die "the effect Kdenlive added is '$saved' ($mode $levels), not our defaults: the repair" \
+        "mode, thresholds 24 24 32"
 
 # Kdenlive's black track runs for 20 minutes: render the clip's frames only.
-timeout 120 melt -quiet "$project" out=$((frames - 1)) \
-    -consumer "avformat:$work/rendered.mkv" vcodec=ffv1 pix_fmt=bgra an=1 real_time=-1 </dev/null ||
-    die "melt failed on the saved project"
-clip_frames "$work/clip.mkv" "$work/in.bgra"
-clip_frames "$work/rendered.mkv" "$work/rendered.bgra"
-frei0r_frames "$work/clip.mkv" "$red|$green|$blue|$mode" "$work/expected.bgra"
-[ "$(stat -c %s "$work/rendered.bgra")" -eq $((320 * 240 * 4 * frames)) ] ||
-    die "melt rendered $(stat -c %s "$work/rendered.bgra") bytes, not $frames frames"
-cmp -s "$work/in.bgra" "$work/expected.bgra" && die "ffmpeg's frei0r filter changed nothing"
-cmp "$work/expected.bgra" "$work/rendered.bgra" ||
-    die "the saved project renders otherwise than ffmpeg's frei0r filter at its settings"
+project_renders_as_frei0r "$project" "$work/clip.mkv" "$red|$green|$blue|$mode" "$work" \
+    out=$((frames - 1)) || die "the saved project does not render as ffmpeg's frei0r filter does"
 echo "kdenlive_test: Kdenlive added the effect with its defaults; the $frames frames the saved" \
     "project renders are ffmpeg's and not the input"

@@ -20,29 +20,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../support/private_session.sh"
 # shellcheck source=../../support/streaky_clip.sh
 source "$here/../../support/streaky_clip.sh"
+# shellcheck source=../editor_check.sh
+source "$here/../editor_check.sh"
 # shellcheck source=shotcut_session.sh
 source "$here/shotcut_session.sh"
 
-die() {
-    echo "shotcut_test: $*" >&2
-    exit 1
-}
-
-tree="" inject="" plugin_missing=0
-while [ $# -gt 0 ]; do
-    case $1 in
-    --tree) tree=${2:?}; shift 2 ;;
-    --inject-streaks) inject=${2:?}; shift 2 ;;
-    --plugin-missing) plugin_missing=1; shift ;;
-    *) die "unknown argument $1" ;;
-    esac
-done
-[ -d "$tree/usr" ] || die "--tree ROOT: the folder holding usr/, not '$tree'"
-[ -x "$inject" ] || die "no inject_streaks program at '$inject'"
-for tool in shotcut melt ffmpeg Xvfb dbus-daemon xdotool python3; do
-    command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
-done
-tree=$(cd "$tree" && pwd)
+editor_check_arguments "$@"
+editor_check_needs shotcut melt ffmpeg Xvfb dbus-daemon xdotool python3
 folder=$tree/usr/share/shotcut/qml/filters/torvane
 plugin_dir=$tree/usr/lib/frei0r-1
 
@@ -51,23 +35,14 @@ session_start "$work/session"
 trap 'session_end; rm -rf -- "$work"' EXIT
 
 what_the_tree_holds() {
-    local file
-    for file in "$folder/meta.qml" "$folder/ui.qml" "$plugin_dir/torvane.so"; do
-        [ -f "$file" ] && echo "  has ${file#"$tree"/}" || echo "  lacks ${file#"$tree"/}"
-    done
+    editor_check_tree_holds "$folder/meta.qml" "$folder/ui.qml" "$plugin_dir/torvane.so"
 }
 show_log() {
     echo "shotcut_test: the end of Shotcut's log:" >&2
     tail -n 15 "$shotcut_log" >&2
 }
 
-# The system's frei0r plug-ins but ours, so that MLT has frei0r (and Shotcut its filters on
-# it) with or without the tree's plug-in.
-mkdir "$work/frei0r-1"
-for plugin in /usr/lib/frei0r-1/*.so; do
-    [ "$(basename "$plugin")" = torvane.so ] || ln -s "$plugin" "$work/frei0r-1/"
-done
-[ -n "$(ls "$work/frei0r-1")" ] || die "no frei0r plug-ins in /usr/lib/frei0r-1 (frei0r-plugins)"
+frei0r_plugins_but_ours "$work/frei0r-1"
 
 if [ $plugin_missing = 1 ]; then
     shotcut_start "$tree" "$work/frei0r-1" "$work"

@@ -31,21 +31,12 @@ die() {
     exit 1
 }
 
-source "$root/tests/support/private_session.sh"
-source "$root/tests/support/streaky_clip.sh"
 source "$root/tests/support/screen_picture.sh"
 source "$root/tests/editors/shotcut/shotcut_session.sh"
 
-cd "$root"
-cmake --preset native >/dev/null
-cmake --build --preset native >/dev/null
 work=$(mktemp -d)
-session_start "$work/session"
-trap 'session_end; rm -rf -- "$work"' EXIT
-DESTDIR="$work/tree" cmake --install build/native --prefix /usr >/dev/null
-
-streaky_clip "$work/clip.mkv" 320x240 12 build/native/devtools/streaks/inject_streaks
-sed -e "s|@CLIP@|$work/clip.mkv|" tests/editors/shotcut/one_clip.mlt.in >"$work/streaky.mlt"
+picture_session_start "$root" "$work" || die "building, installing or the session failed"
+sed -e "s|@CLIP@|$work/clip.mkv|" "$root/tests/editors/shotcut/one_clip.mlt.in" >"$work/streaky.mlt"
 shotcut_start "$work/tree" "$work/tree/usr/lib/frei0r-1:/usr/lib/frei0r-1" "$work" "$work/streaky.mlt"
 shotcut_wait_for_window 60 "streaky.mlt - Shotcut" || die "Shotcut did not open the project"
 shotcut_add_filter_to_the_clip "line noise" || die "adding the filter in Shotcut failed"
@@ -53,7 +44,5 @@ xdotool mousemove 1500 950 # the pointer out of the picture
 # The Filters panel with the filter's controls, and the player beside it.
 screen_grab_settled 940x400+0+0 "$work/panel.png" "$work" || die "no settled picture"
 shotcut_end
-picture_is_not_blank "$work/panel.png" || die "no picture written"
-mkdir -p "$(dirname "$output")"
-cp "$work/panel.png" "$output"
+picture_save "$work/panel.png" "$output" || die "no picture written"
 echo "screenshot-shotcut: $output"

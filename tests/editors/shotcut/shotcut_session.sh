@@ -7,6 +7,8 @@
 #   shotcut_wait_for_window SECONDS TITLE           # until a shown window's title has TITLE
 #   shotcut_wait_for_log SECONDS TEXT               # until Shotcut's log has TEXT
 #   shotcut_add_filter_to_the_clip SEARCH           # the one clip's filter found by SEARCH
+#   shotcut_choose_mode ENTRY                       # in our panel: 0 Repair, 1 Open band, ...
+#   shotcut_type_red_threshold LEVEL                # in our panel, with a band mode chosen
 #   shotcut_save                                    # the project, into its own file
 #   shotcut_end                                     # SIGKILL by process id
 #
@@ -74,8 +76,32 @@ shotcut_add_filter_to_the_clip() {
     _shotcut_click 108 206 # the first filter found
 }
 
+# Our panel's mode list opens below it, an entry every 29 pixels.
+shotcut_choose_mode() {
+    _shotcut_click 400 179 && sleep 0.5 || return 1
+    _shotcut_click 355 $((182 + 29 * $1)) && sleep 0.5
+}
+
+# Types LEVEL into the red threshold's field. With a band mode chosen the note above the
+# thresholds takes three lines, which puts the field at this height.
+shotcut_type_red_threshold() {
+    xdotool mousemove --sync 490 262 click --repeat 2 1 && sleep 0.3 || return 1
+    xdotool key ctrl+a && xdotool type --delay 20 "$1" && xdotool key Return && sleep 0.5
+}
+
+_shotcut_saves() {
+    grep -cF '<MainWindow::showStatusMessage> "Saved ' "$shotcut_log" || true
+}
+
+_shotcut_saved_more_than() {
+    [ "$(_shotcut_saves)" -gt "$1" ]
+}
+
+# Until Shotcut says it saved once more than before.
 shotcut_save() {
-    xdotool key ctrl+s && shotcut_wait_for_log 15 '<MainWindow::showStatusMessage> "Saved '
+    local before
+    before=$(_shotcut_saves)
+    xdotool key ctrl+s && session_wait_until 15 _shotcut_saved_more_than "$before"
 }
 
 # Shotcut outlasts SIGTERM (it still ran 5 s after one): SIGKILL, and wait for it.

@@ -10,7 +10,9 @@
 # filter, the filter is found by searching its list for "line noise" and added to the clip,
 # which loads the filter's panel (ui.qml); the panel sets the defaults, the repair mode with
 # thresholds 24, 24, 32, and Shotcut saves the project; a panel that does not load sets
-# none. melt renders the saved project. With --plugin-missing, MLT has the system's frei0r
+# none. Then the panel's mode list is set to the open band, which turns the thresholds on,
+# the red one is typed as 40 (a field that is off takes nothing), and Shotcut saves again.
+# melt renders each saved project. With --plugin-missing, MLT has the system's frei0r
 # plug-ins but not the tree's: Shotcut reads the tree's filter folder and must leave the
 # filter out, so that it offers nothing it cannot render.
 set -euo pipefail
@@ -72,21 +74,33 @@ shotcut_add_filter_to_the_clip "line noise" || { show_log; die "adding the filte
 session_wait_until 15 test -f "$shotcut_presets/torvane/(defaults)" ||
     die "Shotcut did not load the filter's panel (it stored no defaults)"
 shotcut_save || { show_log; die "Shotcut did not save the project"; }
+cp "$project" "$work/with_defaults.mlt"
+# The open band uses the thresholds: the panel turns them on, so the red one takes a level.
+shotcut_choose_mode 1 || die "choosing the open band in the panel failed"
+shotcut_type_red_threshold 40 || die "typing the red threshold failed"
+shotcut_save || { show_log; die "Shotcut did not save the project in the open band"; }
 shotcut_end
 # QML's messages name the file: the folder as Shotcut's copy reads it.
 if grep -F "qml/filters/torvane/" "$shotcut_log" >&2; then
     die "Shotcut's log has the messages above about the filter's folder"
 fi
 
-saved=$(python3 "$here/saved_filter.py" "$project")
-[ -n "$saved" ] || die "the saved project holds no filter of ours"
-[ "$(wc -l <<<"$saved")" -eq 1 ] || die "one clip, but filters: $saved"
-read -r service id mode red green blue <<<"$saved"
-levels="$(threshold_level "$red") $(threshold_level "$green") $(threshold_level "$blue")"
-[ "$service $id $mode $levels" = "frei0r.torvane torvane repair 24 24 32" ] ||
-    die "the filter Shotcut saved is '$saved' ($mode $levels), not our defaults: the repair mode," \
-        "thresholds 24 24 32"
-project_renders_as_frei0r "$project" "$work/clip.mkv" "$red|$green|$blue|$mode" "$work" ||
-    die "the saved project does not render as ffmpeg's frei0r filter does"
-echo "shotcut_test: Shotcut added the filter from its panel with the defaults; the $frames" \
-    "frames the saved project renders are ffmpeg's and not the input"
+# PROJECT holds one filter of ours, saved as "SERVICE ID MODE RED GREEN BLUE" in levels, and
+# renders as ffmpeg's frei0r filter at its settings.
+saved_filter_is() {
+    local project=$1 expected=$2 saved service id mode red green blue levels
+    saved=$(python3 "$here/saved_filter.py" "$project")
+    [ -n "$saved" ] || die "the saved project holds no filter of ours"
+    [ "$(wc -l <<<"$saved")" -eq 1 ] || die "one clip, but filters: $saved"
+    read -r service id mode red green blue <<<"$saved"
+    levels="$(threshold_level "$red") $(threshold_level "$green") $(threshold_level "$blue")"
+    [ "$service $id $mode $levels" = "$expected" ] ||
+        die "the filter Shotcut saved is '$saved' ($mode $levels), not '$expected'"
+    project_renders_as_frei0r "$project" "$work/clip.mkv" "$red|$green|$blue|$mode" "$work" ||
+        die "the project saved as '$expected' does not render as ffmpeg's frei0r filter does"
+}
+saved_filter_is "$work/with_defaults.mlt" "frei0r.torvane torvane repair 24 24 32"
+saved_filter_is "$project" "frei0r.torvane torvane open 40 24 32"
+echo "shotcut_test: Shotcut added the filter from its panel with the defaults, and took the" \
+    "open band with a red threshold of 40 from it; the $frames frames each saved project" \
+    "renders are ffmpeg's and not the input"

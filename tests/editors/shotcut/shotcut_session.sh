@@ -64,12 +64,22 @@ _shotcut_click() {
     xdotool mousemove --sync "$1" "$2" click 1
 }
 
+# The timeline can still be laying itself out when the window shows the project, and then
+# the click misses the clip: it is tried again, up to 4 times.
+_shotcut_select_the_clip() {
+    _shotcut_click 700 520 && xdotool key 0 && sleep 0.5 || return 1 # the timeline to fit
+    _shotcut_click 160 547 || return 1                                 # the clip
+    shotcut_wait_for_log 3 'Changing selection to (QPoint(0,0))'
+}
+
 # Selects the timeline's one clip, opens the Filters panel, searches its list of filters for
 # SEARCH and adds the first filter found; Shotcut then loads that filter's panel.
 shotcut_add_filter_to_the_clip() {
-    _shotcut_click 700 520 && xdotool key 0 && sleep 0.5 || return 1 # the timeline to fit
-    _shotcut_click 160 547 || return 1                                 # the clip
-    shotcut_wait_for_log 10 'Changing selection to (QPoint(0,0))' || return 1
+    local tries
+    for tries in 1 2 3 4; do
+        _shotcut_select_the_clip && break
+        [ "$tries" -lt 4 ] || return 1
+    done
     _shotcut_click 104 397 && sleep 0.5 || return 1 # the Filters tab
     _shotcut_click 21 367 && sleep 1 || return 1    # its button to add a filter
     xdotool type --delay 20 "$1" && sleep 1 || return 1

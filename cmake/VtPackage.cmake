@@ -8,7 +8,7 @@ if(VT_WINDOWS OR VT_SANITIZE)
     return()
 endif()
 
-set(VT_PACKAGE_VERSION 1.0)
+set(VT_PACKAGE_VERSION ${PROJECT_VERSION})
 set(VT_PACKAGE_NAME video-torvane)
 set(VT_PACKAGE_MAINTAINER "Video Torvane maintainers <maintainers@video-torvane.example>"
     CACHE STRING "The Debian package's Maintainer field and changelog signature")

@@ -7,7 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-version=1.0
+# The version the root CMakeLists.txt gives the project.
+version=$(sed -n 's/^project(VideoTorvane VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "release: no project version in CMakeLists.txt" >&2; exit 1; }
 name="VideoTorvane-$version"
 build=build/win32
 

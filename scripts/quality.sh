@@ -9,7 +9,8 @@ usage() {
 usage: quality.sh [options]
 
 Builds our programs (CMake preset native, build/native), makes 640x360 clips from photographs
-of Debian's mate-backgrounds package and from ffmpeg's synthetic sources, damages them with
+of Debian's mate-backgrounds package, from the camera clips of Debian's python3-imageio, from
+a cut and a fade between those, and from ffmpeg's synthetic sources, damages them with
 our seeded injector (damage_clip), runs every filter on every clip, measures the results
 (quality_measure) and writes the tables under the results marker of docs/quality.md, with
 a before/after crop of each content in docs/quality/.
@@ -20,18 +21,19 @@ options:
   --repair MIN:RUN:IMP  the repair mode's minimum height, run length and impulse height
                       (default: the native library's defaults)
   --only LIST         only these filters (comma-separated ids, e.g. none,repair,vmedian)
-  --frames N          frames per clip (default 24)
+  --frames N          frames per clip (default 12)
   --jobs N            parallel jobs (default 6)
   --no-speed          skip the speed runs
   --work DIR          keep the clips and results in DIR (default: a temporary folder,
                       removed at the end)
   -h, --help          this text
 
-Needs ffmpeg and the mate-backgrounds package (scripts/setup.sh installs both).
+Needs ffmpeg and the mate-backgrounds and python3-imageio packages (scripts/setup.sh
+installs them).
 EOF
 }
 
-tune=0 repair_spec="" only="" frames=24 jobs=6 speed=1 work=""
+tune=0 repair_spec="" only="" frames=12 jobs=6 speed=1 work=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --tune) tune=1 ;;
@@ -48,19 +50,25 @@ while [ $# -gt 0 ]; do
 done
 
 photos=/usr/share/backgrounds/mate/nature
+camera=/usr/lib/python3/dist-packages/imageio/resources/images
 for tool in ffmpeg cmake; do
     command -v "$tool" >/dev/null || { echo "quality.sh: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
 done
 [ -d "$photos" ] || { echo "quality.sh: $photos is missing: install mate-backgrounds" >&2; exit 1; }
+[ -d "$camera" ] || { echo "quality.sh: $camera is missing: install python3-imageio" >&2; exit 1; }
 
 if [ "$tune" = 1 ]; then
-    contents="Garden RainDrops TwoWings gradients testsrc mandelbrot-zoom captions"
+    contents="Garden RainDrops TwoWings LadyBird realshort cut fade gradients testsrc mandelbrot-zoom captions"
     seeds="101 102 103"
+    # The cut and the fade go from the camera clip to the textured photograph.
+    cut_from=realshort cut_to=LadyBird
 else
-    contents="Storm Blinds Dune Wood testsrc2 mandelbrot"
+    contents="Storm Blinds Dune Wood GreenMeadow cockatoo cut fade testsrc2 mandelbrot"
     seeds="1"
+    cut_from=cockatoo cut_to=GreenMeadow
 fi
-kinds="standard faint two-row grain clean"
+damage_kinds="grain standard faint two-row adjacent two-apart dropout"
+kinds="${damage_kinds#grain } grain clean"
 size=640x360
 
 # id|label|how: ours (quality_filter arguments), ff (an ffmpeg -vf chain on gbrp),
@@ -113,6 +121,27 @@ make_clean() { # content -> clips/content.clean
     local c=$1 out="$work/clips/$1.clean"
     [ -s "$out" ] && return 0
     case "$c" in
+    cockatoo)
+        # Camera footage, 1280x720 at 20 frames a second, halved; from 3 s in, where the
+        # bird and the camera move.
+        ffmpeg -nostdin -v error -y -ss 3 -i "$camera/cockatoo.mp4" -frames:v "$frames" \
+            -vf "scale=640:360,format=gbrp" -f rawvideo "$out" ;;
+    realshort)
+        # Camera footage, 320x240 at 30 frames a second: doubled, its middle 360 rows.
+        ffmpeg -nostdin -v error -y -i "$camera/realshort.mp4" -frames:v "$frames" \
+            -vf "scale=640:480,crop=640:360,format=gbrp" -f rawvideo "$out" ;;
+    cut)
+        # The first half of one clip, then the second half of the other.
+        local bytes=$((${size%x*} * ${size#*x} * 3 * (frames / 2)))
+        { head -c "$bytes" "$work/clips/$cut_from.clean"
+          tail -c +$((bytes + 1)) "$work/clips/$cut_to.clean"; } >"$out" ;;
+    fade)
+        # A cross-fade from one clip to the other over the middle half of the frames.
+        ffmpeg -nostdin -v error -y \
+            -f rawvideo -pix_fmt gbrp -s "$size" -i "$work/clips/$cut_from.clean" \
+            -f rawvideo -pix_fmt gbrp -s "$size" -i "$work/clips/$cut_to.clean" \
+            -filter_complex "[0][1]blend=all_expr='A+(B-A)*clip((N-$((frames / 4)))/$((frames / 2)),0,1)'" \
+            -f rawvideo -pix_fmt gbrp "$out" ;;
     testsrc2 | mandelbrot | testsrc)
         ffmpeg -nostdin -v error -y -f lavfi -i "$c=size=$size:rate=25" -frames:v "$frames" \
             -vf format=gbrp -f rawvideo "$out" ;;
@@ -144,11 +173,15 @@ make_clean() { # content -> clips/content.clean
     esac
 }
 export -f make_clean
-export work size frames photos bin
-printf '%s\n' $contents | xargs -P "$jobs" -I{} bash -c 'make_clean {}'
+export work size frames photos camera bin cut_from cut_to
+# The cut and the fade are made from two of the other clips, after them.
+printf '%s\n' $contents | grep -vx 'cut\|fade' | xargs -P "$jobs" -I{} bash -c 'make_clean {}'
+for c in cut fade; do
+    case " $contents " in *" $c "*) make_clean "$c" ;; esac
+done
 for c in $contents; do
     for s in $seeds; do
-        for k in grain standard faint two-row; do
+        for k in $damage_kinds; do
             echo "$bin/damage_clip --size $size --kind $k --seed $s --input $work/clips/$c.clean --output $work/clips/$c.$k.$s"
         done
     done
@@ -187,7 +220,7 @@ export -f how_of run_filter measure_one
 export filter_table
 
 ids=$(printf '%s\n' "$filter_table" | cut -d'|' -f1)
-echo "== filters: $(echo $ids | wc -w) on $(echo $contents | wc -w) contents x $(echo $seeds | wc -w) seeds x 5 kinds"
+echo "== filters: $(echo $ids | wc -w) on $(echo $contents | wc -w) contents x $(echo $seeds | wc -w) seeds x $(echo $kinds | wc -w) kinds"
 # The clean clip is the same for every seed: it is filtered once, with the first.
 for c in $contents; do for s in $seeds; do for k in $kinds; do for id in $ids; do
     [ "$k" = clean ] && [ "$s" != "${seeds%% *}" ] && continue

@@ -2,6 +2,7 @@
 # The quality benchmark's tables and targets, in Markdown, from the results of
 # scripts/quality.sh: one line per content, seed, damage kind and filter, tab-separated:
 #   content seed kind id psnr ssim damaged repaired% r1-7 r8-15 r16-31 r32-63 r64+ moved8%
+#   undamaged-moved8% partly-changed%
 # Variables: contents (space-separated, in table order), table (the script's filter table,
 # id|label|how lines), speedfile (id and ms/frame lines, and "library OPEN_MS REPAIR_MS").
 # Figures of several seeds are averaged per content first; means over contents are plain
@@ -24,12 +25,14 @@ function means_table(header, cols, perKind,    ncols, col, part, i, c, f, line) 
     }
 }
 
-# One damage kind's table: PSNR, SSIM and share repaired, means over contents, then PSNR
-# per content.
-function damage_table(title, kind) {
+# One damage kind's table: PSNR, SSIM, share repaired and harm beside the damage, means
+# over contents, then PSNR per content; what says how the kind is made.
+function damage_table(title, kind, what) {
     print "### " title
     print ""
-    means_table("PSNR dB | SSIM | repaired %", kind ":psnr:2 " kind ":ssim:4 " kind ":rep:1", kind)
+    if (what != "") { print what; print "" }
+    means_table("PSNR dB | SSIM | repaired % | beside moved %",
+                kind ":psnr:2 " kind ":ssim:4 " kind ":rep:1 " kind ":umoved:3", kind)
 }
 
 function add(key, value) { sum[key] += value; n[key]++ }
@@ -76,26 +79,34 @@ BEGIN {
     if ($8 >= 0) add(key SUBSEP "rep", $8)
     for (b = 9; b <= 13; b++) if ($b != "-") add(key SUBSEP "b" (b - 8), $b)
     add(key SUBSEP "moved", $14)
+    if ($15 >= 0) add(key SUBSEP "umoved", $15)
+    add(key SUBSEP "partly", $16)
 }
 END {
     print "### Standard damage"
     print ""
-    print "PSNR and SSIM against the reference, means over contents; repaired: share of damaged samples brought within 2 levels, overall and by strength; then PSNR per content."
+    print "PSNR and SSIM against the reference, means over contents; repaired: share of damaged samples brought within 2 levels, overall and by strength; beside moved: share of the undamaged samples the filter moves by 8 levels or more; then PSNR per content."
     print ""
-    means_table("PSNR dB | SSIM | repaired % | 8-15 | 16-31 | 32-63 | 64+",
-                "standard:psnr:2 standard:ssim:4 standard:rep:1 standard:b2:1 standard:b3:1 standard:b4:1 standard:b5:1",
+    means_table("PSNR dB | SSIM | repaired % | 8-15 | 16-31 | 32-63 | 64+ | beside moved %",
+                "standard:psnr:2 standard:ssim:4 standard:rep:1 standard:b2:1 standard:b3:1 standard:b4:1 standard:b5:1 standard:umoved:3",
                 "standard")
     print ""
     damage_table("Faint damage", "faint")
     print ""
     damage_table("Two-row streaks", "two-row")
     print ""
+    damage_table("Streaks on adjacent rows", "adjacent", "Pairs of independent one-row streaks of the standard kinds, the second on the row below the first, overlapping it.")
+    print ""
+    damage_table("Streaks two rows apart", "two-apart", "Pairs as above with one undamaged row between them: a filter that makes a streak of that row shows in beside moved.")
+    print ""
+    damage_table("Full-width dropouts", "dropout", "One-row lines across the whole frame, white or black in every channel.")
+    print ""
     print "### Harm on undamaged clips"
     print ""
-    print "The filter's output against its input: the clean clip (no grain) and the grain clip; moved: share of samples changed by 8 levels or more. Then the clean clip's PSNR per content."
+    print "The filter's output against its input: the clean clip (no grain) and the grain clip; moved: share of samples changed by 8 levels or more; partly changed: share of the clean clip's pixels changed in one or two of their three channels (a change of hue). Then the clean clip's PSNR per content."
     print ""
-    means_table("clean PSNR dB | clean moved % | grain PSNR dB | grain moved %",
-                "clean:psnr:2 clean:moved:3 grain:psnr:2 grain:moved:3", "clean")
+    means_table("clean PSNR dB | clean moved % | clean partly changed % | grain PSNR dB | grain moved %",
+                "clean:psnr:2 clean:moved:3 clean:partly:3 grain:psnr:2 grain:moved:3", "clean")
     if (nspeed > 0) {
         print ""
         print "### Speed"

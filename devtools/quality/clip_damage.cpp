@@ -14,12 +14,14 @@ namespace {
 constexpr uint64_t kGrainSalt = 0x4752414E31ull;
 
 struct StreakMix {
-    double perHundredRows;
-    int rows; // 1 or 2
+    double perHundredRows; // streaks, or pairs of streaks where pairGap > 0
+    int rows;              // 1 or 2
     int minShift, maxShift;
     bool logShift;      // shift drawn log-uniform (else uniform)
     bool whiteAndBlack; // a quarter of the streaks set to 255 or 0
     double impulsesPerPixel;
+    int pairGap = 0;        // > 0: each streak has a partner this many rows below it
+    bool dropouts = false;  // full width, set to 255 or 0 (half each)
 };
 
 StreakMix MixOf(DamageKind kind) {
@@ -28,10 +30,24 @@ StreakMix MixOf(DamageKind kind) {
         return {8.0, 1, 3, 12, false, false, 0.0};
     case DamageKind::TwoRow:
         return {4.0, 2, 8, 128, true, true, 0.0};
+    case DamageKind::Adjacent:
+        return {4.0, 1, 8, 128, true, true, 0.0, 1};
+    case DamageKind::TwoApart:
+        return {4.0, 1, 8, 128, true, true, 0.0, 2};
+    case DamageKind::Dropout:
+        return {2.0, 1, 0, 0, false, true, 0.0, 0, true};
     default:
         return {8.0, 1, 8, 128, true, true, 1.0 / 2000.0};
     }
 }
+
+// One streak: where it lies, which channels it hits and how.
+struct Streak {
+    int x0 = 0, length = 0, y0 = 0;
+    bool channels[kPlanesPerFrame] = {true, true, true};
+    int setTo = -1; // 0 or 255, or -1: shifted by `shift`
+    int shift = 0;
+};
 
 uint8_t ClampSample(double value) {
     return uint8_t(std::lround(std::min(255.0, std::max(0.0, value))));
@@ -70,15 +86,22 @@ int LogUniform(SplitMix &random, int lo, int hi) {
     return std::min(hi, std::max(lo, int(value)));
 }
 
-void AddStreak(PlanarClip &clip, int frame, const StreakMix &mix, SplitMix &random) {
-    const int length = std::min(clip.width, LogUniform(random, 3, 400));
-    const int x0 = random.Between(0, clip.width - length);
-    const int y0 = random.Between(1, clip.height - 1 - mix.rows);
+Streak DrawStreak(const PlanarClip &clip, const StreakMix &mix, SplitMix &random) {
+    Streak streak;
+    if (mix.dropouts) {
+        streak.length = clip.width;
+        streak.y0 = random.Between(1, clip.height - 2);
+        streak.setTo = random.Between(0, 1) ? 255 : 0;
+        return streak;
+    }
+    // Room below for the streak's own rows and for a partner pairGap rows below it.
+    const int below = mix.rows + mix.pairGap;
+    streak.length = std::min(clip.width, LogUniform(random, 3, 400));
+    streak.x0 = random.Between(0, clip.width - streak.length);
+    streak.y0 = random.Between(1, clip.height - 1 - below);
     const double kind = random.Unit();
-    bool channels[kPlanesPerFrame] = {true, true, true};
-    int setTo = -1;
     if (mix.whiteAndBlack && kind >= 0.75) {
-        setTo = kind < 0.875 ? 255 : 0;
+        streak.setTo = kind < 0.875 ? 255 : 0;
     } else {
         // Standard: 40 % all three channels, 20 % one, 15 % two (of the 75 %); faint: a third
         // each.
@@ -92,24 +115,45 @@ void AddStreak(PlanarClip &clip, int frame, const StreakMix &mix, SplitMix &rand
         if (count < 3) {
             const int first = random.Between(0, 2);
             for (int p = 0; p < kPlanesPerFrame; ++p) {
-                channels[p] = p == first || (count == 2 && p == (first + 1) % 3);
+                streak.channels[p] = p == first || (count == 2 && p == (first + 1) % 3);
             }
         }
     }
     const int magnitude = mix.logShift ? LogUniform(random, mix.minShift, mix.maxShift)
                                        : random.Between(mix.minShift, mix.maxShift);
-    const int shift = random.Between(0, 1) ? magnitude : -magnitude;
+    streak.shift = random.Between(0, 1) ? magnitude : -magnitude;
+    return streak;
+}
+
+void PaintStreak(PlanarClip &clip, int frame, const Streak &streak, int rows) {
     for (int p = 0; p < kPlanesPerFrame; ++p) {
-        if (!channels[p]) {
+        if (!streak.channels[p]) {
             continue;
         }
-        for (int y = y0; y < y0 + mix.rows; ++y) {
+        for (int y = streak.y0; y < streak.y0 + rows; ++y) {
             uint8_t *row = clip.Plane(frame, p) + size_t(y) * size_t(clip.width);
-            for (int x = x0; x < x0 + length; ++x) {
-                row[x] = setTo >= 0 ? uint8_t(setTo) : ClampSample(row[x] + shift);
+            for (int x = streak.x0; x < streak.x0 + streak.length; ++x) {
+                row[x] = streak.setTo >= 0 ? uint8_t(streak.setTo)
+                                           : ClampSample(row[x] + streak.shift);
             }
         }
     }
+}
+
+// A streak, and where the mix pairs them, an independent partner pairGap rows below that
+// overlaps it in at least one column.
+void AddStreak(PlanarClip &clip, int frame, const StreakMix &mix, SplitMix &random) {
+    const Streak first = DrawStreak(clip, mix, random);
+    PaintStreak(clip, frame, first, mix.rows);
+    if (mix.pairGap == 0) {
+        return;
+    }
+    Streak partner = DrawStreak(clip, mix, random);
+    partner.y0 = first.y0 + mix.pairGap;
+    const int lo = std::max(0, first.x0 - partner.length + 1);
+    const int hi = std::min(clip.width - partner.length, first.x0 + first.length - 1);
+    partner.x0 = random.Between(lo, hi);
+    PaintStreak(clip, frame, partner, mix.rows);
 }
 
 void AddImpulses(PlanarClip &clip, int frame, double perPixel, SplitMix &random) {
@@ -132,7 +176,10 @@ bool ParseDamageKind(const std::string &text, DamageKind &kind) {
     } kinds[] = {{"grain", DamageKind::Grain},
                  {"standard", DamageKind::Standard},
                  {"faint", DamageKind::Faint},
-                 {"two-row", DamageKind::TwoRow}};
+                 {"two-row", DamageKind::TwoRow},
+                 {"adjacent", DamageKind::Adjacent},
+                 {"two-apart", DamageKind::TwoApart},
+                 {"dropout", DamageKind::Dropout}};
     for (const auto &k : kinds) {
         if (text == k.name) {
             kind = k.kind;

@@ -16,9 +16,13 @@ enum class DamageKind {
     Standard, // streaks 8 to 128 levels off, white and black streaks, impulses
     Faint,    // streaks 3 to 12 levels off
     TwoRow,   // streaks of the standard kinds covering two adjacent rows
+    Adjacent, // pairs of independent one-row streaks of the standard kinds, one row apart
+    TwoApart, // pairs as Adjacent with one clean row between them
+    Dropout,  // white or black one-row dropouts across the full width
 };
 
-// "grain", "standard", "faint", "two-row"; false for anything else.
+// "grain", "standard", "faint", "two-row", "adjacent", "two-apart", "dropout"; false for
+// anything else.
 bool ParseDamageKind(const std::string &text, DamageKind &kind);
 
 // Adds grain (Gaussian: sigma 3 levels shared by the three channels plus sigma 1 each),

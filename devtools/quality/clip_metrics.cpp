@@ -54,7 +54,9 @@ ClipMeasures MeasureClip(const PlanarClip &reference, const PlanarClip &input,
         squared += double(out - r) * double(out - r);
         if (std::abs(out - in) >= 8) {
             ++m.moved8;
+            m.undamagedMoved8 += in == r ? 1 : 0;
         }
+        m.undamaged += in == r ? 1 : 0;
         if (in != r) {
             const int band = StrengthBand(std::abs(in - r));
             const bool repaired = std::abs(out - r) <= 2;
@@ -63,6 +65,21 @@ ClipMeasures MeasureClip(const PlanarClip &reference, const PlanarClip &input,
             m.repaired += repaired ? 1 : 0;
             m.repairedBy[band] += repaired ? 1 : 0;
         }
+    }
+    for (int f = 0; f < reference.frames; ++f) {
+        const uint8_t *in[kPlanesPerFrame], *out[kPlanesPerFrame];
+        for (int p = 0; p < kPlanesPerFrame; ++p) {
+            in[p] = input.Plane(f, p);
+            out[p] = output.Plane(f, p);
+        }
+        for (size_t i = 0; i < reference.PlaneSamples(); ++i) {
+            int changed = 0;
+            for (int p = 0; p < kPlanesPerFrame; ++p) {
+                changed += in[p][i] != out[p][i] ? 1 : 0;
+            }
+            m.partlyChanged += changed == 1 || changed == 2 ? 1 : 0;
+        }
+        m.pixels += reference.PlaneSamples();
     }
     m.psnr = squared == 0.0 || m.samples == 0
                  ? 99.0

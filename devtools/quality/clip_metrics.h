@@ -16,8 +16,13 @@ struct ClipMeasures {
     uint64_t repaired = 0;                   // of those, output within 2 of reference
     uint64_t damagedBy[kStrengthBands] = {}; // by |input - reference|
     uint64_t repairedBy[kStrengthBands] = {};
-    uint64_t moved8 = 0; // samples with |output - input| >= 8
+    uint64_t moved8 = 0;           // samples with |output - input| >= 8
+    uint64_t undamaged = 0;        // samples where input == reference
+    uint64_t undamagedMoved8 = 0;  // of those, |output - input| >= 8: harm beside the damage
+    uint64_t partlyChanged = 0;    // pixels whose output differs from the input in one or two
+                                   // of the three channels: a change of hue
     uint64_t samples = 0;
+    uint64_t pixels = 0;
 };
 
 // All three clips of one size and length.

@@ -12,8 +12,8 @@ using namespace torvane::command_line;
 int main(int argc, char **argv) {
     using namespace torvane::quality;
     CLI::App app{"Adds film grain and one damage kind (grain: the grain alone, standard,\n"
-                 "faint, two-row) to a raw gbrp clip; the same seed gives the same grain for\n"
-                 "every kind. Damage definitions: docs/quality.md.",
+                 "faint, two-row, adjacent, two-apart, dropout) to a raw gbrp clip; the same\n"
+                 "seed gives the same grain for every kind. Damage definitions: docs/quality.md.",
                  "damage_clip"};
     UseToolGrammar(app, "usage: damage_clip --size WxH --kind KIND [--seed N] "
                         "[--input FILE] [--output FILE]");
@@ -23,8 +23,10 @@ int main(int argc, char **argv) {
     uint64_t seed = 1;
     AddFrameSizeOption(app, "--size", size, "frame size (required)")->required();
     AddParsedOption<DamageKind>(app, "--kind", kind, ParseDamageKind,
-                                "a damage kind (grain, standard, faint or two-row)",
-                                "grain, standard, faint or two-row (required)")
+                                "a damage kind (grain, standard, faint, two-row, adjacent, "
+                                "two-apart or dropout)",
+                                "grain, standard, faint, two-row, adjacent, two-apart or "
+                                "dropout (required)")
         ->required()
         ->type_name("KIND");
     app.add_option("--seed", seed, "seed of grain and damage (default 1)")

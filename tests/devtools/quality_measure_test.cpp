@@ -1,0 +1,59 @@
+// The quality benchmark's measures of harm: what a filter moves beside the damage, and the
+// pixels it changes in some channels but not all.
+#include "quality/clip_metrics.h"
+
+#include <gtest/gtest.h>
+
+using namespace torvane::quality;
+
+namespace {
+
+PlanarClip FlatClip(uint8_t level) {
+    PlanarClip clip;
+    clip.width = 4;
+    clip.height = 2;
+    clip.frames = 1;
+    clip.samples.assign(clip.PlaneSamples() * kPlanesPerFrame, level);
+    return clip;
+}
+
+// Reference and output flat at 100; the input damaged at pixel 0 (every channel).
+// Each case changes the output and names what must be counted.
+TEST(QualityMeasure, CountsHarmBesideTheDamageAndPartlyChangedPixels) {
+    const struct {
+        const char *what;
+        int pixel;
+        int channels; // how many of the three, from the first plane
+        uint8_t to;
+        uint64_t undamagedMoved8, partlyChanged;
+    } cases[] = {
+        {"nothing changed", 1, 0, 100, 0, 0},
+        {"an undamaged pixel moved by 8 in one channel", 1, 1, 108, 1, 1},
+        {"an undamaged pixel moved by 7 in two channels", 2, 2, 107, 0, 1},
+        {"an undamaged pixel moved by 9 in all three", 3, 3, 109, 3, 0},
+        {"the damaged pixel's one channel left as it was", 0, 1, 180, 0, 1},
+    };
+    const PlanarClip reference = FlatClip(100);
+    PlanarClip input = FlatClip(100);
+    for (int p = 0; p < kPlanesPerFrame; ++p) {
+        input.Plane(0, p)[0] = 180;
+    }
+    for (const auto &c : cases) {
+        PlanarClip output = FlatClip(100);
+        for (int p = 0; p < kPlanesPerFrame; ++p) {
+            output.Plane(0, p)[0] = 100; // the damage repaired
+        }
+        for (int p = 0; p < c.channels; ++p) {
+            output.Plane(0, p)[c.pixel] = c.to;
+        }
+        const ClipMeasures m = MeasureClip(reference, input, output);
+        EXPECT_EQ(m.undamaged, 7u * kPlanesPerFrame) << c.what;
+        EXPECT_EQ(m.undamagedMoved8, c.undamagedMoved8) << c.what;
+        EXPECT_EQ(m.pixels, 8u) << c.what;
+        // The repaired pixel 0 changes in all three channels: never partly, unless a case
+        // keeps one of them.
+        EXPECT_EQ(m.partlyChanged, c.partlyChanged) << c.what;
+    }
+}
+
+} // namespace

@@ -7,10 +7,6 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-# The version the root CMakeLists.txt gives the project.
-version=$(sed -n 's/^project(VideoTorvane VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "release: no project version in CMakeLists.txt" >&2; exit 1; }
-name="VideoTorvane-$version"
 build=build/win32
 
 usage() {
@@ -18,8 +14,9 @@ usage() {
 usage: release.sh
 
 Builds VideoTorvane.prm (CMake preset win32), checks that it is a 32-bit Windows DLL
-exporting xFilter alone, and writes out/$name.zip: the module, the user guide
-(Markdown, and plain text with Windows line ends) and the setup dialog's picture.
+exporting xFilter alone, and writes out/VideoTorvane-VERSION.zip (the project's version
+in CMakeLists.txt): the module, the user guide (Markdown, and plain text with Windows line
+ends) and the setup dialog's picture.
 
   -h, --help   show this text
 EOF
@@ -33,6 +30,11 @@ case ${1:-} in
 "") ;;
 *) die "unknown option $1 (try --help)" ;;
 esac
+
+# The version the root CMakeLists.txt gives the project.
+version=$(sed -n 's/^project(VideoTorvane VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || die "no project version in CMakeLists.txt"
+name="VideoTorvane-$version"
 
 "$root/scripts/ensure-setup.sh"
 

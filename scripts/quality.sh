@@ -9,8 +9,9 @@ usage() {
 usage: quality.sh [options]
 
 Builds our programs (CMake preset native, build/native), makes 640x360 clips from photographs
-of Debian's mate-backgrounds package, from the camera clips of Debian's python3-imageio, from
-a cut and a fade between those, and from ffmpeg's synthetic sources, damages them with
+of Debian's mate-backgrounds and lomiri-wallpapers-20.04 packages (panned, slowly panned or
+still), from the camera clips of Debian's python3-imageio, from a cut and a fade between
+those, and from ffmpeg's synthetic sources, damages them with
 our seeded injector (damage_clip), runs every filter on every clip, measures the results
 (quality_measure) and writes the tables under the results marker of docs/quality.md, with
 a before/after crop of each content in docs/quality/.
@@ -28,8 +29,8 @@ options:
                       removed at the end)
   -h, --help          this text
 
-Needs ffmpeg and the mate-backgrounds and python3-imageio packages (scripts/setup.sh
-installs them).
+Needs ffmpeg and the mate-backgrounds, lomiri-wallpapers-20.04 and python3-imageio packages
+(scripts/setup.sh installs them).
 EOF
 }
 
@@ -50,20 +51,22 @@ while [ $# -gt 0 ]; do
 done
 
 photos=/usr/share/backgrounds/mate/nature
+bark=/usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg
 camera=/usr/lib/python3/dist-packages/imageio/resources/images
 for tool in ffmpeg cmake; do
     command -v "$tool" >/dev/null || { echo "quality.sh: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
 done
 [ -d "$photos" ] || { echo "quality.sh: $photos is missing: install mate-backgrounds" >&2; exit 1; }
 [ -d "$camera" ] || { echo "quality.sh: $camera is missing: install python3-imageio" >&2; exit 1; }
+[ -f "$bark" ] || { echo "quality.sh: $bark is missing: install lomiri-wallpapers-20.04" >&2; exit 1; }
 
 if [ "$tune" = 1 ]; then
-    contents="Garden RainDrops TwoWings LadyBird realshort cut fade gradients testsrc mandelbrot-zoom captions"
+    contents="Garden RainDrops TwoWings LadyBird LadyBird-still realshort cut fade gradients testsrc mandelbrot-zoom captions"
     seeds="101 102 103"
     # The cut and the fade go from the camera clip to the textured photograph.
     cut_from=realshort cut_to=LadyBird
 else
-    contents="Storm Blinds Dune Wood GreenMeadow cockatoo cut fade testsrc2 mandelbrot"
+    contents="Storm Blinds Dune Wood GreenMeadow bark bark-slow bark-still cockatoo cut fade testsrc2 mandelbrot"
     seeds="1"
     cut_from=cockatoo cut_to=GreenMeadow
 fi
@@ -117,8 +120,18 @@ fi
 mkdir -p "$work/clips" "$work/out"
 
 echo "== clips ($contents; seeds $seeds; $frames frames of $size)"
+# How far a photograph's window moves per frame, right and down: pan_of CONTENT -> "X Y".
+# NAME-slow moves one pixel right, NAME-still does not move, the others 5 right and 2 down.
+pan_of() {
+    case "$1" in
+    *-still) echo 0 0 ;;
+    *-slow) echo 1 0 ;;
+    *) echo 5 2 ;;
+    esac
+}
 make_clean() { # content -> clips/content.clean
-    local c=$1 out="$work/clips/$1.clean"
+    local c=$1 out="$work/clips/$1.clean" dx dy
+    read -r dx dy <<<"$(pan_of "$c")"
     [ -s "$out" ] && return 0
     case "$c" in
     cockatoo)
@@ -165,15 +178,22 @@ make_clean() { # content -> clips/content.clean
         ffmpeg -nostdin -v error -y -loop 1 -i "$photos/RainDrops.jpg" -frames:v "$frames" \
             -vf "scale=1280:-2,crop=640:360:'min(n*5,iw-640)':'min(n*2,ih-360)',$text,format=gbrp" \
             -f rawvideo "$out" ;;
+    bark | bark-slow | bark-still)
+        # Fine texture: the tree bark of a 6028x3391 photograph scaled to 1920 wide, a window
+        # from (60, 200) panned as pan_of says.
+        ffmpeg -nostdin -v error -y -loop 1 -i "$bark" -frames:v "$frames" \
+            -vf "scale=1920:-2,crop=640:360:'60+n*$dx':'200+n*$dy',format=gbrp" \
+            -f rawvideo "$out" ;;
     *)
-        # Scaled to 1280 wide and panned: the window moves 5 right and 2 down per frame.
-        ffmpeg -nostdin -v error -y -loop 1 -i "$photos/$c.jpg" -frames:v "$frames" \
-            -vf "scale=1280:-2,crop=640:360:'min(n*5,iw-640)':'min(n*2,ih-360)',format=gbrp" \
+        # Scaled to 1280 wide and panned as pan_of says (NAME-still, NAME-slow: the photograph NAME).
+        local photo=${c%-still}
+        ffmpeg -nostdin -v error -y -loop 1 -i "$photos/${photo%-slow}.jpg" -frames:v "$frames" \
+            -vf "scale=1280:-2,crop=640:360:'min(n*$dx,iw-640)':'min(n*$dy,ih-360)',format=gbrp" \
             -f rawvideo "$out" ;;
     esac
 }
-export -f make_clean
-export work size frames photos camera bin cut_from cut_to
+export -f make_clean pan_of
+export work size frames photos bark camera bin cut_from cut_to
 # The cut and the fade are made from two of the other clips, after them.
 printf '%s\n' $contents | grep -vx 'cut\|fade' | xargs -P "$jobs" -I{} bash -c 'make_clean {}'
 for c in cut fade; do

@@ -73,7 +73,6 @@ done
 
 frames=12 size=320x240
 streaky_clip "$work/clip.mkv" $size $frames "$inject"
-clip_frames "$work/clip.mkv" "$work/in.bgra"
 
 fraction() { awk -v t="$1" 'BEGIN { printf "%.17g", t / 255 }'; }
 # Each case: the plug-in's and torvane's defaults (nothing given), or red, green and blue
@@ -90,21 +89,15 @@ for case in "${cases[@]}"; do
             blue="$(fraction "$blue")" mode="$mode")
         torvane_options=(--mode "$mode" --red "$red" --green "$green" --blue "$blue")
     fi
-    frei0r_frames "$work/clip.mkv" "$params" "$out/ffmpeg.bgra" ||
-        die "ffmpeg's frei0r filter failed with the tree's plug-in ($case)"
-    timeout 120 melt -quiet "$work/clip.mkv" -filter frei0r.torvane "${melt_properties[@]}" \
-        -consumer "avformat:$out/melt.mkv" vcodec=ffv1 pix_fmt=bgra an=1 real_time=-1 \
-        </dev/null || die "melt failed with the tree's plug-in ($case)"
-    clip_frames "$out/melt.mkv" "$out/melt.bgra"
+    # melt with the clip and the filter as its project: its frames against ffmpeg's, which
+    # must have changed the clip, left in $out/expected.bgra.
+    project_renders_as_frei0r "$work/clip.mkv" "$work/clip.mkv" "$params" "$out" \
+        -filter frei0r.torvane "${melt_properties[@]}" ||
+        die "melt and ffmpeg with the tree's plug-in disagree ($case)"
     timeout 120 "$tree/usr/bin/torvane" "$work/clip.mkv" "$out/torvane.mkv" --quiet \
         "${torvane_options[@]}" || die "the tree's torvane failed ($case)"
     clip_frames "$out/torvane.mkv" "$out/torvane.bgra"
-
-    [ "$(stat -c %s "$out/ffmpeg.bgra")" -eq "$(stat -c %s "$work/in.bgra")" ] ||
-        die "ffmpeg gave $(stat -c %s "$out/ffmpeg.bgra") bytes, not $frames frames of $size ($case)"
-    cmp -s "$work/in.bgra" "$out/ffmpeg.bgra" && die "the plug-in changed nothing ($case)"
-    cmp "$out/ffmpeg.bgra" "$out/melt.bgra" || die "melt's frames differ from ffmpeg's ($case)"
-    cmp "$out/ffmpeg.bgra" "$out/torvane.bgra" || die "torvane's frames differ from ffmpeg's ($case)"
+    cmp "$out/expected.bgra" "$out/torvane.bgra" || die "torvane's frames differ from ffmpeg's ($case)"
     echo "package_test: $case: ffmpeg, melt and torvane from the package give the same" \
         "$frames changed frames"
 done

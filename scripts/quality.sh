@@ -70,7 +70,8 @@ else
     seeds="1"
     cut_from=cockatoo cut_to=GreenMeadow
 fi
-damage_kinds="grain standard faint two-row adjacent two-apart dropout"
+# KIND-bare: the kind's damage on the clean clip, no grain beneath.
+damage_kinds="grain standard faint two-row adjacent two-apart dropout standard-bare two-row-bare"
 kinds="${damage_kinds#grain } grain clean"
 size=640x360
 
@@ -81,6 +82,7 @@ rule24|module's rule 24/24/32 (defaults)|ours:--filter open
 rule12|module's rule 12/12/12|ours:--filter open --red 12 --green 12 --blue 12
 rule127|module's rule 127/127/127|ours:--filter open --red 127 --green 127 --blue 127
 repair|repair mode (defaults)|ours:--filter repair
+repairt|repair mode, temporal|ours:--filter repair --temporal
 vmedian|vertical 3-tap median (ours)|ours:--filter vmedian
 rg1|removegrain 1|ff:removegrain=m0=1:m1=1:m2=1
 rg2|removegrain 2|ff:removegrain=m0=2:m1=2:m2=2
@@ -102,7 +104,8 @@ if [ -n "$repair_spec" ]; then
     IFS=: read -r rmin rrun rimp <<<"$repair_spec"
     repair_args="--min-height $rmin --run-length $rrun --impulse-height $rimp"
     filter_table=$(printf '%s\n' "$filter_table" |
-        sed "s/^repair|repair mode (defaults)|ours:--filter repair\$/repair|repair mode ($repair_spec)|ours:--filter repair $repair_args/")
+        sed -e "s/^repair|repair mode (defaults)|ours:--filter repair\$/repair|repair mode ($repair_spec)|ours:--filter repair $repair_args/" \
+            -e "s/^repairt|repair mode, temporal|ours:--filter repair --temporal\$/repairt|repair mode ($repair_spec), temporal|ours:--filter repair --temporal $repair_args/")
 fi
 # How the filter with that id runs: the third field of its row.
 how_of() { printf '%s\n' "$filter_table" | awk -F'|' -v id="$1" '$1 == id { print $3 }'; }
@@ -202,7 +205,11 @@ done
 for c in $contents; do
     for s in $seeds; do
         for k in $damage_kinds; do
-            echo "$bin/damage_clip --size $size --kind $k --seed $s --input $work/clips/$c.clean --output $work/clips/$c.$k.$s"
+            case "$k" in
+            *-bare) how="--kind ${k%-bare} --no-grain" ;;
+            *) how="--kind $k" ;;
+            esac
+            echo "$bin/damage_clip --size $size $how --seed $s --input $work/clips/$c.clean --output $work/clips/$c.$k.$s"
         done
     done
 done | xargs -P "$jobs" -I{} bash -c '{}'
@@ -229,6 +236,7 @@ measure_one() {
     in="$work/clips/$c.$k.$s"
     ref="$work/clips/$c.grain.$s"
     if [ "$k" = clean ]; then in="$work/clips/$c.clean"; ref=$in; fi
+    case "$k" in *-bare) ref="$work/clips/$c.clean" ;; esac
     out="$work/out/$c.$k.$s.$id"
     run_filter "$id" "$in" "$out"
     printf '%s\t%s\t%s\t%s\t%s\n' "$c" "$s" "$k" "$id" \

@@ -101,6 +101,10 @@ END {
     print ""
     damage_table("Full-width dropouts", "dropout", "One-row lines across the whole frame, white or black in every channel.")
     print ""
+    damage_table("Standard damage without grain", "standard-bare", "The standard damage on the clean clip, which is its reference: no grain beneath.")
+    print ""
+    damage_table("Two-row streaks without grain", "two-row-bare", "The two-row streaks on the clean clip, which is its reference.")
+    print ""
     print "### Harm on undamaged clips"
     print ""
     print "The filter's output against its input: the clean clip (no grain) and the grain clip; moved: share of samples changed by 8 levels or more; partly changed: share of the clean clip's pixels changed in one or two of their three channels (a change of hue). Then the clean clip's PSNR per content."

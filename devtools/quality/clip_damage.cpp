@@ -189,9 +189,11 @@ bool ParseDamageKind(const std::string &text, DamageKind &kind) {
     return false;
 }
 
-void DamageClip(PlanarClip &clip, DamageKind kind, uint64_t seed) {
+void DamageClip(PlanarClip &clip, DamageKind kind, uint64_t seed, bool grain) {
     for (int frame = 0; frame < clip.frames; ++frame) {
-        AddGrain(clip, frame, seed);
+        if (grain) {
+            AddGrain(clip, frame, seed);
+        }
         if (kind == DamageKind::Grain || clip.height < 4) {
             continue;
         }

@@ -25,8 +25,9 @@ enum class DamageKind {
 // anything else.
 bool ParseDamageKind(const std::string &text, DamageKind &kind);
 
-// Adds grain (Gaussian: sigma 3 levels shared by the three channels plus sigma 1 each),
-// then the kind's damage.
-void DamageClip(PlanarClip &clip, DamageKind kind, uint64_t seed);
+// Adds grain (Gaussian: sigma 3 levels shared by the three channels plus sigma 1 each)
+// unless `grain` is false, then the kind's damage. Without grain, the damage of a seed is
+// the same as with it.
+void DamageClip(PlanarClip &clip, DamageKind kind, uint64_t seed, bool grain = true);
 
 } // namespace torvane::quality

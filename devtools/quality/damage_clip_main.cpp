@@ -16,7 +16,7 @@ int main(int argc, char **argv) {
                  "seed gives the same grain for every kind. Damage definitions: docs/quality.md.",
                  "damage_clip"};
     UseToolGrammar(app, "usage: damage_clip --size WxH --kind KIND [--seed N] "
-                        "[--input FILE] [--output FILE]");
+                        "[--no-grain] [--input FILE] [--output FILE]");
     FrameSize size;
     DamageKind kind = DamageKind::Grain;
     std::string input = "-", output = "-";
@@ -32,6 +32,8 @@ int main(int argc, char **argv) {
     app.add_option("--seed", seed, "seed of grain and damage (default 1)")
         ->type_name("N")
         ->transform(WholeNumber(0, UINT64_MAX));
+    bool noGrain = false;
+    app.add_flag("--no-grain", noGrain, "the damage alone, on the clean clip");
     app.add_option("--input", input, "clean clip (default -: standard input)")->type_name("FILE");
     app.add_option("--output", output, "damaged clip (default -: standard output)")
         ->type_name("FILE");
@@ -45,7 +47,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "damage_clip: %s\n", error.c_str());
         return 1;
     }
-    DamageClip(clip, kind, seed);
+    DamageClip(clip, kind, seed, !noGrain);
     if (!WritePlanarClip(output, clip, error)) {
         std::fprintf(stderr, "damage_clip: %s\n", error.c_str());
         return 1;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace torvane::quality {
 
@@ -33,6 +34,56 @@ torvane::Mode ModeOf(const std::string &name) {
     return mode;
 }
 
+// Frame f of the clip as packed BGRA pixels, alpha 255.
+std::vector<uint8_t> PackedFrameOf(const PlanarClip &clip, int f) {
+    std::vector<uint8_t> pixels(clip.PlaneSamples() * 4);
+    const uint8_t *green = clip.Plane(f, kGreenPlane), *blue = clip.Plane(f, kBluePlane),
+                  *red = clip.Plane(f, kRedPlane);
+    for (size_t i = 0; i < clip.PlaneSamples(); ++i) {
+        pixels[4 * i] = blue[i];
+        pixels[4 * i + 1] = green[i];
+        pixels[4 * i + 2] = red[i];
+        pixels[4 * i + 3] = 255;
+    }
+    return pixels;
+}
+
+void UnpackFrame(const std::vector<uint8_t> &pixels, PlanarClip &clip, int f) {
+    uint8_t *green = clip.Plane(f, kGreenPlane), *blue = clip.Plane(f, kBluePlane),
+            *red = clip.Plane(f, kRedPlane);
+    for (size_t i = 0; i < clip.PlaneSamples(); ++i) {
+        blue[i] = pixels[4 * i];
+        green[i] = pixels[4 * i + 1];
+        red[i] = pixels[4 * i + 2];
+    }
+}
+
+// The repair mode over the clip as packed pixels; the packing is outside the timed calls.
+double RunPackedRepair(const OurFilterChoice &choice, torvane::NativeFilter &library,
+                       const PlanarClip &input, PlanarClip &output) {
+    std::vector<std::vector<uint8_t>> packed;
+    for (int f = 0; f < input.frames; ++f) {
+        packed.push_back(PackedFrameOf(input, f));
+    }
+    std::vector<uint8_t> filtered(packed[0].size());
+    const ptrdiff_t stride = ptrdiff_t(input.width) * 4;
+    std::chrono::duration<double, std::milli> spent{0};
+    for (int f = 0; f < input.frames; ++f) {
+        torvane::NeighbourFrames neighbours;
+        if (choice.temporal && f > 0 && f + 1 < input.frames) {
+            neighbours = {packed[size_t(f) - 1].data(), stride, packed[size_t(f) + 1].data(),
+                          stride};
+        }
+        const torvane::PackedFrame frame{packed[size_t(f)].data(), stride, filtered.data(),
+                                         stride, input.width, input.height};
+        const auto start = std::chrono::steady_clock::now();
+        library.FilterPacked(frame, torvane::PackedThresholds(), neighbours);
+        spent += std::chrono::steady_clock::now() - start;
+        UnpackFrame(filtered, output, f);
+    }
+    return spent.count() / input.frames;
+}
+
 } // namespace
 
 bool ParseOurFilterName(const std::string &text, std::string &name) {
@@ -57,6 +108,9 @@ double RunOurFilter(const OurFilterChoice &choice, const PlanarClip &input, Plan
         options.repair = choice.repair;
         options.threads = choice.threads;
         library.emplace(options);
+    }
+    if (library && choice.name == "repair") {
+        return RunPackedRepair(choice, *library, input, output);
     }
     int thresholds[kPlanesPerFrame];
     thresholds[kGreenPlane] = choice.green;

@@ -1,6 +1,8 @@
 #pragma once
 // Our filters on a planar RGB clip, for the quality benchmark: the native library in each
-// mode, and a vertical 3-tap median (which ffmpeg lacks) written here as a peer.
+// mode, and a vertical 3-tap median (which ffmpeg lacks) written here as a peer. The band
+// modes filter each plane; the repair mode takes the frames as packed BGRA pixels, as the
+// plug-ins see RGB, so that it decides per pixel unless told each channel alone.
 #include "planar_clip.h"
 
 #include "torvane/default_thresholds.h"
@@ -16,6 +18,8 @@ struct OurFilterChoice {
     int red = kDefaultRedThreshold, green = kDefaultGreenThreshold, blue = kDefaultBlueThreshold;
     torvane::RepairSettings repair;
     int threads = 1;
+    // The repair mode: with the frames before and after (none at the clip's ends).
+    bool temporal = false;
 };
 
 // Takes `text` as the filter's name if it is one of ours.

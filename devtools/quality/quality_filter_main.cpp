@@ -48,6 +48,11 @@ int main(int argc, char **argv) {
             ->type_name("N")
             ->transform(WholeNumber(n.lo, n.hi));
     }
+    app.add_flag("--temporal", choice.temporal,
+                 "repair: with the frames before and after each frame");
+    bool eachChannel = false;
+    app.add_flag("--each-channel", eachChannel,
+                 "repair: decide each channel alone instead of each pixel");
     app.add_option("--repeat", repeat, "filter the clip N times, report the best (default 1)")
         ->type_name("N")
         ->transform(WholeNumber(1, 100));
@@ -59,6 +64,7 @@ int main(int argc, char **argv) {
     if (!ParseOrExit(app, argc, argv, "quality_filter", &exitStatus)) {
         return exitStatus;
     }
+    choice.repair.wholePixels = !eachChannel;
     std::string error;
     PlanarClip clip, filtered;
     if (!ReadPlanarClip(input, size.width, size.height, clip, error)) {

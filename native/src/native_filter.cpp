@@ -105,19 +105,36 @@ NativeFilter::NativeFilter(const FilterOptions &options) : impl_(new Impl(option
 
 NativeFilter::~NativeFilter() = default;
 
-bool NativeFilter::FilterPacked(const PackedFrame &frame, const PackedThresholds &thresholds) {
+namespace {
+
+// The neighbours as the frame walk reads them: only in the repair mode.
+void AddNeighbours(SampleFrame &samples, const NeighbourFrames &neighbours, Mode mode) {
+    if (mode != Mode::Repair) {
+        return;
+    }
+    samples.previous = static_cast<const unsigned char *>(neighbours.previous);
+    samples.previousStride = neighbours.previousStride;
+    samples.next = static_cast<const unsigned char *>(neighbours.next);
+    samples.nextStride = neighbours.nextStride;
+}
+
+} // namespace
+
+bool NativeFilter::FilterPacked(const PackedFrame &frame, const PackedThresholds &thresholds,
+                                const NeighbourFrames &neighbours) {
     if (frame.width < 0 || frame.width > (1 << 28) || thresholds.untouchedByte < -1 ||
         thresholds.untouchedByte > 3) {
         return false;
     }
-    const SampleFrame samples{frame.source,
-                              frame.sourceStride,
-                              frame.destination,
-                              frame.destinationStride,
-                              frame.width * 4,
-                              frame.height,
-                              1};
-    if (!IsUsableFrame(samples)) {
+    SampleFrame samples{frame.source,
+                        frame.sourceStride,
+                        frame.destination,
+                        frame.destinationStride,
+                        frame.width * 4,
+                        frame.height,
+                        1};
+    AddNeighbours(samples, neighbours, impl_->mode);
+    if (!IsUsableFrame(samples) || !AreUsableNeighbours(samples)) {
         return false;
     }
     if (!IsEmptyFrame(samples)) {
@@ -126,19 +143,21 @@ bool NativeFilter::FilterPacked(const PackedFrame &frame, const PackedThresholds
     return true;
 }
 
-bool NativeFilter::FilterPlane(const PlaneFrame &frame, int threshold) {
+bool NativeFilter::FilterPlane(const PlaneFrame &frame, int threshold,
+                               const NeighbourFrames &neighbours) {
     if (frame.bitDepth < 8 || frame.bitDepth > 16) {
         return false;
     }
     const int sampleBytes = frame.bitDepth == 8 ? 1 : 2;
-    const SampleFrame samples{static_cast<const unsigned char *>(frame.source),
-                              frame.sourceStride,
-                              static_cast<unsigned char *>(frame.destination),
-                              frame.destinationStride,
-                              frame.width,
-                              frame.height,
-                              sampleBytes};
-    if (!IsUsableFrame(samples)) {
+    SampleFrame samples{static_cast<const unsigned char *>(frame.source),
+                        frame.sourceStride,
+                        static_cast<unsigned char *>(frame.destination),
+                        frame.destinationStride,
+                        frame.width,
+                        frame.height,
+                        sampleBytes};
+    AddNeighbours(samples, neighbours, impl_->mode);
+    if (!IsUsableFrame(samples) || !AreUsableNeighbours(samples)) {
         return false;
     }
     if (IsEmptyFrame(samples)) {

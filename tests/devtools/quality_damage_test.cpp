@@ -103,3 +103,19 @@ TEST(QualityDamage, DropoutsCoverTheFullWidthInWhiteOrBlack) {
 }
 
 } // namespace
+
+// Without grain the clean picture lies beneath the damage, on the same rows as with grain.
+TEST(QualityDamage, WithoutGrainTheSameRowsAreDamagedOnTheCleanClip) {
+    for (const DamageKind kind : {DamageKind::Standard, DamageKind::TwoRow}) {
+        PlanarClip bare = GreyClip();
+        DamageClip(bare, kind, 7, false);
+        PlanarClip grain = GreyClip();
+        DamageClip(grain, DamageKind::Grain, 7);
+        const auto bareRows = DamagedRows(bare, GreyClip());
+        EXPECT_FALSE(bareRows.empty());
+        EXPECT_EQ(bareRows, DamagedRows(Damaged(kind, 7), grain));
+        PlanarClip grainOnly = GreyClip();
+        DamageClip(grainOnly, DamageKind::Grain, 7, false);
+        EXPECT_EQ(grainOnly.samples, GreyClip().samples);
+    }
+}

@@ -5,6 +5,7 @@
 #include "bench_cases/call_timing.h"
 #include "native_contenders.h"
 #include "plane_bench.h"
+#include "repair_bench.h"
 #include "slot_bench.h"
 #include "torvane/native_filter.h"
 
@@ -170,6 +171,7 @@ bool RunKernelBench(const BenchRun &run, std::FILE *out) {
         std::fprintf(out, "target %-52s %6.2fx (%s %.1fx) %s\n", t.what.c_str(), t.measured,
                      t.atLeast ? "at least" : "at most", t.goal, met ? "met" : "MISSED");
     }
+    BenchRepair(run, out);
     BenchPlanes(run, out);
     BenchSlots(run, out);
     return true;

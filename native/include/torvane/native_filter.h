@@ -88,10 +88,34 @@ struct PlaneFrame {
 // samples long (a sharp thin line, nearly horizontal, away from edges), or a strong dot or
 // short stroke on a calm background (a dash of thin lettering), looks like damage and is
 // flattened too.
+//
+// On packed pixels with wholePixels set, a pixel's writable bytes are decided together, as
+// one sample whose height is the highest of theirs, and a pixel that fires is repaired in
+// all of them: a dropout hits a pixel, not one channel, and a repair must not change the hue
+// of a pixel it leaves standing. Packed pixels whose bytes are not one pixel's channels
+// (two pixels of 4:2:2 video in a word) need it off.
+//
+// With the frames before and after (NeighbourFrames), the temporal part comes first: a
+// sample where those two agree with each other, that stands out of both, and whose row
+// above or below agrees with theirs (the picture there is still), takes their value; the
+// rest goes through the spatial rule above. Cuts, fades and flashes fail the agreement, so
+// they keep the spatial rule.
 struct RepairSettings {
     int minHeight = 3;      // 1 to 255 (values outside are clamped)
     int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed
     int impulseHeight = 32; // 1 to 255 (clamped)
+    bool wholePixels = true;
+};
+
+// The frames before and after the filtered one, for Mode::Repair's temporal part: the same
+// size and layout as its source (each with its own stride), read only, apart from the
+// destination. Without both, the repair is spatial only, as at a clip's first and last
+// frame; the band modes do not read them.
+struct NeighbourFrames {
+    const void *previous = nullptr;
+    ptrdiff_t previousStride = 0;
+    const void *next = nullptr;
+    ptrdiff_t nextStride = 0;
 };
 constexpr int kMaxRepairRunLength = 16;
 
@@ -114,10 +138,13 @@ class NativeFilter {
     // Both return false, writing nothing, for a frame they cannot take: a null pointer
     // with a non-empty frame, a negative size, a stride too small, overlapping source and
     // destination, a bit depth outside 8 to 16, or misaligned 16-bit samples.
-    bool FilterPacked(const PackedFrame &frame, const PackedThresholds &thresholds);
+    // They also refuse neighbours that overlap the destination or are misaligned.
+    bool FilterPacked(const PackedFrame &frame, const PackedThresholds &thresholds,
+                      const NeighbourFrames &neighbours = NeighbourFrames());
     // threshold in the plane's own units, 0 to 2^bitDepth - 1 (values outside are clamped).
     // Mode::Repair uses neither threshold.
-    bool FilterPlane(const PlaneFrame &frame, int threshold);
+    bool FilterPlane(const PlaneFrame &frame, int threshold,
+                     const NeighbourFrames &neighbours = NeighbourFrames());
 
     Mode mode() const;
     CpuLevel level() const;

@@ -18,17 +18,33 @@ template <class Sample> const Sample *SourceRow(const SampleFrame &frame, int ro
 // The neighbours of tested row j (1 to height - 2), the far ones clamped to the frame,
 // and its window.
 template <class Sample>
+const Sample *NeighbourRow(const unsigned char *base, ptrdiff_t stride, int row) {
+    return reinterpret_cast<const Sample *>(base + ptrdiff_t(row) * stride);
+}
+
+// The neighbours of tested row j (1 to height - 2), the far ones clamped to the frame,
+// its window, and the rows j - 1 to j + 1 of the frames before and after when given.
+template <class Sample>
 kernels::RowSources<Sample> TestedRowSources(const SampleFrame &frame, int j) {
     const int height = frame.height;
     const int windowTop = WindowStartRow(j);
-    return {SourceRow<Sample>(frame, j == 1 ? 0 : j - 2),
-            SourceRow<Sample>(frame, j - 1),
-            SourceRow<Sample>(frame, j),
-            SourceRow<Sample>(frame, j + 1),
-            SourceRow<Sample>(frame, j + 2 <= height - 1 ? j + 2 : j + 1),
-            SourceRow<Sample>(frame, windowTop),
-            frame.sourceStride,
-            WindowRowCount(windowTop, height)};
+    kernels::RowSources<Sample> rows{SourceRow<Sample>(frame, j == 1 ? 0 : j - 2),
+                                     SourceRow<Sample>(frame, j - 1),
+                                     SourceRow<Sample>(frame, j),
+                                     SourceRow<Sample>(frame, j + 1),
+                                     SourceRow<Sample>(frame, j + 2 <= height - 1 ? j + 2 : j + 1),
+                                     SourceRow<Sample>(frame, windowTop),
+                                     frame.sourceStride,
+                                     WindowRowCount(windowTop, height)};
+    if (frame.previous != nullptr && frame.next != nullptr) {
+        rows.previousAbove = NeighbourRow<Sample>(frame.previous, frame.previousStride, j - 1);
+        rows.previousCentre = NeighbourRow<Sample>(frame.previous, frame.previousStride, j);
+        rows.previousBelow = NeighbourRow<Sample>(frame.previous, frame.previousStride, j + 1);
+        rows.nextAbove = NeighbourRow<Sample>(frame.next, frame.nextStride, j - 1);
+        rows.nextCentre = NeighbourRow<Sample>(frame.next, frame.nextStride, j);
+        rows.nextBelow = NeighbourRow<Sample>(frame.next, frame.nextStride, j + 1);
+    }
+    return rows;
 }
 
 // Rows firstRow to endRow - 1 of a non-empty frame; kernel(rows, count, out) filters one.

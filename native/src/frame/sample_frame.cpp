@@ -1,6 +1,8 @@
 #include "sample_frame.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 namespace torvane {
 namespace {
@@ -67,6 +69,36 @@ bool IsUsableFrame(const SampleFrame &frame) {
         return false;
     }
     return source.end <= destination.first || destination.end <= source.first;
+}
+
+bool AreUsableNeighbours(const SampleFrame &frame) {
+    if (frame.previous == nullptr && frame.next == nullptr) {
+        return true;
+    }
+    if (IsEmptyFrame(frame)) {
+        return true;
+    }
+    if (frame.previous == nullptr || frame.next == nullptr) {
+        return false;
+    }
+    const size_t rowBytes = size_t(frame.samplesPerRow) * size_t(frame.sampleBytes);
+    ByteSpan destination{};
+    if (!RowsSpan(frame.destination, frame.destinationStride, frame.height, rowBytes,
+                  destination)) {
+        return false;
+    }
+    const uintptr_t alignment = uintptr_t(frame.sampleBytes) - 1;
+    for (const auto &[base, stride] : {std::pair{frame.previous, frame.previousStride},
+                                       std::pair{frame.next, frame.nextStride}}) {
+        ByteSpan span{};
+        if ((reinterpret_cast<uintptr_t>(base) & alignment) != 0 ||
+            !StrideFits(stride, rowBytes, frame.height, frame.sampleBytes) ||
+            !RowsSpan(base, stride, frame.height, rowBytes, span) ||
+            !(span.end <= destination.first || destination.end <= span.first)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace torvane

@@ -13,12 +13,22 @@ struct SampleFrame {
     int samplesPerRow;
     int height;
     int sampleBytes;
+    // The frames before and after, laid out as the source, for the repair mode's temporal
+    // part; both null without them.
+    const unsigned char *previous = nullptr;
+    ptrdiff_t previousStride = 0;
+    const unsigned char *next = nullptr;
+    ptrdiff_t nextStride = 0;
 };
 
 // Whether the filter can take the frame: sizes not negative; for a non-empty frame, both
 // pointers set and aligned to the sample size, strides that fit a row and keep samples
 // aligned, and source and destination apart.
 bool IsUsableFrame(const SampleFrame &frame);
+
+// Whether the frames before and after can be read beside it: both set, each aligned and
+// with a stride that fits a row, apart from the destination; or both null.
+bool AreUsableNeighbours(const SampleFrame &frame);
 
 inline bool IsEmptyFrame(const SampleFrame &frame) {
     return frame.samplesPerRow == 0 || frame.height == 0;

@@ -21,6 +21,9 @@ RepairRule MakeRepairRule(const RepairSettings &settings, int bitDepth,
     rule.impulseHeight = uint16_t(Clamp(settings.impulseHeight, 1, 255) << scale);
     rule.edgeStep = uint16_t(kEdgeStep << scale);
     rule.runLength = Clamp(settings.runLength, 1, kMaxRunLength);
+    rule.wholePixels = settings.wholePixels && step == 4;
+    rule.temporalAgree = uint16_t(kTemporalAgree << scale);
+    rule.temporalHeight = uint16_t(kTemporalHeight << scale);
     return rule;
 }
 

@@ -15,6 +15,10 @@ template <class Sample> struct RowSources {
     const Sample *windowTop;
     ptrdiff_t stride;
     int windowRows;
+    // The repair mode's temporal part: the rows above, at and below the tested one in the
+    // frames before and after; all null without those frames.
+    const Sample *previousAbove = nullptr, *previousCentre = nullptr, *previousBelow = nullptr;
+    const Sample *nextAbove = nullptr, *nextCentre = nullptr, *nextBelow = nullptr;
 };
 using ByteRows = RowSources<uint8_t>;
 using WordRows = RowSources<uint16_t>;
@@ -44,6 +48,11 @@ struct RepairRule {
     uint16_t impulseHeight;
     uint16_t edgeStep;
     int runLength;
+    // Packed pixels (step 4) only: a pixel's writable bytes are one unit.
+    bool wholePixels;
+    // The temporal part's levels: kTemporalAgree and kTemporalHeight in these units.
+    uint16_t temporalAgree;
+    uint16_t temporalHeight;
 };
 constexpr int kMaxRunLength = 16;
 
@@ -56,6 +65,12 @@ constexpr int kEdgeStep = 24;
 constexpr int kEdgeFactor = 3;
 constexpr int kCalmReach = 4;
 constexpr int kCalmFactor = 6;
+// The temporal part: the frames before and after agree at a sample where they differ by
+// kTemporalAgree 8-bit levels or less, and a row agrees with theirs where each of its samples
+// does with both; a sample takes their value where it stands kTemporalHeight levels or more
+// out of both.
+constexpr int kTemporalAgree = 12;
+constexpr int kTemporalHeight = 16;
 
 // count samples from index 0; out is the destination row.
 using ByteRowKernel = void (*)(const ByteRows &rows, const BytePattern &pattern, int count,

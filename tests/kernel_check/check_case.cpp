@@ -1,5 +1,6 @@
 #include "check_case.h"
 
+#include "kernels/row_kernels.h"
 #include "random_samples.h"
 #include "seeded_random/split_mix.h"
 
@@ -54,6 +55,7 @@ void DrawRepairSettings(RepairSettings &repair, SplitMix &random) {
     }
     repair.runLength = random.Between(0, 9) == 0 ? random.Between(-2, kMaxRepairRunLength + 3)
                                                  : random.Between(1, kMaxRepairRunLength);
+    repair.wholePixels = random.Between(0, 2) != 0;
 }
 
 const char *BottomUp(const CheckCase &c) {
@@ -108,16 +110,25 @@ CheckCase MakeCase(uint64_t seed, int index) {
                                                : Clamp(c.planeThreshold, 0, maxValue);
     }
     c.samples = DrawSamples(random, c.samplesPerRow, c.height, c.format.bitDepth, thresholds);
+    if (c.mode == Mode::Repair && random.Between(0, 1) == 0) {
+        const int agree = kernels::kTemporalAgree << (c.format.bitDepth - 8);
+        for (std::vector<uint16_t> *frame : {&c.previous, &c.next}) {
+            *frame = DrawNeighbourFrame(random, c.samples, c.samplesPerRow, c.height,
+                                        c.format.bitDepth, agree);
+        }
+    }
     return c;
 }
 
 std::string Describe(const CheckCase &c) {
     char text[320];
-    char modeText[96];
+    char modeText[160];
     if (c.mode == Mode::Repair) {
         std::snprintf(modeText, sizeof modeText,
-                      "repair (min height %d, run length %d, impulse height %d)",
-                      c.repair.minHeight, c.repair.runLength, c.repair.impulseHeight);
+                      "repair (min height %d, run length %d, impulse height %d%s%s)",
+                      c.repair.minHeight, c.repair.runLength, c.repair.impulseHeight,
+                      c.repair.wholePixels ? ", whole pixels" : "",
+                      c.previous.empty() ? "" : ", with the frames around");
     } else {
         std::snprintf(modeText, sizeof modeText, "%s band", ModeName(c.mode));
     }

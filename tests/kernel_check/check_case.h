@@ -30,6 +30,8 @@ struct CheckCase {
     int samplesPerRow;
     int sampleBytes;
     std::vector<uint16_t> samples; // height rows of samplesPerRow values
+    // Mode::Repair: the frames before and after, laid out as the source; empty for none.
+    std::vector<uint16_t> previous, next;
 };
 
 CheckCase MakeCase(uint64_t seed, int index);

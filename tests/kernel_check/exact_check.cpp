@@ -33,16 +33,25 @@ Filtered RunNative(const CheckCase &c, CpuLevel level, int threads) {
     options.threads = threads;
     options.maxLevel = level;
     NativeFilter filter(options);
+    LaidOutFrame previous(c.samplesPerRow, c.height, c.sampleBytes, c.destinationPad,
+                          !c.sourceBottomUp);
+    LaidOutFrame next(c.samplesPerRow, c.height, c.sampleBytes, 0, c.sourceBottomUp);
+    NeighbourFrames neighbours;
+    if (!c.previous.empty()) {
+        previous.Write(c.previous);
+        next.Write(c.next);
+        neighbours = {previous.firstRow(), previous.stride(), next.firstRow(), next.stride()};
+    }
     bool accepted;
     if (c.format.packed) {
         const PackedFrame frame{source.firstRow(),    source.stride(), destination.firstRow(),
                                 destination.stride(), c.width,         c.height};
-        accepted = filter.FilterPacked(frame, c.packed);
+        accepted = filter.FilterPacked(frame, c.packed, neighbours);
     } else {
         const PlaneFrame frame{source.firstRow(),    source.stride(), destination.firstRow(),
                                destination.stride(), c.width,         c.height,
                                c.format.bitDepth};
-        accepted = filter.FilterPlane(frame, c.planeThreshold);
+        accepted = filter.FilterPlane(frame, c.planeThreshold, neighbours);
     }
     return {accepted, destination.OnlyRowsWritten(), destination.Read()};
 }

@@ -78,3 +78,30 @@ std::vector<uint16_t> DrawSamples(SplitMix &random, int samplesPerRow, int heigh
 }
 
 } // namespace torvane::check
+
+namespace torvane::check {
+
+std::vector<uint16_t> DrawNeighbourFrame(SplitMix &random, const std::vector<uint16_t> &samples,
+                                         int samplesPerRow, int height, int bitDepth,
+                                         int agree) {
+    const int maxValue = (1 << bitDepth) - 1;
+    const int keepShare = random.Between(0, 100);
+    const int noise = random.Between(0, 2) == 0 ? random.Between(0, agree + 4)
+                                                : random.Between(0, agree / 2 + 1);
+    std::vector<uint16_t> frame(samples.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < samplesPerRow; ++x) {
+            const size_t i = size_t(y) * size_t(samplesPerRow) + size_t(x);
+            // The sample, or the one above or below it (a spike the frame does not show).
+            int value = samples[i];
+            if (random.Between(0, 99) >= keepShare && height > 1) {
+                const int other = y == 0 ? 1 : y == height - 1 ? y - 1 : y + (random.Between(0, 1) ? 1 : -1);
+                value = samples[size_t(other) * size_t(samplesPerRow) + size_t(x)];
+            }
+            frame[i] = uint16_t(Clamp(value + random.Between(-noise, noise), 0, maxValue));
+        }
+    }
+    return frame;
+}
+
+} // namespace torvane::check

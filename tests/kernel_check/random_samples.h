@@ -17,6 +17,13 @@ int DrawThreshold(seeded_random::SplitMix &random, int maxValue);
 std::vector<uint16_t> DrawSamples(seeded_random::SplitMix &random, int samplesPerRow, int height,
                                   int bitDepth, const int (&thresholds)[4]);
 
+// A frame before or after one of those: each sample as it is or as its neighbour above or
+// below, with noise around `agree` (the temporal part's agreement, in the samples' units),
+// so that the repair mode's temporal tests land on either side of their limits.
+std::vector<uint16_t> DrawNeighbourFrame(seeded_random::SplitMix &random,
+                                         const std::vector<uint16_t> &samples, int samplesPerRow,
+                                         int height, int bitDepth, int agree);
+
 inline int Clamp(int value, int lo, int hi) {
     return value < lo ? lo : value > hi ? hi : value;
 }

@@ -53,6 +53,12 @@ void DrawParameters(RowCase &c, SplitMix &random, int (&thresholds)[4]) {
         rule.impulseHeight = DrawHeight(random, scale);
         rule.edgeStep = uint16_t(kEdgeStep << scale);
         rule.runLength = random.Between(1, kMaxRunLength);
+        rule.wholePixels = c.step == 4 && random.Between(0, 2) != 0;
+        rule.temporalAgree = uint16_t(
+            random.Between(0, 4) == 0 ? random.Between(0, 20) << scale : kTemporalAgree << scale);
+        rule.temporalHeight =
+            random.Between(0, 2) == 0 ? DrawHeight(random, scale) : uint16_t(kTemporalHeight << scale);
+        rule.temporalSecond = uint16_t(rule.temporalHeight / 2 > 1 ? rule.temporalHeight / 2 : 1);
         for (int &threshold : thresholds) {
             threshold = rule.minHeight;
         }
@@ -112,6 +118,12 @@ RowCase MakeRowCase(uint64_t seed, int index, KernelSlot slot) {
     int thresholds[4];
     DrawParameters(c, random, thresholds);
     c.samples = DrawSamples(random, c.samplesPerRow, c.height, c.bitDepth, thresholds);
+    if (IsRepairSlot(slot) && random.Between(0, 1) == 0) {
+        for (std::vector<uint16_t> *frame : {&c.previous, &c.next}) {
+            *frame = DrawNeighbourFrame(random, c.samples, c.samplesPerRow, c.height, c.bitDepth,
+                                        c.parameters.rule.temporalAgree);
+        }
+    }
     return c;
 }
 
@@ -119,12 +131,15 @@ std::string Describe(const RowCase &c) {
     const KernelParameters &p = c.parameters;
     const std::string untouched =
         Untouched(c, IsRepairSlot(c.slot) ? p.rule.writable : p.pattern.writable);
-    char parameters[160];
+    char parameters[256];
     if (IsRepairSlot(c.slot)) {
         std::snprintf(parameters, sizeof parameters,
-                      "min height %d, impulse height %d, edge step %d, run length %d%s",
+                      "min height %d, impulse height %d, edge step %d, run length %d%s%s, "
+                      "temporal agree %d height %d%s",
                       p.rule.minHeight, p.rule.impulseHeight, p.rule.edgeStep, p.rule.runLength,
-                      untouched.c_str());
+                      untouched.c_str(), p.rule.wholePixels ? ", whole pixels" : "",
+                      p.rule.temporalAgree, p.rule.temporalHeight,
+                      c.previous.empty() ? ", no frames around" : ", with the frames around");
     } else if (TakesWords(c.slot)) {
         std::snprintf(parameters, sizeof parameters, "threshold %d, largest value %d",
                       p.band.threshold, p.band.maxValue);
@@ -135,7 +150,7 @@ std::string Describe(const RowCase &c) {
     } else {
         std::snprintf(parameters, sizeof parameters, "threshold %d", p.pattern.threshold[0]);
     }
-    char text[320];
+    char text[448];
     std::snprintf(text, sizeof text,
                   "%d-bit %s, %d samples a row, row %d of %d, row pad %td bytes%s, %s", c.bitDepth,
                   c.step == 4 ? "packed pixels" : "plane", c.samplesPerRow, c.testedRow, c.height,

@@ -23,6 +23,8 @@ struct RowCase {
     bool bottomUp;
     KernelParameters parameters;
     std::vector<uint16_t> samples; // height rows of samplesPerRow values
+    // The repair slots: the frames before and after, laid out alike; empty for none.
+    std::vector<uint16_t> previous, next;
 
     int sampleBytes() const { return bitDepth > 8 ? 2 : 1; }
 };

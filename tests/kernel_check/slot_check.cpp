@@ -20,8 +20,18 @@ RowResult RunRowCase(const KernelSet &set, const RowCase &c) {
     LaidOutFrame source(c.samplesPerRow, c.height, c.sampleBytes(), c.pad, c.bottomUp);
     source.Write(c.samples);
     LaidOutFrame row(c.samplesPerRow, 1, c.sampleBytes(), 0, false);
-    const SampleFrame frame{source.firstRow(), source.stride(), nullptr,        0,
-                            c.samplesPerRow,   c.height,        c.sampleBytes()};
+    SampleFrame frame{source.firstRow(), source.stride(), nullptr,        0,
+                      c.samplesPerRow,   c.height,        c.sampleBytes()};
+    LaidOutFrame previous(c.samplesPerRow, c.height, c.sampleBytes(), c.pad, !c.bottomUp);
+    LaidOutFrame next(c.samplesPerRow, c.height, c.sampleBytes(), 0, c.bottomUp);
+    if (!c.previous.empty()) {
+        previous.Write(c.previous);
+        next.Write(c.next);
+        frame.previous = previous.firstRow();
+        frame.previousStride = previous.stride();
+        frame.next = next.firstRow();
+        frame.nextStride = next.stride();
+    }
     RunSlot(set, c.slot, frame, c.testedRow, c.parameters, row.firstRow());
     return {row.Read(), row.OnlyRowsWritten()};
 }

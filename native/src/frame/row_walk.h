@@ -37,12 +37,24 @@ kernels::RowSources<Sample> TestedRowSources(const SampleFrame &frame, int j) {
                                      frame.sourceStride,
                                      WindowRowCount(windowTop, height)};
     if (frame.previous != nullptr && frame.next != nullptr) {
-        rows.previousAbove = NeighbourRow<Sample>(frame.previous, frame.previousStride, j - 1);
-        rows.previousCentre = NeighbourRow<Sample>(frame.previous, frame.previousStride, j);
-        rows.previousBelow = NeighbourRow<Sample>(frame.previous, frame.previousStride, j + 1);
-        rows.nextAbove = NeighbourRow<Sample>(frame.next, frame.nextStride, j - 1);
-        rows.nextCentre = NeighbourRow<Sample>(frame.next, frame.nextStride, j);
-        rows.nextBelow = NeighbourRow<Sample>(frame.next, frame.nextStride, j + 1);
+        const int farAbove = j == 1 ? 0 : j - 2;
+        const int farBelow = j + 2 <= height - 1 ? j + 2 : j + 1;
+        const auto previous = [&](int row) {
+            return NeighbourRow<Sample>(frame.previous, frame.previousStride, row);
+        };
+        const auto next = [&](int row) {
+            return NeighbourRow<Sample>(frame.next, frame.nextStride, row);
+        };
+        rows.previousFarAbove = previous(farAbove);
+        rows.previousAbove = previous(j - 1);
+        rows.previousCentre = previous(j);
+        rows.previousBelow = previous(j + 1);
+        rows.previousFarBelow = previous(farBelow);
+        rows.nextFarAbove = next(farAbove);
+        rows.nextAbove = next(j - 1);
+        rows.nextCentre = next(j);
+        rows.nextBelow = next(j + 1);
+        rows.nextFarBelow = next(farBelow);
     }
     return rows;
 }

@@ -75,23 +75,24 @@ int Height(const RowSources<Sample> &rows, const RepairRule &rule, int i, Side s
     return edge >= rule.edgeStep && kEdgeFactor * edge >= height ? 0 : height;
 }
 
-// The spread of the calm rows around sample j: the two rows above and the two below, over
-// its column and kCalmReach columns to either side (those in the row).
+// The spread of the calm rows around sample j: the largest range of one of the two rows above
+// and the two below, each over its column and kCalmReach columns to either side (those in the
+// row). A picture that slopes from row to row is still calm; texture is not.
 template <class Sample>
 int CalmSpread(const RowSources<Sample> &rows, const RepairRule &rule, int j, int count) {
-    int lo = rows.nearAbove[j], hi = lo;
-    for (int k = -kCalmReach; k <= kCalmReach; ++k) {
-        const int q = j + k * rule.step;
-        if (q < 0 || q >= count) {
-            continue;
+    int spread = 0;
+    for (const Sample *row : {rows.farAbove, rows.nearAbove, rows.nearBelow, rows.farBelow}) {
+        int lo = row[j], hi = lo;
+        for (int k = -kCalmReach; k <= kCalmReach; ++k) {
+            const int q = j + k * rule.step;
+            if (q >= 0 && q < count) {
+                lo = Min(lo, row[q]);
+                hi = Max(hi, row[q]);
+            }
         }
-        for (const int v : {int(rows.farAbove[q]), int(rows.nearAbove[q]), int(rows.nearBelow[q]),
-                            int(rows.farBelow[q])}) {
-            lo = Min(lo, v);
-            hi = Max(hi, v);
-        }
+        spread = Max(spread, hi - lo);
     }
-    return hi - lo;
+    return spread;
 }
 
 // Whether sample i's unit, standing out by `height`, is an impulse: by impulseHeight or more,
@@ -143,33 +144,86 @@ bool Fires(const RowSources<Sample> &rows, const RepairRule &rule, int i, int co
     return run >= rule.runLength;
 }
 
-// The temporal part's height of sample i's unit: how far its samples stand out of the frames
-// before and after, the highest; -1 where they do not apply: without those frames, or where
-// at one of the unit's samples they differ by more than temporalAgree, or neither the row
-// above nor the row below agrees with both of them there.
+// Whether the frames before and after agree with `row` (the current frame's, or for the row
+// itself each other's) at sample j and at the same channel one pixel to either side (those in
+// the row).
 template <class Sample>
-int TemporalHeight(const RowSources<Sample> &rows, const RepairRule &rule, int i) {
+bool AgreesAround(const Sample *row, const Sample *previous, const Sample *next,
+                  const RepairRule &rule, int j, int count) {
+    for (int k = -1; k <= 1; ++k) {
+        const int q = j + k * rule.step;
+        if (q < 0 || q >= count) {
+            continue;
+        }
+        const int v = row[q];
+        if (std::abs(v - int(previous[q])) > rule.temporalAgree ||
+            std::abs(v - int(next[q])) > rule.temporalAgree) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// How far v stands out of [min(p, n), max(p, n)] on `side`.
+int OutOf(int v, int p, int n, Side side) {
+    return side == Side::Above ? v - Max(p, n) : Min(p, n) - v;
+}
+
+// Whether the temporal part may take sample j from the frames before and after: they agree
+// with each other there (at it and one pixel to either side), and what stands out is at most
+// two rows high with still rows around it: the rows above and below agree with theirs (a
+// one-row streak), or the row above (below) stands out on the same side as the sample too and
+// the rows beyond it and on the sample's other side agree (a two-row streak). A picture that
+// moves there, or an object only the current frame shows, fails.
+template <class Sample>
+bool TemporalApplies(const RowSources<Sample> &rows, const RepairRule &rule, int j, int count,
+                     Side side, bool out) {
+    if (!AgreesAround(rows.previousCentre, rows.previousCentre, rows.nextCentre, rule, j, count)) {
+        return false;
+    }
+    const bool stillAbove =
+        AgreesAround(rows.nearAbove, rows.previousAbove, rows.nextAbove, rule, j, count);
+    const bool stillBelow =
+        AgreesAround(rows.nearBelow, rows.previousBelow, rows.nextBelow, rule, j, count);
+    if (stillAbove && stillBelow) {
+        return true;
+    }
+    if (!out) {
+        return stillAbove || stillBelow;
+    }
+    const int second = rule.temporalSecond;
+    const bool alsoAbove =
+        OutOf(rows.nearAbove[j], rows.previousAbove[j], rows.nextAbove[j], side) >= second &&
+        AgreesAround(rows.farAbove, rows.previousFarAbove, rows.nextFarAbove, rule, j, count);
+    const bool alsoBelow =
+        OutOf(rows.nearBelow[j], rows.previousBelow[j], rows.nextBelow[j], side) >= second &&
+        AgreesAround(rows.farBelow, rows.previousFarBelow, rows.nextFarBelow, rule, j, count);
+    return (alsoAbove && stillBelow) || (alsoBelow && stillAbove);
+}
+
+// The temporal part's height of sample i's unit: how far its samples stand out of the frames
+// before and after, the highest on one side; -1 where the part does not apply at one of them
+// (TemporalApplies) or without those frames.
+template <class Sample>
+int TemporalHeight(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {
     if (rows.previousCentre == nullptr || rows.nextCentre == nullptr) {
         return -1;
     }
-    const int agree = rule.temporalAgree;
-    const auto close = [agree](int x, int y) { return std::abs(x - y) <= agree; };
     const Unit unit = UnitOf(rule, i);
-    int height = 0;
-    for (int j = unit.first; j < unit.end; ++j) {
-        if (unit.end - unit.first != 1 && !Writable(rule, j)) {
-            continue;
+    int best = -1;
+    for (const Side side : {Side::Above, Side::Below}) {
+        int height = 0;
+        for (int j = unit.first; j < unit.end && height >= 0; ++j) {
+            if (unit.end - unit.first != 1 && !Writable(rule, j)) {
+                continue;
+            }
+            const int h = OutOf(rows.centre[j], rows.previousCentre[j], rows.nextCentre[j], side);
+            const bool out = h >= rule.temporalSecond;
+            height = TemporalApplies(rows, rule, j, count, side, out) ? Max(height, h) : -1;
         }
-        const int p = rows.previousCentre[j], n = rows.nextCentre[j], c = rows.centre[j];
-        const int a = rows.nearAbove[j], b = rows.nearBelow[j];
-        const bool stillAbove = close(a, rows.previousAbove[j]) && close(a, rows.nextAbove[j]);
-        const bool stillBelow = close(b, rows.previousBelow[j]) && close(b, rows.nextBelow[j]);
-        if (!close(p, n) || !(stillAbove || stillBelow)) {
-            return -1;
-        }
-        height = Max(height, Max(c - Max(p, n), Min(p, n) - c));
+        best = Max(best, height);
     }
-    return height;
+    return best;
 }
 
 template <class Sample> Sample Clamped(int c, int lo, int hi) {
@@ -193,8 +247,38 @@ Sample TemporalValue(const RowSources<Sample> &rows, int j) {
 enum class Verdict { Keep, Spatial, Temporal };
 
 template <class Sample>
+bool TemporalMark(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {
+    return TemporalHeight(rows, rule, i, count) >= rule.temporalHeight;
+}
+
+// Whether sample i's unit lies on a run of kTemporalRun units that the temporal part marks.
+template <class Sample>
+bool TemporalFires(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {
+    if (!TemporalMark(rows, rule, i, count)) {
+        return false;
+    }
+    const int runLength = kTemporalRun;
+    int run = 1;
+    for (int k = 1; k < runLength; ++k) {
+        const int j = i - k * rule.step;
+        if (j < 0 || !TemporalMark(rows, rule, j, count)) {
+            break;
+        }
+        ++run;
+    }
+    for (int k = 1; k < runLength; ++k) {
+        const int j = i + k * rule.step;
+        if (j >= count || !TemporalMark(rows, rule, j, count)) {
+            break;
+        }
+        ++run;
+    }
+    return run >= runLength;
+}
+
+template <class Sample>
 Verdict UnitVerdict(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {
-    if (TemporalHeight(rows, rule, i) >= rule.temporalHeight) {
+    if (TemporalFires(rows, rule, i, count)) {
         return Verdict::Temporal;
     }
     for (const Side side : {Side::Above, Side::Below}) {
@@ -245,6 +329,14 @@ int RepairBits(const ByteRows &rows, const RepairRule &rule, int i, int count) {
 
 int RepairBits(const WordRows &rows, const RepairRule &rule, int i, int count) {
     return Bits(rows, rule, i, count);
+}
+
+bool TemporalMarkAt(const ByteRows &rows, const RepairRule &rule, int i, int count) {
+    return TemporalMark(rows, rule, i, count);
+}
+
+bool TemporalMarkAt(const WordRows &rows, const RepairRule &rule, int i, int count) {
+    return TemporalMark(rows, rule, i, count);
 }
 
 void InitPlainRepairKernels(KernelSet &set) {

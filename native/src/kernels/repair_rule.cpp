@@ -24,6 +24,7 @@ RepairRule MakeRepairRule(const RepairSettings &settings, int bitDepth,
     rule.wholePixels = settings.wholePixels && step == 4;
     rule.temporalAgree = uint16_t(kTemporalAgree << scale);
     rule.temporalHeight = uint16_t(kTemporalHeight << scale);
+    rule.temporalSecond = uint16_t(kTemporalHeight << scale >> 1);
     return rule;
 }
 

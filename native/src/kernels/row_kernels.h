@@ -15,10 +15,12 @@ template <class Sample> struct RowSources {
     const Sample *windowTop;
     ptrdiff_t stride;
     int windowRows;
-    // The repair mode's temporal part: the rows above, at and below the tested one in the
-    // frames before and after; all null without those frames.
-    const Sample *previousAbove = nullptr, *previousCentre = nullptr, *previousBelow = nullptr;
-    const Sample *nextAbove = nullptr, *nextCentre = nullptr, *nextBelow = nullptr;
+    // The repair mode's temporal part: the same five rows of the frames before and after;
+    // all null without those frames.
+    const Sample *previousFarAbove = nullptr, *previousAbove = nullptr,
+                 *previousCentre = nullptr, *previousBelow = nullptr, *previousFarBelow = nullptr;
+    const Sample *nextFarAbove = nullptr, *nextAbove = nullptr, *nextCentre = nullptr,
+                 *nextBelow = nullptr, *nextFarBelow = nullptr;
 };
 using ByteRows = RowSources<uint8_t>;
 using WordRows = RowSources<uint16_t>;
@@ -50,27 +52,33 @@ struct RepairRule {
     int runLength;
     // Packed pixels (step 4) only: a pixel's writable bytes are one unit.
     bool wholePixels;
-    // The temporal part's levels: kTemporalAgree and kTemporalHeight in these units.
+    // The temporal part's levels: kTemporalAgree and kTemporalHeight in these units, and how
+    // far the second row of a two-row streak must stand out: half that height, at least 1.
     uint16_t temporalAgree;
     uint16_t temporalHeight;
+    uint16_t temporalSecond;
 };
 constexpr int kMaxRunLength = 16;
 
-// The rule's fixed parts. A sample whose near neighbours differ by kEdgeStep 8-bit levels or
-// more, and by 1 / kEdgeFactor of its height or more, sits on an edge of the picture and
-// does not stand out. An impulse's calm rows are the two above and the two below it, over its
-// column and kCalmReach columns to either side; they are calm when kCalmFactor times their spread
-// is below its height.
+
+// The rule's fixed parts. A unit whose near neighbours differ by kEdgeStep 8-bit levels or
+// more, and by 1 / kEdgeFactor of its height or more, sits on an edge of the picture and does
+// not stand out. An impulse's calm rows are the two above and the two below it, each over its
+// column and kCalmReach columns to either side; they are calm when kCalmFactor times the
+// largest range of one of them is below its height.
 constexpr int kEdgeStep = 24;
-constexpr int kEdgeFactor = 3;
+constexpr int kEdgeFactor = 2;
 constexpr int kCalmReach = 4;
-constexpr int kCalmFactor = 6;
+constexpr int kCalmFactor = 4;
 // The temporal part: the frames before and after agree at a sample where they differ by
-// kTemporalAgree 8-bit levels or less, and a row agrees with theirs where each of its samples
-// does with both; a sample takes their value where it stands kTemporalHeight levels or more
-// out of both.
+// kTemporalAgree 8-bit levels or less, and a row agrees with theirs where it does with both,
+// at the sample and one pixel to either side; a unit is marked where it stands
+// kTemporalHeight levels or more out of both, and repaired from them on a run of
+// kTemporalRun marked units. The run keeps a small thing that moves, which only the current
+// frame shows where it is.
 constexpr int kTemporalAgree = 12;
-constexpr int kTemporalHeight = 16;
+constexpr int kTemporalHeight = 24;
+constexpr int kTemporalRun = 3;
 
 // count samples from index 0; out is the destination row.
 using ByteRowKernel = void (*)(const ByteRows &rows, const BytePattern &pattern, int count,
@@ -106,6 +114,10 @@ void PlainWordSamples(int band, const WordRows &rows, WordBand wordBand, int fir
 // of a row.
 int RepairBits(const ByteRows &rows, const RepairRule &rule, int i, int count);
 int RepairBits(const WordRows &rows, const RepairRule &rule, int i, int count);
+// Whether the temporal part marks sample i's unit, as the plain reference tests it (false
+// without the frames before and after).
+bool TemporalMarkAt(const ByteRows &rows, const RepairRule &rule, int i, int count);
+bool TemporalMarkAt(const WordRows &rows, const RepairRule &rule, int i, int count);
 
 // The init ladder's steps (kernel_select.cpp lists the slots each must fill): each
 // replaces the kernels its level does faster.

@@ -57,6 +57,7 @@ struct Avx2 {
     static Vec Sub32(Vec a, Vec b) { return _mm256_sub_epi32(a, b); }
     static Vec CmpEq32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
     template <int Bits> static Vec Srli32(Vec a) { return _mm256_srli_epi32(a, Bits); }
+    template <int Bits> static Vec Slli32(Vec a) { return _mm256_slli_epi32(a, Bits); }
     static Vec DivideTruncated32(Vec a, Vec b) {
         return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(a), _mm256_cvtepi32_ps(b)));
     }

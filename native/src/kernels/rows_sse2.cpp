@@ -55,6 +55,7 @@ struct Sse2 {
     static Vec Sub32(Vec a, Vec b) { return _mm_sub_epi32(a, b); }
     static Vec CmpEq32(Vec a, Vec b) { return _mm_cmpeq_epi32(a, b); }
     template <int Bits> static Vec Srli32(Vec a) { return _mm_srli_epi32(a, Bits); }
+    template <int Bits> static Vec Slli32(Vec a) { return _mm_slli_epi32(a, Bits); }
     static Vec DivideTruncated32(Vec a, Vec b) {
         return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(a), _mm_cvtepi32_ps(b)));
     }

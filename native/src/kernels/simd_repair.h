@@ -3,13 +3,18 @@
 // include it after simd_rows.h, whose TORVANE_KERNEL_INLINE it uses; everything here has
 // internal linkage, so each file's copy keeps its own instruction set.
 //
-// A row goes in chunks: the marks of the chunk's samples (and of runLength - 1 steps
-// beyond either end) into a buffer, one bit pattern per side, and their impulse tests
-// into another; the run test on the marks by doubling spans of ANDs and ORs; then the
-// samples, from the two buffers. Where the impulse test of a sample near either end of a
-// row reaches columns outside it, and in rows shorter than a vector, the plain reference's
-// tests go one by one (RepairBits).
+// A row goes in chunks: the marks of the chunk's units (and of the run's reach beyond either
+// end) into a buffer, one bit pattern per side, their impulse tests into another and the
+// temporal part's marks into a third; the run tests on the marks by doubling spans of ANDs
+// and ORs; then the samples, from the buffers. A vector whose samples stand out of nothing by
+// the least height that counts is marked at once, and a chunk with nothing marked is copied.
+// Whole pixels (four bytes, the writable ones joined) are whole 32-bit lanes: vectors start
+// on a pixel. Where a test of a sample near either end of a row reaches columns outside it,
+// and in rows shorter than a vector, the plain reference's tests go one by one (RepairBits,
+// TemporalMarkAt).
 #include "row_kernels.h"
+
+#include <cstring>
 
 namespace torvane::kernels {
 namespace {
@@ -38,21 +43,28 @@ template <class V> struct Lanes<V, uint16_t> {
     static Vec IsZero(Vec a) { return V::CmpEq16(a, V::Zero()); }
 };
 
-// The sources of one tested row, held apart from `rows`, which the stores to `out` might
-// otherwise overwrite.
-template <class Sample> struct RepairRows {
-    const Sample *farAbove, *nearAbove, *centre, *nearBelow, *farBelow;
-};
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec AbsDiff(typename V::Vec a, typename V::Vec b) {
+    using L = Lanes<V, Sample>;
+    return V::Or(L::Subs(a, b), L::Subs(b, a));
+}
 
-template <class V, class Sample> struct RepairHeights {
-    typename V::Vec up, down; // 0 where the sample does not stand out on that side
-};
+template <class V, class Sample> TORVANE_KERNEL_INLINE typename V::Vec AllOnes() {
+    return Lanes<V, Sample>::IsZero(V::Zero());
+}
 
-// Lanes whose height is at least minHeight (>= 1).
+// Lanes whose height is at least minimum (>= 1).
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE typename V::Vec AtLeast(typename V::Vec height, typename V::Vec minimum) {
     using L = Lanes<V, Sample>;
     return L::IsZero(L::Subs(minimum, height));
+}
+
+// Lanes whose value is at most limit.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec AtMost(typename V::Vec value, typename V::Vec limit) {
+    using L = Lanes<V, Sample>;
+    return L::IsZero(L::Subs(value, limit));
 }
 
 // Lanes whose height is at most Times times part: the height less part, Times times over,
@@ -66,29 +78,76 @@ TORVANE_KERNEL_INLINE typename V::Vec AtMostTimes(typename V::Vec height, typena
     return L::IsZero(height);
 }
 
-// The heights of the samples from index i, as Height() in repair_plain.cpp: how far each
-// stands out of its near neighbours' envelope, 0 where it tops a ridge (at most twice the
-// shoulder) or sits on an edge (the near neighbours' difference at least edgeStep, and the
-// height at most kEdgeFactor times it).
+// A unit's samples joined: on whole pixels, the four bytes of each 32-bit lane, the writable
+// ones only; otherwise each sample is its own unit.
+template <class V, class Sample> struct UnitJoin {
+    using Vec = typename V::Vec;
+    bool wholePixels;
+    Vec writable;
+
+    static Vec Rotate8(Vec x) { return V::Or(V::template Slli32<8>(x), V::template Srli32<24>(x)); }
+    static Vec Rotate16(Vec x) {
+        return V::Or(V::template Slli32<16>(x), V::template Srli32<16>(x));
+    }
+    // The highest of the unit's writable samples, in each of them.
+    TORVANE_KERNEL_INLINE Vec Highest(Vec x) const {
+        if (sizeof(Sample) != 1 || !wholePixels) {
+            return x;
+        }
+        x = V::And(x, writable);
+        x = V::MaxU8(x, Rotate8(x));
+        return V::MaxU8(x, Rotate16(x));
+    }
+    // Set where the mask is set in every writable sample of the unit.
+    TORVANE_KERNEL_INLINE Vec Every(Vec mask) const {
+        if (sizeof(Sample) != 1 || !wholePixels) {
+            return mask;
+        }
+        mask = V::Or(mask, V::AndNot(writable, AllOnes<V, Sample>()));
+        mask = V::MinU8(mask, Rotate8(mask));
+        return V::MinU8(mask, Rotate16(mask));
+    }
+};
+
+// The sources of one tested row, held apart from `rows`, which the stores to `out` might
+// otherwise overwrite.
+template <class Sample> struct RepairRows {
+    const Sample *farAbove, *nearAbove, *centre, *nearBelow, *farBelow;
+    const Sample *previousFarAbove, *previousAbove, *previousCentre, *previousBelow,
+        *previousFarBelow;
+    const Sample *nextFarAbove, *nextAbove, *nextCentre, *nextBelow, *nextFarBelow;
+    bool temporal;
+};
+
+template <class V, class Sample> struct RepairHeights {
+    typename V::Vec up, down; // 0 where the unit does not stand out on that side
+};
+
+// The units' heights from index i, as Height() in repair_plain.cpp: how far each sample stands
+// out of its near neighbours' envelope, 0 where it tops a ridge or lies between two streaks
+// (at most twice the shoulder); the unit's highest; 0 where the unit sits on an edge (its near
+// neighbours' largest difference at least edgeStep, and the height at most kEdgeFactor times
+// it).
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample> &rows, int i,
-                                                         typename V::Vec edgeStep) {
+                                                         typename V::Vec edgeStep,
+                                                         const UnitJoin<V, Sample> &join) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
     const Vec a = V::Load(rows.nearAbove + i), b = V::Load(rows.nearBelow + i);
     const Vec c = V::Load(rows.centre + i);
     const Vec farA = V::Load(rows.farAbove + i), farB = V::Load(rows.farBelow + i);
-    const Vec up = L::Subs(c, L::Max(a, b));
-    const Vec down = L::Subs(L::Min(a, b), c);
-    const Vec shoulderUp = L::Min(L::Subs(a, farA), L::Subs(b, farB));
-    const Vec shoulderDown = L::Min(L::Subs(farA, a), L::Subs(farB, b));
-    const Vec ridgeUp = AtMostTimes<2, V, Sample>(up, shoulderUp);
-    const Vec ridgeDown = AtMostTimes<2, V, Sample>(down, shoulderDown);
-    const Vec edge = L::Sub(L::Max(a, b), L::Min(a, b));
+    Vec up = L::Subs(c, L::Max(a, b));
+    Vec down = L::Subs(L::Min(a, b), c);
+    const Vec shoulder = L::Max(L::Min(L::Subs(a, farA), L::Subs(b, farB)),
+                                L::Min(L::Subs(farA, a), L::Subs(farB, b)));
+    up = join.Highest(V::AndNot(AtMostTimes<2, V, Sample>(up, shoulder), up));
+    down = join.Highest(V::AndNot(AtMostTimes<2, V, Sample>(down, shoulder), down));
+    const Vec edge = join.Highest(AbsDiff<V, Sample>(a, b));
     const Vec wideEdge = AtLeast<V, Sample>(edge, edgeStep);
     const Vec edgeUp = V::And(wideEdge, AtMostTimes<kEdgeFactor, V, Sample>(up, edge));
     const Vec edgeDown = V::And(wideEdge, AtMostTimes<kEdgeFactor, V, Sample>(down, edge));
-    return {V::AndNot(V::Or(ridgeUp, edgeUp), up), V::AndNot(V::Or(ridgeDown, edgeDown), down)};
+    return {V::AndNot(edgeUp, up), V::AndNot(edgeDown, down)};
 }
 
 // Bit patterns of the mark buffers: one side's marks in one half of each lane, so that
@@ -96,12 +155,13 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
 template <class Sample> constexpr Sample kUpBits = Sample(sizeof(Sample) == 1 ? 0x0F : 0x00FF);
 template <class Sample> constexpr Sample kDownBits = Sample(sizeof(Sample) == 1 ? 0xF0 : 0xFF00);
 
-// Samples of the row one pass of the run test takes, and the zeros kept before and after
+// Samples of the row one pass of the run tests takes, and the zeros kept before and after
 // them in its buffers (at least the farthest run reach, (kMaxRunLength - 1) * 4, plus a
 // vector).
 constexpr int kRunChunk = 2048;
 constexpr int kRunSlack = 96;
 static_assert(kRunSlack >= (kMaxRunLength - 1) * 4 + 32, "slack below the farthest reach");
+static_assert(kTemporalRun <= kMaxRunLength, "the temporal run within the slack");
 
 // The bits of one sample, as the vector lanes hold them.
 template <class Sample> Sample ScalarBits(int bits, int mask) {
@@ -149,52 +209,204 @@ void RunSupport(Sample *buffer, int end, const SupportSpans &spans, int step) {
     }
 }
 
-// The marks and impulse tests of the samples from index at of a row of count, in the bit
-// patterns. The calm rows' spread is only gathered where some sample is high enough to be
-// an impulse; where the columns kCalmReach steps to the left or right of a sample leave
-// the row (a vector at either end of it), such samples take the plain reference's test.
+// What one kernel call holds fixed: the rule as vectors.
+template <class V, class Sample> struct RepairVectors {
+    using Vec = typename V::Vec;
+    UnitJoin<V, Sample> join;
+    Vec minHeight, impulseHeight, lowestHeight, edgeStep;
+    Vec temporalHeight, temporalSecond, temporalAgree;
+    Vec upBits, downBits;
+};
+
+// Where the frames before and after agree with `row` at the samples from at, one pixel to
+// either side and at them (row = previous: where those two agree with each other).
 template <class V, class Sample>
-TORVANE_KERNEL_INLINE void StoreMarks(const RowSources<Sample> &sources, const RepairRule &rule,
+TORVANE_KERNEL_INLINE typename V::Vec AgreeAround(const Sample *row, const Sample *previous,
+                                                  const Sample *next, int at, int step,
+                                                  typename V::Vec agree) {
+    using Vec = typename V::Vec;
+    Vec all = AllOnes<V, Sample>();
+    for (int k = -1; k <= 1; ++k) {
+        const int q = at + k * step;
+        const Vec v = V::Load(row + q);
+        const Vec close = V::And(AtMost<V, Sample>(AbsDiff<V, Sample>(v, V::Load(previous + q)), agree),
+                                 AtMost<V, Sample>(AbsDiff<V, Sample>(v, V::Load(next + q)), agree));
+        all = V::And(all, close);
+    }
+    return all;
+}
+
+// The temporal part's marks of the units from index at, as TemporalMark() in
+// repair_plain.cpp: all lanes of a marked unit set. Where nothing stands temporalHeight out
+// of the frames before and after, nothing is marked without further tests.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec TemporalMarks(const RepairRows<Sample> &rows, int at,
+                                                    int step, const RepairVectors<V, Sample> &k) {
+    using L = Lanes<V, Sample>;
+    using Vec = typename V::Vec;
+    const Vec p = V::Load(rows.previousCentre + at), n = V::Load(rows.nextCentre + at);
+    const Vec c = V::Load(rows.centre + at);
+    const Vec hUp = L::Subs(c, L::Max(p, n));
+    const Vec hDown = L::Subs(L::Min(p, n), c);
+    if (V::AllZero(AtLeast<V, Sample>(L::Max(hUp, hDown), k.temporalHeight))) {
+        return V::Zero();
+    }
+    const Vec agree = AgreeAround<V, Sample>(rows.previousCentre, rows.previousCentre,
+                                             rows.nextCentre, at, step, k.temporalAgree);
+    const Vec stillAbove = AgreeAround<V, Sample>(rows.nearAbove, rows.previousAbove,
+                                                  rows.nextAbove, at, step, k.temporalAgree);
+    const Vec stillBelow = AgreeAround<V, Sample>(rows.nearBelow, rows.previousBelow,
+                                                  rows.nextBelow, at, step, k.temporalAgree);
+    const Vec farStillAbove = AgreeAround<V, Sample>(
+        rows.farAbove, rows.previousFarAbove, rows.nextFarAbove, at, step, k.temporalAgree);
+    const Vec farStillBelow = AgreeAround<V, Sample>(
+        rows.farBelow, rows.previousFarBelow, rows.nextFarBelow, at, step, k.temporalAgree);
+    const Vec both = V::And(stillAbove, stillBelow);
+    const Vec either = V::Or(stillAbove, stillBelow);
+    const Vec a = V::Load(rows.nearAbove + at), b = V::Load(rows.nearBelow + at);
+    const Vec pa = V::Load(rows.previousAbove + at), na = V::Load(rows.nextAbove + at);
+    const Vec pb = V::Load(rows.previousBelow + at), nb = V::Load(rows.nextBelow + at);
+    const struct {
+        Vec height, aboveOut, belowOut;
+    } sides[] = {{hUp, L::Subs(a, L::Max(pa, na)), L::Subs(b, L::Max(pb, nb))},
+                 {hDown, L::Subs(L::Min(pa, na), a), L::Subs(L::Min(pb, nb), b)}};
+    Vec marks = V::Zero();
+    for (const auto &side : sides) {
+        const Vec out = AtLeast<V, Sample>(side.height, k.temporalSecond);
+        const Vec alsoAbove =
+            V::And(AtLeast<V, Sample>(side.aboveOut, k.temporalSecond), farStillAbove);
+        const Vec alsoBelow =
+            V::And(AtLeast<V, Sample>(side.belowOut, k.temporalSecond), farStillBelow);
+        const Vec confined = V::Or(V::And(alsoAbove, stillBelow), V::And(alsoBelow, stillAbove));
+        const Vec applies = V::And(agree, V::Or(both, V::Select(out, confined, either)));
+        marks = V::Or(marks, V::And(k.join.Every(applies),
+                                    AtLeast<V, Sample>(k.join.Highest(side.height),
+                                                       k.temporalHeight)));
+    }
+    return marks;
+}
+
+// The marks and impulse tests of the units from index at of a row of count, in the bit
+// patterns; true when some lane is marked or an impulse. The calm rows' spread is only
+// gathered where some unit is high enough to be an impulse; where the columns kCalmReach
+// steps to the left or right of a sample leave the row (a vector at either end of it), such
+// samples take the plain reference's test.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE bool StoreMarks(const RowSources<Sample> &sources, const RepairRule &rule,
                                       const RepairRows<Sample> &rows, int at, int count,
-                                      typename V::Vec minHeight, typename V::Vec impulseHeight,
-                                      typename V::Vec edgeStep, Sample *marks, Sample *impulses) {
+                                      const RepairVectors<V, Sample> &k, Sample *marks,
+                                      Sample *impulses) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
     const int step = rule.step;
-    const Vec upBits = L::Set1(kUpBits<Sample>);
-    const Vec downBits = L::Set1(kDownBits<Sample>);
-    const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, at, edgeStep);
-    V::Store(marks, V::Or(V::And(AtLeast<V, Sample>(h.up, minHeight), upBits),
-                          V::And(AtLeast<V, Sample>(h.down, minHeight), downBits)));
-    const Vec strongUp = AtLeast<V, Sample>(h.up, impulseHeight);
-    const Vec strongDown = AtLeast<V, Sample>(h.down, impulseHeight);
+    {
+        const Vec a = V::Load(rows.nearAbove + at), b = V::Load(rows.nearBelow + at);
+        const Vec c = V::Load(rows.centre + at);
+        const Vec raw = L::Max(L::Subs(c, L::Max(a, b)), L::Subs(L::Min(a, b), c));
+        if (V::AllZero(AtLeast<V, Sample>(raw, k.lowestHeight))) {
+            V::Store(marks, V::Zero());
+            V::Store(impulses, V::Zero());
+            return false;
+        }
+    }
+    const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, at, k.edgeStep, k.join);
+    const Vec marked = V::Or(V::And(AtLeast<V, Sample>(h.up, k.minHeight), k.upBits),
+                             V::And(AtLeast<V, Sample>(h.down, k.minHeight), k.downBits));
+    V::Store(marks, marked);
+    const Vec strongUp = AtLeast<V, Sample>(h.up, k.impulseHeight);
+    const Vec strongDown = AtLeast<V, Sample>(h.down, k.impulseHeight);
     if (V::AllZero(V::Or(strongUp, strongDown))) {
         V::Store(impulses, V::Zero());
-        return;
+        return !V::AllZero(marked);
     }
     if (at < kCalmReach * step || at + kLanes + kCalmReach * step > count) {
-        for (int k = 0; k < kLanes; ++k) {
-            impulses[k] = ScalarBits<Sample>(RepairBits(sources, rule, at + k, count), 4);
+        bool any = false;
+        for (int q = 0; q < kLanes; ++q) {
+            impulses[q] = ScalarBits<Sample>(RepairBits(sources, rule, at + q, count), 4);
+            any = any || impulses[q] != 0;
         }
-        return;
+        return any || !V::AllZero(marked);
     }
-    // The spread of the two rows above and the two below over the columns kCalmReach steps
-    // to either side; calm where kCalmFactor times it is below the height.
-    const Sample *const calmRows[] = {rows.farAbove, rows.nearAbove, rows.nearBelow, rows.farBelow};
-    Vec highest = V::Load(rows.nearAbove + at), lowest = highest;
+    // The largest range of the two rows above and the two below, each over the columns
+    // kCalmReach steps to either side; calm where kCalmFactor times it is below the height.
+    // The near rows first: where they are not calm around any strong unit (texture, noise),
+    // the rows beyond cannot make them so.
+    const Sample *const calmRows[] = {rows.nearAbove, rows.nearBelow, rows.farAbove, rows.farBelow};
+    Vec spread = V::Zero(), impulseUp = strongUp, impulseDown = strongDown;
     for (const Sample *row : calmRows) {
-        for (int k = -kCalmReach; k <= kCalmReach; ++k) {
-            const Vec v = V::Load(row + at + k * step);
+        Vec highest = V::Load(row + at), lowest = highest;
+        for (int q = -kCalmReach; q <= kCalmReach; ++q) {
+            const Vec v = V::Load(row + at + q * step);
             highest = L::Max(highest, v);
             lowest = L::Min(lowest, v);
         }
+        spread = L::Max(spread, k.join.Highest(L::Sub(highest, lowest)));
+        impulseUp = V::AndNot(AtMostTimes<kCalmFactor, V, Sample>(h.up, spread), strongUp);
+        impulseDown = V::AndNot(AtMostTimes<kCalmFactor, V, Sample>(h.down, spread), strongDown);
+        if (V::AllZero(V::Or(impulseUp, impulseDown))) {
+            break;
+        }
     }
-    const Vec spread = L::Sub(highest, lowest);
-    const Vec impulseUp = V::AndNot(AtMostTimes<kCalmFactor, V, Sample>(h.up, spread), strongUp);
-    const Vec impulseDown =
-        V::AndNot(AtMostTimes<kCalmFactor, V, Sample>(h.down, spread), strongDown);
-    V::Store(impulses, V::Or(V::And(impulseUp, upBits), V::And(impulseDown, downBits)));
+    const Vec impulse = V::Or(V::And(impulseUp, k.upBits), V::And(impulseDown, k.downBits));
+    V::Store(impulses, impulse);
+    return !V::AllZero(V::Or(marked, impulse));
+}
+
+// The temporal marks of the units from index at: vectors whose samples reach a column outside
+// the row take the plain reference's test.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE bool StoreTemporalMarks(const RowSources<Sample> &sources,
+                                              const RepairRule &rule,
+                                              const RepairRows<Sample> &rows, int at, int count,
+                                              const RepairVectors<V, Sample> &k, Sample *marks) {
+    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
+    if (at < rule.step || at + kLanes + rule.step > count) {
+        bool any = false;
+        for (int q = 0; q < kLanes; ++q) {
+            marks[q] = TemporalMarkAt(sources, rule, at + q, count) ? Sample(~Sample(0)) : 0;
+            any = any || marks[q] != 0;
+        }
+        return any;
+    }
+    const typename V::Vec m = TemporalMarks<V, Sample>(rows, at, rule.step, k);
+    V::Store(marks, m);
+    return !V::AllZero(m);
+}
+
+// Whether any sample from lo to hi - 1 (at least a vector) stands out of its near neighbours'
+// envelope by `lowest` or more, or with the frames around out of theirs by temporalHeight or
+// more: where none does, nothing there can fire.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE bool AnyStandsOut(const RepairRows<Sample> &rows, int lo, int hi,
+                                        const RepairVectors<V, Sample> &k, bool temporal) {
+    using L = Lanes<V, Sample>;
+    using Vec = typename V::Vec;
+    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
+    Vec any = V::Zero();
+    for (int q = lo;; q += kLanes) {
+        const int at = q + kLanes <= hi ? q : hi - kLanes;
+        const Vec a = V::Load(rows.nearAbove + at), b = V::Load(rows.nearBelow + at);
+        const Vec c = V::Load(rows.centre + at);
+        Vec raw = AtLeast<V, Sample>(L::Max(L::Subs(c, L::Max(a, b)), L::Subs(L::Min(a, b), c)),
+                                     k.lowestHeight);
+        if (temporal) {
+            const Vec p = V::Load(rows.previousCentre + at), n = V::Load(rows.nextCentre + at);
+            raw = V::Or(raw, AtLeast<V, Sample>(L::Max(L::Subs(c, L::Max(p, n)),
+                                                       L::Subs(L::Min(p, n), c)),
+                                                k.temporalHeight));
+        }
+        any = V::Or(any, raw);
+        if (at != q || q + kLanes == hi) {
+            break;
+        }
+    }
+    return !V::AllZero(any);
+}
+
+template <class Sample> Sample ClampSample(Sample c, Sample x, Sample y) {
+    const Sample lo = x < y ? x : y, hi = x < y ? y : x;
+    return c < lo ? lo : c > hi ? hi : c;
 }
 
 template <class V, class Sample>
@@ -203,85 +415,141 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
-    const RepairRows<Sample> rows{sources.farAbove, sources.nearAbove, sources.centre,
-                                  sources.nearBelow, sources.farBelow};
-    const int reach = (rule.runLength - 1) * rule.step;
-    const Vec writable = sizeof(Sample) == 1 ? V::Broadcast4(rule.writable) : L::IsZero(V::Zero());
-    const Vec minHeight = L::Set1(rule.minHeight);
-    const Vec impulseHeight = L::Set1(rule.impulseHeight);
-    const Vec edgeStep = L::Set1(rule.edgeStep);
-    const Vec upBits = L::Set1(kUpBits<Sample>), downBits = L::Set1(kDownBits<Sample>);
+    const bool temporal = sources.previousCentre != nullptr && sources.nextCentre != nullptr;
+    const RepairRows<Sample> rows{
+        sources.farAbove,         sources.nearAbove,      sources.centre,
+        sources.nearBelow,        sources.farBelow,       sources.previousFarAbove,
+        sources.previousAbove,    sources.previousCentre, sources.previousBelow,
+        sources.previousFarBelow, sources.nextFarAbove,   sources.nextAbove,
+        sources.nextCentre,       sources.nextBelow,      sources.nextFarBelow,
+        temporal};
+    const Vec writable = sizeof(Sample) == 1 ? V::Broadcast4(rule.writable) : AllOnes<V, Sample>();
+    const int lowest = rule.minHeight < rule.impulseHeight ? rule.minHeight : rule.impulseHeight;
+    const RepairVectors<V, Sample> k{{rule.wholePixels, writable},
+                                     L::Set1(rule.minHeight),
+                                     L::Set1(rule.impulseHeight),
+                                     L::Set1(uint16_t(lowest)),
+                                     L::Set1(rule.edgeStep),
+                                     L::Set1(rule.temporalHeight),
+                                     L::Set1(rule.temporalSecond),
+                                     L::Set1(rule.temporalAgree),
+                                     L::Set1(kUpBits<Sample>),
+                                     L::Set1(kDownBits<Sample>)};
     const SupportSpans spans = MakeSupportSpans(rule.runLength, rule.step);
-    // Marks, then run support, from runs[kRunSlack]; beside them, the impulse tests.
+    const SupportSpans temporalSpans = MakeSupportSpans(kTemporalRun, rule.step);
+    // The buffers hold the units from lead before a chunk to lead after it: the farther of
+    // the two runs' reaches.
+    const int reach = (rule.runLength - 1) * rule.step;
+    const int temporalReach = (kTemporalRun - 1) * rule.step;
+    const int lead = reach > temporalReach ? reach : temporalReach;
+    // Marks, then run support, from runs[kRunSlack]; beside them, the impulse tests and the
+    // temporal marks, then their run support, from temporalRuns[kRunSlack].
     alignas(32) Sample runs[kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack];
     alignas(32) Sample impulses[kRunChunk + 2 * kRunSlack];
+    alignas(32) Sample temporalRuns[kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack];
     for (int first = 0; first < count; first += kRunChunk) {
         const int last = first + kRunChunk < count ? first + kRunChunk : count;
-        // Marks of samples first - reach to last + reach (0 outside the row), a whole
-        // number of vectors, and zeros after them.
-        const int start = first - reach;
-        const int marked = (last - first + 2 * reach + kLanes - 1) / kLanes * kLanes;
-        Sample *const marks = runs + kRunSlack;
-        for (int i = 0; i < kRunSlack; ++i) {
-            runs[i] = 0;
-            marks[marked + i] = 0;
-        }
-        // Samples lo to hi - 1 are in the row: whole vectors, the last one ending at hi
-        // (overlapping the one before; it stores the same values again), or one by one in a
-        // row shorter than a vector.
+        // Marks of units first - lead to last + lead (0 outside the row), a whole number of
+        // vectors, and zeros after them.
+        const int start = first - lead;
+        const int marked = (last - first + 2 * lead + kLanes - 1) / kLanes * kLanes;
         const int lo = start > 0 ? start : 0;
         const int hi = start + marked < count ? start + marked : count;
+        if (hi - lo >= kLanes && !AnyStandsOut<V, Sample>(rows, lo, hi, k, temporal)) {
+            std::memcpy(out + first, rows.centre + first, size_t(last - first) * sizeof(Sample));
+            continue;
+        }
+        Sample *const marks = runs + kRunSlack;
+        Sample *const temporalMarks = temporalRuns + kRunSlack;
+        for (int i = 0; i < kRunSlack; ++i) {
+            runs[i] = marks[marked + i] = 0;
+            temporalRuns[i] = temporalMarks[marked + i] = 0;
+        }
+        // Units lo to hi - 1 are in the row: whole vectors, the last one ending at hi
+        // (overlapping the one before; it stores the same values again), or one by one in a
+        // row shorter than a vector.
         for (int q = start; q < lo; ++q) {
-            marks[q - start] = impulses[q - start] = 0;
+            marks[q - start] = impulses[q - start] = temporalMarks[q - start] = 0;
         }
         for (int q = hi; q < start + marked; ++q) {
-            marks[q - start] = impulses[q - start] = 0;
+            marks[q - start] = impulses[q - start] = temporalMarks[q - start] = 0;
         }
+        bool anySpatial = false, anyTemporal = false;
         if (hi - lo < kLanes) {
             for (int q = lo; q < hi; ++q) {
                 const int bits = RepairBits(sources, rule, q, count);
                 marks[q - start] = ScalarBits<Sample>(bits, 1);
                 impulses[q - start] = ScalarBits<Sample>(bits, 4);
+                temporalMarks[q - start] =
+                    temporal && TemporalMarkAt(sources, rule, q, count) ? Sample(~Sample(0)) : 0;
+                anySpatial = anySpatial || bits != 0;
+                anyTemporal = anyTemporal || temporalMarks[q - start] != 0;
             }
         }
         for (int q = lo; hi - lo >= kLanes; q += kLanes) {
             const int at = q + kLanes <= hi ? q : hi - kLanes;
-            StoreMarks<V, Sample>(sources, rule, rows, at, count, minHeight, impulseHeight,
-                                  edgeStep, marks + (at - start), impulses + (at - start));
+            anySpatial |= StoreMarks<V, Sample>(sources, rule, rows, at, count, k,
+                                                marks + (at - start), impulses + (at - start));
+            if (temporal) {
+                anyTemporal |= StoreTemporalMarks<V, Sample>(sources, rule, rows, at, count, k,
+                                                             temporalMarks + (at - start));
+            } else {
+                V::Store(temporalMarks + (at - start), V::Zero());
+            }
             if (at != q || q + kLanes == hi) {
                 break;
             }
         }
-        RunSupport<V, Sample>(marks, marked, spans, rule.step);
-        // Samples first to last, at index reach of the buffers.
-        const Sample *const support = marks + reach;
-        const Sample *const impulse = impulses + reach;
+        if (!anySpatial && !anyTemporal) {
+            std::memcpy(out + first, rows.centre + first, size_t(last - first) * sizeof(Sample));
+            continue;
+        }
+        if (anySpatial) {
+            RunSupport<V, Sample>(marks, marked, spans, rule.step);
+        }
+        if (anyTemporal) {
+            RunSupport<V, Sample>(temporalMarks, marked, temporalSpans, rule.step);
+        }
+        // Samples first to last, at index lead of the buffers.
+        const Sample *const support = marks + lead;
+        const Sample *const impulse = impulses + lead;
+        const Sample *const temporalSupport = temporalMarks + lead;
         int i = first;
         for (; i + kLanes <= last; i += kLanes) {
             const int at = i - first;
-            const Vec fired = V::And(V::Or(V::Or(V::Load(support + at), V::Load(impulse + at)),
-                                           V::Load(support + at - spans.rest)),
-                                     writable);
+            const Vec spatialFired =
+                V::And(V::Or(V::Or(V::Load(support + at), V::Load(impulse + at)),
+                             V::Load(support + at - spans.rest)),
+                       writable);
+            const Vec temporalFired = V::And(V::Or(V::Load(temporalSupport + at),
+                                                   V::Load(temporalSupport + at - temporalSpans.rest)),
+                                             writable);
             const Vec centre = V::Load(rows.centre + i);
-            if (V::AllZero(fired)) {
+            if (V::AllZero(V::Or(spatialFired, temporalFired))) {
                 V::Store(out + i, centre);
                 continue;
             }
             const Vec a = V::Load(rows.nearAbove + i), b = V::Load(rows.nearBelow + i);
-            const Vec fireUp = L::IsZero(V::AndNot(fired, upBits));
-            const Vec fireDown = L::IsZero(V::AndNot(fired, downBits));
-            V::Store(out + i,
-                     V::Select(fireUp, L::Max(a, b), V::Select(fireDown, L::Min(a, b), centre)));
+            const Vec spatial = L::Max(L::Min(centre, L::Max(a, b)), L::Min(a, b));
+            Vec value = V::Select(L::IsZero(spatialFired), centre, spatial);
+            if (temporal) {
+                const Vec p = V::Load(rows.previousCentre + i), n = V::Load(rows.nextCentre + i);
+                const Vec fromNeighbours = L::Max(L::Min(centre, L::Max(p, n)), L::Min(p, n));
+                value = V::Select(L::IsZero(temporalFired), value, fromNeighbours);
+            }
+            V::Store(out + i, value);
         }
         for (; i < last; ++i) {
             const int at = i - first;
-            const Sample fired = Sample(support[at] | support[at - spans.rest] | impulse[at]);
-            const Sample a = rows.nearAbove[i], b = rows.nearBelow[i];
             const bool writableSample = sizeof(Sample) == 2 || rule.writable[i % 4] != 0;
-            out[i] = !writableSample                    ? rows.centre[i]
-                     : (fired & kUpBits<Sample>) != 0   ? (a > b ? a : b)
-                     : (fired & kDownBits<Sample>) != 0 ? (a < b ? a : b)
-                                                        : rows.centre[i];
+            const bool temporalFired =
+                (temporalSupport[at] | temporalSupport[at - temporalSpans.rest]) != 0;
+            const bool spatialFired = (support[at] | support[at - spans.rest] | impulse[at]) != 0;
+            const Sample c = rows.centre[i];
+            out[i] = !writableSample ? c
+                     : temporalFired ? ClampSample(c, rows.previousCentre[i], rows.nextCentre[i])
+                     : spatialFired  ? ClampSample(c, rows.nearAbove[i], rows.nearBelow[i])
+                                     : c;
         }
     }
 }

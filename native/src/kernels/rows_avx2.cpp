@@ -58,6 +58,17 @@ struct Avx2 {
     static Vec CmpEq32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
     template <int Bits> static Vec Srli32(Vec a) { return _mm256_srli_epi32(a, Bits); }
     template <int Bits> static Vec Slli32(Vec a) { return _mm256_slli_epi32(a, Bits); }
+    // Each 32-bit lane rotated left by 8 or 16 bits: one byte shuffle.
+    static Vec Rotate8In32(Vec a) {
+        return _mm256_shuffle_epi8(a, _mm256_setr_epi8(3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15,
+                                                       12, 13, 14, 3, 0, 1, 2, 7, 4, 5, 6, 11, 8,
+                                                       9, 10, 15, 12, 13, 14));
+    }
+    static Vec Rotate16In32(Vec a) {
+        return _mm256_shuffle_epi8(a, _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14,
+                                                       15, 12, 13, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11,
+                                                       8, 9, 14, 15, 12, 13));
+    }
     static Vec DivideTruncated32(Vec a, Vec b) {
         return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(a), _mm256_cvtepi32_ps(b)));
     }

@@ -85,10 +85,8 @@ template <class V, class Sample> struct UnitJoin {
     bool wholePixels;
     Vec writable;
 
-    static Vec Rotate8(Vec x) { return V::Or(V::template Slli32<8>(x), V::template Srli32<24>(x)); }
-    static Vec Rotate16(Vec x) {
-        return V::Or(V::template Slli32<16>(x), V::template Srli32<16>(x));
-    }
+    static Vec Rotate8(Vec x) { return V::Rotate8In32(x); }
+    static Vec Rotate16(Vec x) { return V::Rotate16In32(x); }
     // The highest of the unit's writable samples, in each of them.
     TORVANE_KERNEL_INLINE Vec Highest(Vec x) const {
         if (sizeof(Sample) != 1 || !wholePixels) {
@@ -251,12 +249,20 @@ TORVANE_KERNEL_INLINE typename V::Vec TemporalMarks(const RepairRows<Sample> &ro
     if (V::AllZero(AtLeast<V, Sample>(L::Max(hUp, hDown), k.temporalHeight))) {
         return V::Zero();
     }
+    // Where the frames around disagree with each other (a moving picture, noise), or with the
+    // rows around, nothing is marked.
     const Vec agree = AgreeAround<V, Sample>(rows.previousCentre, rows.previousCentre,
                                              rows.nextCentre, at, step, k.temporalAgree);
+    if (V::AllZero(agree)) {
+        return V::Zero();
+    }
     const Vec stillAbove = AgreeAround<V, Sample>(rows.nearAbove, rows.previousAbove,
                                                   rows.nextAbove, at, step, k.temporalAgree);
     const Vec stillBelow = AgreeAround<V, Sample>(rows.nearBelow, rows.previousBelow,
                                                   rows.nextBelow, at, step, k.temporalAgree);
+    if (V::AllZero(V::And(agree, V::Or(stillAbove, stillBelow)))) {
+        return V::Zero();
+    }
     const Vec farStillAbove = AgreeAround<V, Sample>(
         rows.farAbove, rows.previousFarAbove, rows.nextFarAbove, at, step, k.temporalAgree);
     const Vec farStillBelow = AgreeAround<V, Sample>(
@@ -287,12 +293,12 @@ TORVANE_KERNEL_INLINE typename V::Vec TemporalMarks(const RepairRows<Sample> &ro
 }
 
 // The marks and impulse tests of the units from index at of a row of count, in the bit
-// patterns; true when some lane is marked or an impulse. The calm rows' spread is only
+// patterns; returns them ORed (all zero where nothing is marked). The calm rows' spread is only
 // gathered where some unit is high enough to be an impulse; where the columns kCalmReach
 // steps to the left or right of a sample leave the row (a vector at either end of it), such
 // samples take the plain reference's test.
 template <class V, class Sample>
-TORVANE_KERNEL_INLINE bool StoreMarks(const RowSources<Sample> &sources, const RepairRule &rule,
+TORVANE_KERNEL_INLINE typename V::Vec StoreMarks(const RowSources<Sample> &sources, const RepairRule &rule,
                                       const RepairRows<Sample> &rows, int at, int count,
                                       const RepairVectors<V, Sample> &k, Sample *marks,
                                       Sample *impulses) {
@@ -307,7 +313,7 @@ TORVANE_KERNEL_INLINE bool StoreMarks(const RowSources<Sample> &sources, const R
         if (V::AllZero(AtLeast<V, Sample>(raw, k.lowestHeight))) {
             V::Store(marks, V::Zero());
             V::Store(impulses, V::Zero());
-            return false;
+            return V::Zero();
         }
     }
     const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, at, k.edgeStep, k.join);
@@ -318,15 +324,13 @@ TORVANE_KERNEL_INLINE bool StoreMarks(const RowSources<Sample> &sources, const R
     const Vec strongDown = AtLeast<V, Sample>(h.down, k.impulseHeight);
     if (V::AllZero(V::Or(strongUp, strongDown))) {
         V::Store(impulses, V::Zero());
-        return !V::AllZero(marked);
+        return marked;
     }
     if (at < kCalmReach * step || at + kLanes + kCalmReach * step > count) {
-        bool any = false;
         for (int q = 0; q < kLanes; ++q) {
             impulses[q] = ScalarBits<Sample>(RepairBits(sources, rule, at + q, count), 4);
-            any = any || impulses[q] != 0;
         }
-        return any || !V::AllZero(marked);
+        return V::Or(marked, V::Load(impulses));
     }
     // The largest range of the two rows above and the two below, each over the columns
     // kCalmReach steps to either side; calm where kCalmFactor times it is below the height.
@@ -350,56 +354,90 @@ TORVANE_KERNEL_INLINE bool StoreMarks(const RowSources<Sample> &sources, const R
     }
     const Vec impulse = V::Or(V::And(impulseUp, k.upBits), V::And(impulseDown, k.downBits));
     V::Store(impulses, impulse);
-    return !V::AllZero(V::Or(marked, impulse));
+    return V::Or(marked, impulse);
 }
 
-// The temporal marks of the units from index at: vectors whose samples reach a column outside
-// the row take the plain reference's test.
+// The temporal marks of the units from index at, returned too: vectors whose samples reach a
+// column outside the row take the plain reference's test.
 template <class V, class Sample>
-TORVANE_KERNEL_INLINE bool StoreTemporalMarks(const RowSources<Sample> &sources,
+TORVANE_KERNEL_INLINE typename V::Vec StoreTemporalMarks(const RowSources<Sample> &sources,
                                               const RepairRule &rule,
                                               const RepairRows<Sample> &rows, int at, int count,
                                               const RepairVectors<V, Sample> &k, Sample *marks) {
+    using L = Lanes<V, Sample>;
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
     if (at < rule.step || at + kLanes + rule.step > count) {
-        bool any = false;
+        const typename V::Vec p = V::Load(rows.previousCentre + at);
+        const typename V::Vec n = V::Load(rows.nextCentre + at);
+        const typename V::Vec c = V::Load(rows.centre + at);
+        const typename V::Vec height = L::Max(L::Subs(c, L::Max(p, n)), L::Subs(L::Min(p, n), c));
+        if (V::AllZero(AtLeast<V, Sample>(height, k.temporalHeight))) {
+            V::Store(marks, V::Zero());
+            return V::Zero();
+        }
         for (int q = 0; q < kLanes; ++q) {
             marks[q] = TemporalMarkAt(sources, rule, at + q, count) ? Sample(~Sample(0)) : 0;
-            any = any || marks[q] != 0;
         }
-        return any;
+        return V::Load(marks);
     }
     const typename V::Vec m = TemporalMarks<V, Sample>(rows, at, rule.step, k);
     V::Store(marks, m);
-    return !V::AllZero(m);
+    return m;
 }
 
-// Whether any sample from lo to hi - 1 (at least a vector) stands out of its near neighbours'
+// The mask of the samples of the vector at `at` that stand out of their near neighbours'
 // envelope by `lowest` or more, or with the frames around out of theirs by temporalHeight or
 // more: where none does, nothing there can fire.
 template <class V, class Sample>
-TORVANE_KERNEL_INLINE bool AnyStandsOut(const RepairRows<Sample> &rows, int lo, int hi,
-                                        const RepairVectors<V, Sample> &k, bool temporal) {
+TORVANE_KERNEL_INLINE typename V::Vec StandsOut(const RepairRows<Sample> &rows, int at,
+                                                const RepairVectors<V, Sample> &k, bool temporal,
+                                                typename V::Vec c) {
     using L = Lanes<V, Sample>;
+    using Vec = typename V::Vec;
+    const Vec a = V::Load(rows.nearAbove + at);
+    Vec raw = V::Zero();
+    // A sample equal to the one above it stands out of nothing.
+    if (!V::AllZero(V::Xor(a, c))) {
+        const Vec b = V::Load(rows.nearBelow + at);
+        raw = AtLeast<V, Sample>(L::Max(L::Subs(c, L::Max(a, b)), L::Subs(L::Min(a, b), c)),
+                                 k.lowestHeight);
+    }
+    if (temporal) {
+        const Vec p = V::Load(rows.previousCentre + at), n = V::Load(rows.nextCentre + at);
+        raw = V::Or(raw, AtLeast<V, Sample>(L::Max(L::Subs(c, L::Max(p, n)),
+                                                   L::Subs(L::Min(p, n), c)),
+                                            k.temporalHeight));
+    }
+    return raw;
+}
+
+// Whether any sample of the chunk's units lo to hi - 1 stands out (StandsOut), copying the
+// samples first to last - 1 (at least a vector, within lo to hi) into out as it goes: where
+// none does, the chunk is done.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE bool ScanChunk(const RepairRows<Sample> &rows, int lo, int hi, int first,
+                                     int last, const RepairVectors<V, Sample> &k, bool temporal,
+                                     Sample *out) {
     using Vec = typename V::Vec;
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
     Vec any = V::Zero();
-    for (int q = lo;; q += kLanes) {
-        const int at = q + kLanes <= hi ? q : hi - kLanes;
-        const Vec a = V::Load(rows.nearAbove + at), b = V::Load(rows.nearBelow + at);
+    for (int q = first;; q += kLanes) {
+        const int at = q + kLanes <= last ? q : last - kLanes;
         const Vec c = V::Load(rows.centre + at);
-        Vec raw = AtLeast<V, Sample>(L::Max(L::Subs(c, L::Max(a, b)), L::Subs(L::Min(a, b), c)),
-                                     k.lowestHeight);
-        if (temporal) {
-            const Vec p = V::Load(rows.previousCentre + at), n = V::Load(rows.nextCentre + at);
-            raw = V::Or(raw, AtLeast<V, Sample>(L::Max(L::Subs(c, L::Max(p, n)),
-                                                       L::Subs(L::Min(p, n), c)),
-                                                k.temporalHeight));
-        }
-        any = V::Or(any, raw);
-        if (at != q || q + kLanes == hi) {
+        any = V::Or(any, StandsOut<V, Sample>(rows, at, k, temporal, c));
+        V::Store(out + at, c);
+        if (at != q || q + kLanes == last) {
             break;
         }
+    }
+    // The units before and after the chunk that its runs reach.
+    for (int q = lo; q < first; q += kLanes) {
+        const int at = q + kLanes <= hi ? q : hi - kLanes;
+        any = V::Or(any, StandsOut<V, Sample>(rows, at, k, temporal, V::Load(rows.centre + at)));
+    }
+    for (int q = last; q < hi; q += kLanes) {
+        const int at = q + kLanes <= hi ? q : hi - kLanes;
+        any = V::Or(any, StandsOut<V, Sample>(rows, at, k, temporal, V::Load(rows.centre + at)));
     }
     return !V::AllZero(any);
 }
@@ -447,6 +485,7 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
     alignas(32) Sample runs[kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack];
     alignas(32) Sample impulses[kRunChunk + 2 * kRunSlack];
     alignas(32) Sample temporalRuns[kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack];
+    bool busyRow = false;
     for (int first = 0; first < count; first += kRunChunk) {
         const int last = first + kRunChunk < count ? first + kRunChunk : count;
         // Marks of units first - lead to last + lead (0 outside the row), a whole number of
@@ -455,8 +494,10 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
         const int marked = (last - first + 2 * lead + kLanes - 1) / kLanes * kLanes;
         const int lo = start > 0 ? start : 0;
         const int hi = start + marked < count ? start + marked : count;
-        if (hi - lo >= kLanes && !AnyStandsOut<V, Sample>(rows, lo, hi, k, temporal)) {
-            std::memcpy(out + first, rows.centre + first, size_t(last - first) * sizeof(Sample));
+        // A chunk where the one before had something marked is taken to have some too: the
+        // scan is for flat and still pictures.
+        if (!busyRow && last - first >= kLanes &&
+            !ScanChunk<V, Sample>(rows, lo, hi, first, last, k, temporal, out)) {
             continue;
         }
         Sample *const marks = runs + kRunSlack;
@@ -486,13 +527,16 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
                 anyTemporal = anyTemporal || temporalMarks[q - start] != 0;
             }
         }
+        Vec spatialSeen = V::Zero(), temporalSeen = V::Zero();
         for (int q = lo; hi - lo >= kLanes; q += kLanes) {
             const int at = q + kLanes <= hi ? q : hi - kLanes;
-            anySpatial |= StoreMarks<V, Sample>(sources, rule, rows, at, count, k,
-                                                marks + (at - start), impulses + (at - start));
+            spatialSeen = V::Or(spatialSeen, StoreMarks<V, Sample>(sources, rule, rows, at, count, k,
+                                                                   marks + (at - start),
+                                                                   impulses + (at - start)));
             if (temporal) {
-                anyTemporal |= StoreTemporalMarks<V, Sample>(sources, rule, rows, at, count, k,
-                                                             temporalMarks + (at - start));
+                temporalSeen = V::Or(temporalSeen,
+                                     StoreTemporalMarks<V, Sample>(sources, rule, rows, at, count,
+                                                                   k, temporalMarks + (at - start)));
             } else {
                 V::Store(temporalMarks + (at - start), V::Zero());
             }
@@ -500,7 +544,10 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
                 break;
             }
         }
-        if (!anySpatial && !anyTemporal) {
+        anySpatial = anySpatial || !V::AllZero(spatialSeen);
+        anyTemporal = anyTemporal || !V::AllZero(temporalSeen);
+        busyRow = anySpatial || anyTemporal;
+        if (!busyRow) {
             std::memcpy(out + first, rows.centre + first, size_t(last - first) * sizeof(Sample));
             continue;
         }

@@ -63,11 +63,14 @@ done
 if [ "$tune" = 1 ]; then
     contents="Garden RainDrops TwoWings LadyBird LadyBird-still realshort cut fade gradients testsrc mandelbrot-zoom captions"
     seeds="101 102 103"
+    # Moving pictures, cuts and fades: where the temporal part is judged against the spatial.
+    moving="realshort cut fade"
     # The cut and the fade go from the camera clip to the textured photograph.
     cut_from=realshort cut_to=LadyBird
 else
     contents="Storm Blinds Dune Wood GreenMeadow bark bark-slow bark-still cockatoo cut fade testsrc2 mandelbrot"
     seeds="1"
+    moving="cockatoo cut fade"
     cut_from=cockatoo cut_to=GreenMeadow
 fi
 # KIND-bare: the kind's damage on the clean clip, no grain beneath.
@@ -304,7 +307,8 @@ ffnull|ffmpeg null|ff:null" time_of ffnull)
         [ "${how%%:*}" = ours ] && base=$base_ours
         printf '%s\t%s\n' "$id" "$(awk -v t="$t" -v b="$base" -v n="$speed_frames" 'BEGIN { print (t - b) * 1000 / n }')" >>"$speed_tsv"
     done
-    # The native library alone: repair against open band mode on the same frames, best of 5.
+    # The native library alone: repair, spatial and temporal, against open band mode on the
+    # same frames, best of 5.
     library_ms() {
         local total=0 ms c
         for c in $contents; do
@@ -316,10 +320,12 @@ ffnull|ffmpeg null|ff:null" time_of ffnull)
     }
     open_ms=$(library_ms open "")
     repair_ms=$(library_ms repair "$repair_args")
-    printf 'library\t%s\t%s\n' "$open_ms" "$repair_ms" >>"$speed_tsv"
+    temporal_ms=$(library_ms repair "--temporal $repair_args")
+    printf 'library\t%s\t%s\t%s\n' "$open_ms" "$repair_ms" "$temporal_ms" >>"$speed_tsv"
 fi
 
 tables=$(awk -F'\t' -v contents="$contents" -v table="$filter_table" -v speedfile="$speed_tsv" \
+    -v kinds="$kinds" -v moving="$moving" \
     -f "$root/scripts/quality_tables.awk" "$work/results.tsv")
 
 if [ "$tune" = 1 ]; then

@@ -2,9 +2,11 @@
 # The quality benchmark's tables and targets, in Markdown, from the results of
 # scripts/quality.sh: one line per content, seed, damage kind and filter, tab-separated:
 #   content seed kind id psnr ssim damaged repaired% r1-7 r8-15 r16-31 r32-63 r64+ moved8%
-#   undamaged-moved8% partly-changed%
+#   undamaged-moved8% partly-changed% changed%
 # Variables: contents (space-separated, in table order), table (the script's filter table,
-# id|label|how lines), speedfile (id and ms/frame lines, and "library OPEN_MS REPAIR_MS").
+# id|label|how lines), speedfile (id and ms/frame lines, and "library OPEN_MS REPAIR_MS
+# TEMPORAL_MS"), kinds (the run's kinds, space-separated), moving (the contents with moving
+# pictures, cuts and fades, where the temporal part is judged against the spatial repair).
 # Figures of several seeds are averaged per content first; means over contents are plain
 # means of the per-content figures (dB for PSNR).
 
@@ -46,7 +48,8 @@ function mean_over_contents(kind, id, field,    i, total, count, v) {
     }
     return count ? total / count : ""
 }
-function is_peer(id) { return id ~ /^(rg[0-9]+|median|tmedian|hqdn3d|atadenoise|fftdnoiz|vmedian)$/ }
+# Every filter but ours (no filter and the repair mode, spatial and temporal) is a peer.
+function is_peer(id) { return id != "none" && id != "repair" && id != "repairt" }
 function per_content_header(    i, line) {
     line = ""
     for (i = 1; i <= ncontents; i++) line = line " | " content[i]
@@ -58,9 +61,156 @@ function per_content(kind, id, field, digits,    i, line) {
     return line
 }
 function dashes(count,    line, i) { line = ""; for (i = 0; i < count; i++) line = line "|---"; return line "|" }
-function yesno(ok) { return ok ? "yes" : "**no**" }
+
+# The second round's targets: a row per target and filter, target | measured | met (and by
+# how much when missed); a row whose filters are not in the run is left out.
+function targets(    f, k, kind) {
+    target_rows = ""
+    for (k = 1; k <= 2; k++) {
+        kind = k == 1 ? "standard" : "standard-bare"
+        above_peers_row(kind, "repairt"); above_peers_row(kind, "repair")
+    }
+    faint_rows("repairt"); faint_rows("repair")
+    for (k = 1; k <= 2; k++) {
+        kind = k == 1 ? "two-row" : "two-row-bare"
+        repaired_row(kind, "repairt"); above_none_row(kind, "repairt")
+    }
+    for (f = 1; f <= 2; f++) {
+        first_round_row("clean", ours[f], first_round_clean)
+        first_round_row("grain", ours[f], first_round_grain)
+    }
+    for (f = 1; f <= 2; f++) { clean_changed_row(ours[f]); clean_partly_row(ours[f]) }
+    for (f = 1; f <= 2; f++) beside_row(ours[f])
+    moving_row()
+    speed_row("repair mode", library_repair, 1.5)
+    speed_row("repair mode with its temporal part", library_temporal, 2)
+    if (target_rows == "") return
+    print ""
+    print "### Targets of the second round"
+    print ""
+    print "On this run's contents. Peers: every filter but no filter and the repair mode. A target on every content shows its weakest content; means are over contents."
+    print ""
+    print "| target | measured | met |"
+    print "|---|---|---|"
+    printf "%s", target_rows
+}
+function target_row(target, measured, ok, missed) {
+    target_rows = target_rows sprintf("| %s | %s | %s |\n", target, measured, ok ? "yes" : "**no**, " missed)
+}
+function in_run(f) { return f in label }
+function name(f) { return "*" label[f] "*" }
+function psnr_on(c, kind, f) { return avg(c SUBSEP kind SUBSEP f SUBSEP "psnr") }
+# The peer with the highest PSNR on content c (c "": mean over contents): sets peer_id;
+# "" when no peer was measured.
+function best_peer(c, kind,    i, v, best) {
+    best = ""
+    for (i = 1; i <= nfilters; i++) {
+        if (!is_peer(id[i])) continue
+        v = c == "" ? mean_over_contents(kind, id[i], "psnr") : psnr_on(c, kind, id[i])
+        if (v != "" && (best == "" || v > best)) { best = v; peer_id = id[i] }
+    }
+    return best
+}
+# The content of kind where f's PSNR is lowest against g's (g "": the best peer's there):
+# returns f - g in dB and sets weak_content, weak_f, weak_g and weak_id; "" when none.
+function weakest_margin(kind, f, g,    i, c, v, b, weakest) {
+    weakest = ""
+    for (i = 1; i <= ncontents; i++) {
+        c = content[i]
+        v = psnr_on(c, kind, f)
+        b = g == "" ? best_peer(c, kind) : psnr_on(c, kind, g)
+        if (v == "" || b == "" || (weakest != "" && v - b >= weakest)) continue
+        weakest = v - b; weak_content = c; weak_f = v; weak_g = b; weak_id = g == "" ? peer_id : g
+    }
+    return weakest
+}
+function above_peers_row(kind, f,    m) {
+    if (!in_run(f) || (m = weakest_margin(kind, f, "")) == "") return
+    target_row(kind " damage: " name(f) " at least 1 dB above the best peer on every content",
+        sprintf("weakest %s: %.2f dB, best peer there %s %.2f dB: %+.2f dB", weak_content, weak_f, label[weak_id], weak_g, m),
+        m >= 1, sprintf("%.2f dB short", 1 - m))
+}
+function faint_rows(f,    v, nv, b, m) {
+    if (!in_run(f) || !in_run("none")) return
+    v = mean_over_contents("faint", f, "psnr"); nv = mean_over_contents("faint", "none", "psnr")
+    if ((b = best_peer("", "faint")) != "")
+        target_row("faint damage: " name(f) " better than no filter and every peer",
+            sprintf("%.2f dB, no filter %.2f dB, best peer %s %.2f dB", v, nv, label[peer_id], b),
+            v > nv && v > b, sprintf("%.2f dB short", (nv > b ? nv : b) - v))
+    if ((m = weakest_margin("faint", f, "none")) != "")
+        target_row("faint damage, per content: " name(f) " none below no filter",
+            sprintf("weakest %s: %+.2f dB against no filter", weak_content, m), m >= 0, sprintf("%.2f dB below", -m))
+}
+function repaired_row(kind, f,    r) {
+    if (!in_run(f) || (r = mean_over_contents(kind, f, "rep")) == "") return
+    target_row(kind " streaks: " name(f) " repairs at least 50 %", sprintf("%.1f %%", r), r >= 50,
+        sprintf("%.1f points short", 50 - r))
+}
+function above_none_row(kind, f,    m) {
+    if (!in_run(f) || !in_run("none") || (m = weakest_margin(kind, f, "none")) == "") return
+    target_row(kind " streaks: " name(f) " above no filter on every content",
+        sprintf("weakest %s: %+.2f dB against no filter", weak_content, m), m > 0, sprintf("%.2f dB below", -m))
+}
+function first_round_row(kind, f, first,    v) {
+    if (!in_run(f) || (v = mean_over_contents(kind, f, "psnr")) == "") return
+    target_row(kind " clips: " name(f) " no worse than the first round's repair mode",
+        sprintf("%.2f dB, first round %.2f dB: %+.2f dB", v, first, v - first), v >= first,
+        sprintf("%.2f dB short", first - v))
+}
+function clean_changed_row(f,    v) {
+    if (!in_run(f) || (v = mean_over_contents("clean", f, "changed")) == "") return
+    target_row("clean clips: " name(f) " changes at most 0.01 % of pixels", sprintf("%.4f %%", v),
+        v <= 0.01, sprintf("%.4f points over", v - 0.01))
+}
+# Not a mean: any partly changed pixel on any content misses it.
+function clean_partly_row(f,    i, v, total, count) {
+    if (!in_run(f)) return
+    total = 0; count = 0
+    for (i = 1; i <= ncontents; i++) {
+        v = avg(content[i] SUBSEP "clean" SUBSEP f SUBSEP "partly")
+        if (v != "") { total += v; count++ }
+    }
+    if (count == 0) return
+    target_row("clean clips: " name(f) " changes no pixel partly", sprintf("%.6f %% summed over contents", total),
+        total == 0, sprintf("%.6f %% partly changed", total))
+}
+function beside_row(f,    v, nv) {
+    if (!in_run(f) || !in_run("none")) return
+    v = mean_over_contents("two-apart", f, "umoved"); nv = mean_over_contents("two-apart", "none", "umoved")
+    if (v == "" || nv == "") return
+    target_row("streaks two rows apart: " name(f) " moves beside no more than no filter",
+        sprintf("beside moved %.3f %%, no filter %.3f %%", v, nv), v <= nv, sprintf("%.3f points over", v - nv))
+}
+# On moving pictures, cuts and fades the temporal part must never cost PSNR, on any kind of
+# damage (the clean and the grain clips have none).
+function moving_row(    nm, mc, nk, kk, i, k, v, b, weakest, wc, wk, listed) {
+    if (!in_run("repair") || !in_run("repairt")) return
+    nm = split(moving, mc, " "); nk = split(kinds, kk, " ")
+    weakest = ""
+    for (i = 1; i <= nm; i++) {
+        for (k = 1; k <= nk; k++) {
+            if (kk[k] == "clean" || kk[k] == "grain") continue
+            v = psnr_on(mc[i], kk[k], "repairt"); b = psnr_on(mc[i], kk[k], "repair")
+            if (v == "" || b == "" || (weakest != "" && v - b >= weakest)) continue
+            weakest = v - b; wc = mc[i]; wk = kk[k]
+        }
+    }
+    if (weakest == "") return
+    listed = moving; gsub(/ +/, ", ", listed)
+    target_row("moving pictures, cuts and fades (" listed "), every damage kind: " name("repairt") " never below " name("repair"),
+        sprintf("weakest %s, %s: %+.2f dB", wc, wk, weakest), weakest >= 0, sprintf("%.2f dB below", -weakest))
+}
+function speed_row(what, ms, bound,    ratio) {
+    if (library_open == "" || ms == "") return
+    ratio = ms / library_open
+    target_row("speed: the native library's " what " within " bound "x of its open band mode", sprintf("%.2fx", ratio),
+        ratio <= bound, sprintf("%.2fx over", ratio - bound))
+}
 
 BEGIN {
+    # The first round's repair mode, PSNR against the input, mean over its contents.
+    first_round_clean = 88.38; first_round_grain = 90.99
+    ours[1] = "repairt"; ours[2] = "repair"
     ncontents = split(contents, content, " ")
     nfilters = split(table, lines, "\n")
     for (i = 1; i <= nfilters; i++) {
@@ -69,7 +219,7 @@ BEGIN {
     }
     while ((getline line < speedfile) > 0) {
         split(line, parts, "\t")
-        if (parts[1] == "library") { library_open = parts[2]; library_repair = parts[3] }
+        if (parts[1] == "library") { library_open = parts[2]; library_repair = parts[3]; library_temporal = parts[4] }
         else { speed[parts[1]] = parts[2]; nspeed++ }
     }
 }
@@ -80,7 +230,7 @@ BEGIN {
     for (b = 9; b <= 13; b++) if ($b != "-") add(key SUBSEP "b" (b - 8), $b)
     add(key SUBSEP "moved", $14)
     if ($15 >= 0) add(key SUBSEP "umoved", $15)
-    add(key SUBSEP "partly", $16)
+    add(key SUBSEP "partly", $16); add(key SUBSEP "changed", $17)
 }
 END {
     print "### Standard damage"
@@ -107,10 +257,10 @@ END {
     print ""
     print "### Harm on undamaged clips"
     print ""
-    print "The filter's output against its input: the clean clip (no grain) and the grain clip; moved: share of samples changed by 8 levels or more; partly changed: share of the clean clip's pixels changed in one or two of their three channels (a change of hue). Then the clean clip's PSNR per content."
+    print "The filter's output against its input: the clean clip (no grain) and the grain clip; moved: share of samples changed by 8 levels or more; partly changed: share of the clean clip's pixels changed in one or two of their three channels (a change of hue); changed: in any of them. Then the clean clip's PSNR per content."
     print ""
-    means_table("clean PSNR dB | clean moved % | clean partly changed % | grain PSNR dB | grain moved %",
-                "clean:psnr:2 clean:moved:3 clean:partly:3 grain:psnr:2 grain:moved:3", "clean")
+    means_table("clean PSNR dB | clean moved % | clean partly changed % | clean changed % | grain PSNR dB | grain moved %",
+                "clean:psnr:2 clean:moved:3 clean:partly:3 clean:changed:3 grain:psnr:2 grain:moved:3", "clean")
     if (nspeed > 0) {
         print ""
         print "### Speed"
@@ -122,68 +272,9 @@ END {
         for (i = 1; i <= nfilters; i++) if (id[i] in speed) print "| " label[id[i]] " | " fmt(speed[id[i]], 2) " |"
         if (library_open != "") {
             print ""
-            printf "The native library's filter calls alone on the same frames (every content's standard clip, best of 5): open band mode %.2f ms, repair mode %.2f ms for one frame of each content: repair takes %.2fx the time of open band mode.\n", library_open, library_repair, library_repair / library_open
+            printf "The native library's filter calls alone on the same frames (every content's standard clip, best of 5): open band mode %.2f ms, repair mode %.2f ms, repair mode with its temporal part %.2f ms for one frame of each content: repair takes %.2fx the time of open band mode, with the temporal part %.2fx. These are one run's figures, taken beside the rest of the benchmark; the authoritative speed figures come from `torvane_check --bench`.\n", library_open, library_repair, library_temporal, library_repair / library_open, library_temporal / library_open
         }
     }
 
-    # Targets.
-    best_std = ""; best_faint = ""; best_clean_id = ""
-    for (i = 1; i <= nfilters; i++) {
-        f = id[i]
-        if (!is_peer(f)) continue
-        v = mean_over_contents("standard", f, "psnr")
-        if (best_std == "" || v > best_std) { best_std = v; best_std_id = f }
-        v = mean_over_contents("faint", f, "psnr")
-        if (best_faint == "" || v > best_faint) { best_faint = v; best_faint_id = f }
-        v = mean_over_contents("standard", f, "rep")
-        if (v >= 75) {
-            w = mean_over_contents("clean", f, "psnr")
-            if (best_clean_id == "" || w > best_clean) { best_clean = w; best_clean_id = f }
-        }
-        if (most_id == "" || v > most_rep) { most_rep = v; most_id = f }
-    }
-    if (!("repair" in label)) exit
-    r_std = mean_over_contents("standard", "repair", "psnr")
-    r_faint = mean_over_contents("faint", "repair", "psnr")
-    r_two = mean_over_contents("two-row", "repair", "psnr")
-    r_clean = mean_over_contents("clean", "repair", "psnr")
-    r_grain = mean_over_contents("grain", "repair", "psnr")
-    print ""
-    print "### Targets"
-    print ""
-    print "| target | measured | met |"
-    print "|---|---|---|"
-    if (best_std != "")
-        printf "| standard damage: repair's mean PSNR at least 1 dB above the best peer's | repair %.2f dB, best peer %s %.2f dB: %+.2f dB | %s |\n", r_std, label[best_std_id], best_std, r_std - best_std, yesno(r_std - best_std >= 1)
-    n_faint = mean_over_contents("faint", "none", "psnr")
-    if (best_faint != "" && n_faint != "")
-        printf "| faint damage: better than no filter and every peer | repair %.2f dB, no filter %.2f dB, best peer %s %.2f dB | %s |\n", r_faint, n_faint, label[best_faint_id], best_faint, yesno(r_faint > n_faint && r_faint > best_faint)
-    if (best_clean_id != "") {
-        b_grain = mean_over_contents("grain", best_clean_id, "psnr")
-        printf "| clean clips: at least 5 dB above the best peer repairing 75 %% or more | repair %.2f dB, %s %.2f dB: %+.2f dB | %s |\n", r_clean, label[best_clean_id], best_clean, r_clean - best_clean, yesno(r_clean - best_clean >= 5)
-        printf "| grain clips: the same | repair %.2f dB, %s %.2f dB: %+.2f dB | %s |\n", r_grain, label[best_clean_id], b_grain, r_grain - b_grain, yesno(r_grain - b_grain >= 5)
-    } else if (most_id != "") {
-        # No peer reaches 75 % by this measure (grain keeps most repairs over 2 levels off):
-        # the peer that repairs the most stands in.
-        m_clean = mean_over_contents("clean", most_id, "psnr"); m_grain = mean_over_contents("grain", most_id, "psnr")
-        printf "| clean clips: at least 5 dB above the best peer repairing 75 %% or more | no peer repairs 75 %%; the one that repairs the most, %s (%.1f %%), %.2f dB; repair %.2f dB: %+.2f dB | %s |\n", label[most_id], most_rep, m_clean, r_clean, r_clean - m_clean, yesno(r_clean - m_clean >= 5)
-        printf "| grain clips: the same | %s %.2f dB, repair %.2f dB: %+.2f dB | %s |\n", label[most_id], m_grain, r_grain, r_grain - m_grain, yesno(r_grain - m_grain >= 5)
-    }
-    d_clean = mean_over_contents("clean", "rule24", "psnr"); d_grain = mean_over_contents("grain", "rule24", "psnr")
-    if (d_clean != "")
-        printf "| clean and grain clips: no lower than the module's rule at its defaults | clean %.2f against %.2f dB, grain %.2f against %.2f dB | %s |\n", r_clean, d_clean, r_grain, d_grain, yesno(r_clean >= d_clean && r_grain >= d_grain)
-    # These two need the run without a filter.
-    if ("none" in label) {
-        n_two = mean_over_contents("two-row", "none", "psnr")
-        printf "| two-row streaks: no worse than no filter | repair %.2f dB, no filter %.2f dB: %+.3f dB | %s |\n", r_two, n_two, r_two - n_two, yesno(r_two >= n_two)
-        weakest = ""; all_ok = 1
-        for (i = 1; i <= ncontents; i++) {
-            m = avg(content[i] SUBSEP "faint" SUBSEP "repair" SUBSEP "psnr") - avg(content[i] SUBSEP "faint" SUBSEP "none" SUBSEP "psnr")
-            if (m < 0) all_ok = 0
-            if (weakest == "" || m < weakest_margin) { weakest = content[i]; weakest_margin = m }
-        }
-        printf "| faint damage, per content: none below no filter | weakest %s: %+.2f dB against no filter | %s |\n", weakest, weakest_margin, yesno(all_ok)
-    }
-    if (library_open != "")
-        printf "| speed: within 1.5x of the native library's open band mode | %.2fx | %s |\n", library_repair / library_open, yesno(library_repair / library_open <= 1.5)
+    targets()
 }

@@ -78,6 +78,7 @@ ClipMeasures MeasureClip(const PlanarClip &reference, const PlanarClip &input,
                 changed += in[p][i] != out[p][i] ? 1 : 0;
             }
             m.partlyChanged += changed == 1 || changed == 2 ? 1 : 0;
+            m.changed += changed > 0 ? 1 : 0;
         }
         m.pixels += reference.PlaneSamples();
     }

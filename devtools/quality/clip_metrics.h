@@ -21,6 +21,7 @@ struct ClipMeasures {
     uint64_t undamagedMoved8 = 0;  // of those, |output - input| >= 8: harm beside the damage
     uint64_t partlyChanged = 0;    // pixels whose output differs from the input in one or two
                                    // of the three channels: a change of hue
+    uint64_t changed = 0;          // pixels whose output differs from the input in any channel
     uint64_t samples = 0;
     uint64_t pixels = 0;
 };

@@ -1,5 +1,5 @@
-// The quality benchmark's measures of harm: what a filter moves beside the damage, and the
-// pixels it changes in some channels but not all.
+// The quality benchmark's measures of harm: what a filter moves beside the damage, the
+// pixels it changes in some channels but not all, and the pixels it changes at all.
 #include "quality/clip_metrics.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +53,30 @@ TEST(QualityMeasure, CountsHarmBesideTheDamageAndPartlyChangedPixels) {
         // The repaired pixel 0 changes in all three channels: never partly, unless a case
         // keeps one of them.
         EXPECT_EQ(m.partlyChanged, c.partlyChanged) << c.what;
+    }
+}
+
+// On a clean clip (input = reference) every pixel the output differs in, in any channel,
+// counts once.
+TEST(QualityMeasure, CountsChangedPixels) {
+    const struct {
+        const char *what;
+        int channels; // how many of pixel 5's three, from the first plane
+        uint64_t changed;
+    } cases[] = {
+        {"nothing changed", 0, 0},
+        {"one channel of one pixel changed", 1, 1},
+        {"all three channels of one pixel changed", 3, 1},
+    };
+    const PlanarClip clean = FlatClip(100);
+    for (const auto &c : cases) {
+        PlanarClip output = FlatClip(100);
+        for (int p = 0; p < c.channels; ++p) {
+            output.Plane(0, p)[5] = 101;
+        }
+        const ClipMeasures m = MeasureClip(clean, clean, output);
+        EXPECT_EQ(m.changed, c.changed) << c.what;
+        EXPECT_EQ(m.pixels, 8u) << c.what;
     }
 }
 

@@ -75,13 +75,14 @@ frames=12 size=320x240
 streaky_clip "$work/clip.mkv" $size $frames "$inject"
 
 fraction() { awk -v t="$1" 'BEGIN { printf "%.17g", t / 255 }'; }
-# Each case: the plug-in's and torvane's defaults (nothing given), or red, green and blue
-# thresholds far apart with a mode that is not the default.
+# Each case: the plug-in's and torvane's defaults (nothing given, but torvane's temporal
+# part: the plug-in filters each frame alone), or red, green and blue thresholds far apart
+# with a mode that is not the default.
 cases=("defaults" "20 28 36 closed")
 for case in "${cases[@]}"; do
     out=$work/${case// /-}
     mkdir "$out"
-    params="" melt_properties=() torvane_options=()
+    params="" melt_properties=() torvane_options=(--temporal off)
     if [ "$case" != defaults ]; then
         read -r red green blue mode <<<"$case"
         params="$(fraction "$red")|$(fraction "$green")|$(fraction "$blue")|$mode"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -121,11 +122,13 @@ TEST(FramePool, AnotherSizeGetsFramesOfItsSizeAndLeavesEarlierOnesValid) {
 }
 
 // The native back end's filtered frames, the ones handed to the encoder, come from its pool.
+// (Each frame filtered at once: without the temporal part, which holds one back.)
 TEST(FramePool, NativeBackendReusesFilteredFramesTheEncoderLetGo) {
     const AVPixelFormat format = AV_PIX_FMT_YUV422P10LE;
     FrameLayout layout;
     ASSERT_TRUE(DescribeFilterable(format, 64, 48, &layout));
     ToolOptions options;
+    options.temporal = false;
     NativeBackend backend(layout, options, false);
     FramePool sources;
     auto filterOne = [&](uint8_t value) {
@@ -150,6 +153,49 @@ TEST(FramePool, NativeBackendReusesFilteredFramesTheEncoderLetGo) {
     Frame third = filterOne(3);
     EXPECT_EQ(Planes(*third), firstPlanes);
     EXPECT_TRUE(Holds(*third, 3));
+}
+
+// With the temporal part a frame waits for the next one, so the back end holds the frame
+// before it too: three sources at a time from one pool, as the converter's frames are. Each
+// comes out once, in order, the last at Finish, with its own samples and time, none of them
+// overwritten by the frames taken after it.
+TEST(FramePool, NativeBackendHoldsTheFramesAroundApart) {
+    const AVPixelFormat format = AV_PIX_FMT_YUV420P;
+    FrameLayout layout;
+    ASSERT_TRUE(DescribeFilterable(format, 64, 48, &layout));
+    ToolOptions options;
+    ASSERT_TRUE(options.temporal);
+    NativeBackend backend(layout, options, false);
+    FramePool sources;
+    std::vector<FilteredFrame> out;
+    const auto take = [&out](std::vector<FilteredFrame> *ready) {
+        for (FilteredFrame &frame : *ready) {
+            out.push_back(std::move(frame));
+        }
+    };
+    constexpr int kFrames = 5;
+    for (int value = 1; value <= kFrames; ++value) {
+        Frame source = sources.Take(format, 64, 48);
+        Fill(source.get(), uint8_t(value)); // flat, and unlike its neighbours: kept as it is
+        source->pts = value;
+        std::vector<FilteredFrame> ready;
+        backend.Push(std::move(source), &ready);
+        EXPECT_EQ(ready.size(), value == 1 ? 0u : 1u) << "frame " << value;
+        take(&ready);
+    }
+    std::vector<FilteredFrame> ready;
+    backend.Finish(&ready);
+    EXPECT_EQ(ready.size(), 1u);
+    take(&ready);
+
+    ASSERT_EQ(out.size(), size_t(kFrames));
+    for (int i = 0; i < kFrames; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i + 1));
+        EXPECT_EQ(out[size_t(i)].source->pts, i + 1);
+        EXPECT_EQ(out[size_t(i)].filtered->pts, i + 1);
+        EXPECT_TRUE(Holds(*out[size_t(i)].source, uint8_t(i + 1)));
+        EXPECT_TRUE(Holds(*out[size_t(i)].filtered, uint8_t(i + 1)));
+    }
 }
 
 } // namespace

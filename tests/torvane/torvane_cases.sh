@@ -445,6 +445,8 @@ run-length-range  | 2 | --run-length                     | @/good.mkv @/x-out.mk
 module-closed     | 2 | open band only                   | @/bgra.mkv @/x-out.mkv --engine module --mode closed
 module-repair     | 2 | open band only                   | @/bgra.mkv @/x-out.mkv --engine module --mode repair
 module-luma       | 2 | module back end filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
+temporal-open     | 2 | --temporal on is for --mode repair | @/good.mkv @/x-out.mkv --mode open --temporal on
+temporal-module   | 2 | --temporal on is for the native engine | @/bgra.mkv @/x-out.mkv --engine module --temporal on
 one-path          | 2 | OUT                              | @/good.mkv
 mask-is-output    | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/x-out.mkv
 mask-dot-output   | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/./x-out.mkv
@@ -522,6 +524,70 @@ group_fields() {
 whole-frame-blends | off  | many | off
 by-field           | on   | none | on
 auto-from-stream   | auto | none | on
+EOF
+}
+
+# frame_rows FILE FRAME [FIRST [ROWS]]: the MD5 of one decoded frame in its own pixel format,
+# or of ROWS (1 unless told) of its rows from FIRST.
+frame_rows() {
+    local crop=${3:+,crop=iw:${4:-1}:0:$3:exact=1}
+    ffmpeg -v error -nostdin -i "$1" -vf "select=eq(n\\,$2)$crop" -frames:v 1 -f rawvideo - | md5sum
+}
+
+# --- temporal: the repair mode's temporal part, on a still ramp (each row 3 levels above the
+# one over it) whose frames 0 and 4 carry a one-row white streak at row 10 and frame 2 one
+# two rows high at rows 20 and 21. Frame 2's streak, which the spatial rule leaves, stands out
+# of the frames around it and takes their samples: the clean picture. The first and last
+# frame have a frame on one side only: the spatial rule clamps their streak to the row below
+# it (the next row of its field by field), not to the clean row. Frames, their uneven times
+# and what --stats counts stay each frame's own.
+group_temporal() {
+    local ramp='color=s=64x48:r=25:d=0.2,format=gbrp,geq=r=40+3*Y:g=40+3*Y:b=40+3*Y'
+    local streaks="drawbox=y=10:h=1:color=white:t=fill:enable='eq(n,0)+eq(n,4)',drawbox=y=20:h=2:color=white:t=fill:enable='eq(n,2)'"
+    local times='setpts=if(lt(N\,2)\,N/25\,2/25+(N-2)/10)/TB'
+    # name | pixel format | torvane options | frame 2 comes out as the clean or the streaky
+    # clip's | the clean row that frames 0 and 4's row 10 comes out as
+    while IFS='|' read -r -u 3 name format options frame2 spatial; do
+        row=$(trim "$name")
+        format=$(trim "$format") frame2=$(trim "$frame2") spatial=$(trim "$spatial")
+        local clean="$work/$row-clean.mkv" streaky="$work/$row-streaky.mkv"
+        local out="$work/$row-out.mkv" stats="$work/$row.jsonl"
+        make_clip "$clean" -f lavfi -i "$ramp,$times,format=$format" -fps_mode passthrough -c:v ffv1 || continue
+        make_clip "$streaky" -f lavfi -i "$ramp,$streaks,$times,format=$format" -fps_mode passthrough \
+            -c:v ffv1 || continue
+        # shellcheck disable=SC2086 # the options are words
+        tv --quiet $options --stats "$stats" "$streaky" "$out" || { fail "torvane failed ($?)"; continue; }
+        local before after counts
+        before=$(probe -select_streams v:0 -show_entries packet=pts_time "$streaky" | paste -sd' ')
+        after=$(probe -select_streams v:0 -show_entries packet=pts_time "$out" | paste -sd' ')
+        # Per line of the stats: its time, and the samples replaced in all its planes.
+        counts=$(awk -F'"replaced":' '{ s = 0; for (i = 2; i <= NF; i++) s += $i + 0; printf "%s%d", (NR > 1 ? " " : ""), s }' "$stats")
+        local n=${counts%% *} expected
+        if [ "$frame2" = clean ]; then expected="$n 0 $((2 * n)) 0 $n"; else expected="$n 0 0 0 $n"; fi
+        local frame2clip="$work/$row-$frame2.mkv"
+        if [ "$after" != "$before" ]; then
+            fail "frames at $after, not $before"
+        elif [ "$(sed -n 's/.*"time":\([0-9.]*\).*/pts_time=\1/p' "$stats" | paste -sd' ')" != "$before" ]; then
+            fail "stats times $(grep -o '"time":[0-9.]*' "$stats" | paste -sd' '), not $before"
+        elif [ "$(frame_rows "$out" 2)" != "$(frame_rows "$frame2clip" 2)" ]; then
+            fail "frame 2 is not the $frame2 clip's"
+        elif [ "$(frame_rows "$out" 1)" != "$(frame_rows "$clean" 1)" ] ||
+            [ "$(frame_rows "$out" 3)" != "$(frame_rows "$clean" 3)" ]; then
+            fail "frame 1 or 3 is not the clean clip's"
+        elif [ "$(frame_rows "$out" 0 10)" != "$(frame_rows "$clean" 0 "$spatial")" ] ||
+            [ "$(frame_rows "$out" 4 10)" != "$(frame_rows "$clean" 4 "$spatial")" ]; then
+            fail "the first or last frame's streak is not clamped to row $spatial"
+        elif [ "$n" -le 0 ] || [ "$counts" != "$expected" ]; then
+            fail "stats count $counts samples replaced, not $expected"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+on-by-default | yuv420p     |                             | clean   | 11
+packed        | bgr0        | --temporal on               | clean   | 11
+ten-bit       | yuv422p10le | --temporal on --threads 3   | clean   | 11
+by-field      | yuv420p     | --temporal on --fields on   | clean   | 12
+off           | yuv420p     | --temporal off              | streaky | 11
 EOF
 }
 
@@ -959,6 +1025,7 @@ overlap-audio  | overlap.ts | mkv | --mode open            | 0 | each moved to f
 size-changes   | sizes.ts   | mkv | --mode open            | 9 | changes at frame 9 (counted from 0) from 64x48 yuv420p to 128x96 yuv420p | |
 avi-frame-rate | ntsc.mkv   | avi | --mode open            | 0 | | -select_streams v:0 -show_entries stream=avg_frame_rate,nb_frames | avg_frame_rate=30000/1001 nb_frames=90
 cut-short      | cut.mkv    | mkv | --mode open            | 10 | the input ended early: | |
+cut-short-held | cut.mkv    | mkv | --temporal on          | 10 | the input ended early: 24 video frames read | -count_frames -select_streams v:0 -show_entries stream=nb_read_frames | nb_read_frames=24
 whole          | whole.mkv  | mkv | --mode open            | 0 | | -count_frames -select_streams v:0 -show_entries stream=nb_read_frames | nb_read_frames=50
 format-changes | formats.ts | mkv | --mode open            | 9 | changes at frame 5 (counted from 0) from 64x48 yuv420p to 64x48 yuv444p | |
 EOF

@@ -1,6 +1,7 @@
 #pragma once
 // The filter behind the front end: frames go in in decoding order and come out filtered,
-// in the same order, now or (for a back end in another process) a few frames later.
+// in the same order, now or a few frames later (for a back end in another process, or one
+// that waits for the frames after a frame).
 #include "media/av_handles.h"
 #include "media/frame_pool.h"
 

@@ -31,24 +31,42 @@ FieldRows RowsOfField(ptrdiff_t stride, int height, int field, int fields) {
     return {stride * field, stride * fields, (height - field + fields - 1) / fields};
 }
 
+// The rows of plane p of the frames around that lie where the filtered rows lie: the same
+// field. None unless both frames are there.
+torvane::NeighbourFrames NeighboursOf(const FramesAround &around, int p, int height, int field,
+                                      int fields) {
+    torvane::NeighbourFrames neighbours;
+    if (around.previous == nullptr || around.next == nullptr) {
+        return neighbours;
+    }
+    const FieldRows previous = RowsOfField(around.previous->linesize[p], height, field, fields);
+    const FieldRows next = RowsOfField(around.next->linesize[p], height, field, fields);
+    neighbours.previous = around.previous->data[p] + previous.offset;
+    neighbours.previousStride = previous.stride;
+    neighbours.next = around.next->data[p] + next.offset;
+    neighbours.nextStride = next.stride;
+    return neighbours;
+}
+
 } // namespace
 
 PlaneFilter::PlaneFilter(const FrameLayout &layout, const ToolOptions &options, bool byField)
     : layout_(layout), thresholds_(options.thresholds), byField_(byField),
       library_(LibraryOptions(options)) {}
 
-void PlaneFilter::Filter(const AVFrame &source, AVFrame *destination) {
+void PlaneFilter::Filter(const AVFrame &source, AVFrame *destination, const FramesAround &around) {
     const int fields = byField_ ? 2 : 1;
     for (int field = 0; field < fields; ++field) {
         if (layout_.packed) {
-            FilterPacked(source, destination, field, fields);
+            FilterPacked(source, destination, around, field, fields);
         } else {
-            FilterPlanar(source, destination, field, fields);
+            FilterPlanar(source, destination, around, field, fields);
         }
     }
 }
 
-void PlaneFilter::FilterPacked(const AVFrame &source, AVFrame *destination, int field, int fields) {
+void PlaneFilter::FilterPacked(const AVFrame &source, AVFrame *destination,
+                               const FramesAround &around, int field, int fields) {
     torvane::PackedThresholds thresholds;
     thresholds.byByte[layout_.redByte] = ThresholdFor(SampleRole::Red, thresholds_);
     thresholds.byByte[layout_.greenByte] = ThresholdFor(SampleRole::Green, thresholds_);
@@ -65,12 +83,14 @@ void PlaneFilter::FilterPacked(const AVFrame &source, AVFrame *destination, int 
     frame.destinationStride = out.stride;
     frame.width = source.width;
     frame.height = in.height;
-    if (!library_.FilterPacked(frame, thresholds)) {
+    if (!library_.FilterPacked(frame, thresholds,
+                               NeighboursOf(around, 0, source.height, field, fields))) {
         throw ToolError(kExitFailed, "the native library refused a frame");
     }
 }
 
-void PlaneFilter::FilterPlanar(const AVFrame &source, AVFrame *destination, int field, int fields) {
+void PlaneFilter::FilterPlanar(const AVFrame &source, AVFrame *destination,
+                               const FramesAround &around, int field, int fields) {
     for (const PlaneLayout &plane : layout_.planes) {
         const int p = plane.plane;
         const FieldRows in = RowsOfField(source.linesize[p], plane.height, field, fields);
@@ -91,7 +111,8 @@ void PlaneFilter::FilterPlanar(const AVFrame &source, AVFrame *destination, int 
         frame.bitDepth = plane.bitDepth;
         const int threshold =
             ScaledThreshold(ThresholdFor(plane.role, thresholds_), plane.bitDepth);
-        if (!library_.FilterPlane(frame, threshold)) {
+        if (!library_.FilterPlane(frame, threshold,
+                                  NeighboursOf(around, p, plane.height, field, fields))) {
             throw ToolError(kExitFailed, "the native library refused a frame");
         }
     }

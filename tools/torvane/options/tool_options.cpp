@@ -22,9 +22,10 @@ const char kDescription[] =
     "column in each plane, and writes OUT with everything else of IN kept: pixel format,\n"
     "time stamps, rotation, aspect, colour tags, field order, alpha, audio, subtitles,\n"
     "chapters and metadata. By default (--mode repair) a streak or an impulse is clamped\n"
-    "into the range of the samples above and below it; in the module's rule (--mode open\n"
-    "or closed) a sample is replaced by the mean of the nearby samples of its column that\n"
-    "lie within its plane's threshold of it. OUT appears only when the whole run has\n"
+    "into the range of the samples above and below it, or, where the picture is still and\n"
+    "the frames before and after agree, given their samples; in the module's rule (--mode\n"
+    "open or closed) a sample is replaced by the mean of the nearby samples of its column\n"
+    "that lie within its plane's threshold of it. OUT appears only when the whole run has\n"
     "succeeded; an existing OUT is replaced.\n";
 
 // One line per exit status: its code, then its meaning.
@@ -125,6 +126,14 @@ void RefuseConflicts(const ToolOptions &parsed) {
         throw CLI::ValidationError(
             "--min-height, --run-length and --impulse-height are for --mode repair");
     }
+    if (parsed.temporal && parsed.backend == BackendKind::Module) {
+        throw CLI::ValidationError("--temporal on is for the native engine: the module back end "
+                                   "runs the open band only, frame by frame");
+    }
+    if (parsed.temporal && parsed.mode != torvane::Mode::Repair) {
+        throw CLI::ValidationError("--temporal on is for --mode repair: the open and closed band "
+                                   "filter each frame alone");
+    }
     if (parsed.backend == BackendKind::Module && parsed.mode != torvane::Mode::Open) {
         throw CLI::ValidationError("the module back end runs the open band only");
     }
@@ -189,6 +198,15 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
               "repair: how far a single sample on calm rows must stand out to be\n"
               "an impulse (default " +
                   std::to_string(repairDefaults.impulseHeight) + ")");
+    const std::map<std::string, bool> onOff{{"on", true}, {"off", false}};
+    CLI::Option *temporalOption =
+        AddChoice(app, "--temporal", &parsed.temporal, onOff,
+                  "repair: also compare each frame with the frames before and after\n"
+                  "it, where the picture is still, to take out streaks two rows\n"
+                  "high or on texture (default on with --mode repair); off for\n"
+                  "footage whose frames are not one continuous shot, such as\n"
+                  "frame-by-frame animation or stop motion")
+            ->type_name("on|off");
     app.add_option("--threads", parsed.threads, "filter threads (default 0: one per core)")
         ->transform(WholeNumber(0, 256))
         ->type_name("N");
@@ -252,9 +270,13 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     app.add_flag("--time", parsed.reportTime,
                  "at the end, report the wall time and the share of it spent filtering");
 
-    app.final_callback([&parsed, modeOption] {
+    app.final_callback([&parsed, modeOption, temporalOption] {
         if (modeOption->count() == 0) {
             ChooseModeByDefault(&parsed);
+        }
+        if (temporalOption->count() == 0) {
+            parsed.temporal =
+                parsed.mode == torvane::Mode::Repair && parsed.backend == BackendKind::Native;
         }
         RefuseConflicts(parsed);
     });

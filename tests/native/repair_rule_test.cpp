@@ -105,11 +105,12 @@ TEST(RepairRule, RemovesStreaksAndImpulsesKeepsTextureThickLinesAndCleanContent)
          },
          Expect::Kept},
         // The outline of lettering: a dark row between a bright stroke and the background,
-        // here standing out 90 levels below the background, which lies 36 below the stroke.
+        // here standing out 70 levels below the background, which lies 36 below the stroke:
+        // less than twice the edge's step.
         {"dark outline along the edge of a bright band", 8,
          [](int x, int y) {
              return Background(x, y) + (y < kRow ? 40 : 0) -
-                    (y == kRow && x >= 20 && x < 60 ? 90 : 0);
+                    (y == kRow && x >= 20 && x < 60 ? 70 : 0);
          },
          Expect::Kept},
         {"faint one-row detail, 2 levels above its neighbours", 8,

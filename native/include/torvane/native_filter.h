@@ -95,11 +95,13 @@ struct PlaneFrame {
 // of a pixel it leaves standing. Packed pixels whose bytes are not one pixel's channels
 // (two pixels of 4:2:2 video in a word) need it off.
 //
-// With the frames before and after (NeighbourFrames), the temporal part comes first: a
-// sample where those two agree with each other, that stands out of both, and whose row
-// above or below agrees with theirs (the picture there is still), takes their value; the
-// rest goes through the spatial rule above. Cuts, fades and flashes fail the agreement, so
-// they keep the spatial rule.
+// With the frames before and after (NeighbourFrames), a temporal part takes what the spatial
+// rule leaves: a unit where those two agree with each other, that stands out of both with
+// its neighbour above or below (a streak two rows high, the rows beyond it agreeing with the
+// frames around), on a run of three such units, is clamped into the range of the frames
+// around. That repairs two-row streaks where the picture is still; a moving picture, cuts,
+// fades and flashes fail the agreement and keep the spatial rule's result
+// (kernels/row_kernels.h holds the levels).
 struct RepairSettings {
     int minHeight = 3;      // 1 to 255 (values outside are clamped)
     int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed
@@ -109,8 +111,8 @@ struct RepairSettings {
 
 // The frames before and after the filtered one, for Mode::Repair's temporal part: the same
 // size and layout as its source (each with its own stride), read only, apart from the
-// destination. Without both, the repair is spatial only, as at a clip's first and last
-// frame; the band modes do not read them.
+// destination. Give both or neither (one alone is refused); without them the repair is
+// spatial only, as at a clip's first and last frame. The band modes do not read them.
 struct NeighbourFrames {
     const void *previous = nullptr;
     ptrdiff_t previousStride = 0;

@@ -170,11 +170,12 @@ int OutOf(int v, int p, int n, Side side) {
 }
 
 // Whether the temporal part may take sample j from the frames before and after: they agree
-// with each other there (at it and one pixel to either side), and what stands out is at most
-// two rows high with still rows around it: the rows above and below agree with theirs (a
-// one-row streak), or the row above (below) stands out on the same side as the sample too and
-// the rows beyond it and on the sample's other side agree (a two-row streak). A picture that
-// moves there, or an object only the current frame shows, fails.
+// with each other there (at it and one pixel to either side), and what stands out is two rows
+// high with still rows around it: the row above (below) stands out on the same side as the
+// sample too, and the rows beyond it and on the sample's other side agree with theirs (a
+// sample that does not stand out needs one still row beside it). One row high is the spatial
+// rule's: in a moving picture a thin line of texture looks the same to the frames around. A
+// picture that moves there, or an object only the current frame shows, fails.
 template <class Sample>
 bool TemporalApplies(const RowSources<Sample> &rows, const RepairRule &rule, int j, int count,
                      Side side, bool out) {
@@ -185,9 +186,6 @@ bool TemporalApplies(const RowSources<Sample> &rows, const RepairRule &rule, int
         AgreesAround(rows.nearAbove, rows.previousAbove, rows.nextAbove, rule, j, count);
     const bool stillBelow =
         AgreesAround(rows.nearBelow, rows.previousBelow, rows.nextBelow, rule, j, count);
-    if (stillAbove && stillBelow) {
-        return true;
-    }
     if (!out) {
         return stillAbove || stillBelow;
     }
@@ -276,18 +274,18 @@ bool TemporalFires(const RowSources<Sample> &rows, const RepairRule &rule, int i
     return run >= runLength;
 }
 
+// The spatial rule first: where it fires, its clamp into the rows above and below is closer
+// than the frames around, which a moving picture shifts; the temporal part takes what it
+// leaves.
 template <class Sample>
 Verdict UnitVerdict(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {
-    if (TemporalFires(rows, rule, i, count)) {
-        return Verdict::Temporal;
-    }
     for (const Side side : {Side::Above, Side::Below}) {
         const int height = Height(rows, rule, i, side);
         if (height > 0 && Fires(rows, rule, i, count, side, height)) {
             return Verdict::Spatial;
         }
     }
-    return Verdict::Keep;
+    return TemporalFires(rows, rule, i, count) ? Verdict::Temporal : Verdict::Keep;
 }
 
 template <class Sample>

@@ -267,7 +267,6 @@ TORVANE_KERNEL_INLINE typename V::Vec TemporalMarks(const RepairRows<Sample> &ro
         rows.farAbove, rows.previousFarAbove, rows.nextFarAbove, at, step, k.temporalAgree);
     const Vec farStillBelow = AgreeAround<V, Sample>(
         rows.farBelow, rows.previousFarBelow, rows.nextFarBelow, at, step, k.temporalAgree);
-    const Vec both = V::And(stillAbove, stillBelow);
     const Vec either = V::Or(stillAbove, stillBelow);
     const Vec a = V::Load(rows.nearAbove + at), b = V::Load(rows.nearBelow + at);
     const Vec pa = V::Load(rows.previousAbove + at), na = V::Load(rows.nextAbove + at);
@@ -284,7 +283,7 @@ TORVANE_KERNEL_INLINE typename V::Vec TemporalMarks(const RepairRows<Sample> &ro
         const Vec alsoBelow =
             V::And(AtLeast<V, Sample>(side.belowOut, k.temporalSecond), farStillBelow);
         const Vec confined = V::Or(V::And(alsoAbove, stillBelow), V::And(alsoBelow, stillAbove));
-        const Vec applies = V::And(agree, V::Or(both, V::Select(out, confined, either)));
+        const Vec applies = V::And(agree, V::Select(out, confined, either));
         marks = V::Or(marks, V::And(k.join.Every(applies),
                                     AtLeast<V, Sample>(k.join.Highest(side.height),
                                                        k.temporalHeight)));
@@ -576,15 +575,16 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
                 V::Store(out + i, centre);
                 continue;
             }
-            const Vec a = V::Load(rows.nearAbove + i), b = V::Load(rows.nearBelow + i);
-            const Vec spatial = L::Max(L::Min(centre, L::Max(a, b)), L::Min(a, b));
-            Vec value = V::Select(L::IsZero(spatialFired), centre, spatial);
+            // The spatial rule first, then the temporal part where it left the unit.
+            Vec value = centre;
             if (temporal) {
                 const Vec p = V::Load(rows.previousCentre + i), n = V::Load(rows.nextCentre + i);
                 const Vec fromNeighbours = L::Max(L::Min(centre, L::Max(p, n)), L::Min(p, n));
-                value = V::Select(L::IsZero(temporalFired), value, fromNeighbours);
+                value = V::Select(L::IsZero(temporalFired), centre, fromNeighbours);
             }
-            V::Store(out + i, value);
+            const Vec a = V::Load(rows.nearAbove + i), b = V::Load(rows.nearBelow + i);
+            const Vec spatial = L::Max(L::Min(centre, L::Max(a, b)), L::Min(a, b));
+            V::Store(out + i, V::Select(L::IsZero(spatialFired), value, spatial));
         }
         for (; i < last; ++i) {
             const int at = i - first;
@@ -594,8 +594,8 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
             const bool spatialFired = (support[at] | support[at - spans.rest] | impulse[at]) != 0;
             const Sample c = rows.centre[i];
             out[i] = !writableSample ? c
-                     : temporalFired ? ClampSample(c, rows.previousCentre[i], rows.nextCentre[i])
                      : spatialFired  ? ClampSample(c, rows.nearAbove[i], rows.nearBelow[i])
+                     : temporalFired ? ClampSample(c, rows.previousCentre[i], rows.nextCentre[i])
                                      : c;
         }
     }

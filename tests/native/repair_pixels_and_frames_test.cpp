@@ -1,0 +1,193 @@
+// The repair mode's second round, on small frames at its defaults, at every kernel level: the
+// undamaged row between two streaks stays, packed pixels are decided and repaired as a whole,
+// and the frames around repair a two-row streak where the picture is still while a moving
+// picture, a cut and a flash keep the spatial rule's result. Neighbours the filter cannot
+// read beside the frame are refused.
+#include "torvane/native_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace torvane;
+
+constexpr int kWidth = 77, kHeight = 12, kRow = 5; // whole vectors and a tail at every level
+
+using Picture = std::function<int(int x, int y)>;
+
+std::vector<uint8_t> Plane(const Picture &value) {
+    std::vector<uint8_t> plane(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int v = value(x, y);
+            plane[size_t(y) * kWidth + size_t(x)] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+    }
+    return plane;
+}
+
+NativeFilter RepairAt(CpuLevel level) {
+    FilterOptions options;
+    options.mode = Mode::Repair;
+    options.maxLevel = level;
+    options.threads = 1;
+    return NativeFilter(options);
+}
+
+// The plane filtered, with the frames around when both are given.
+std::vector<uint8_t> Filtered(const std::vector<uint8_t> &in, CpuLevel level,
+                              const std::vector<uint8_t> *previous = nullptr,
+                              const std::vector<uint8_t> *next = nullptr) {
+    NativeFilter filter = RepairAt(level);
+    std::vector<uint8_t> out(in.size());
+    const PlaneFrame frame{in.data(), kWidth, out.data(), kWidth, kWidth, kHeight, 8};
+    NeighbourFrames neighbours;
+    if (previous != nullptr) {
+        neighbours = {previous->data(), kWidth, next->data(), kWidth};
+    }
+    EXPECT_TRUE(filter.FilterPlane(frame, 0, neighbours));
+    return out;
+}
+
+constexpr CpuLevel kLevels[] = {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Avx2};
+
+int Smooth(int x, int y) {
+    return 90 + x / 3 + 2 * y;
+}
+
+bool OnStreak(int x) {
+    return x >= 20 && x < 60;
+}
+
+TEST(RepairSecondRound, TheRowBetweenTwoStreaksTwoRowsApartKeepsItsValues) {
+    const std::vector<uint8_t> clean = Plane(Smooth);
+    const std::vector<uint8_t> damaged = Plane([](int x, int y) {
+        return Smooth(x, y) + ((y == kRow - 1 || y == kRow + 1) && OnStreak(x) ? 120 : 0);
+    });
+    for (const CpuLevel level : kLevels) {
+        const std::vector<uint8_t> out = Filtered(damaged, level);
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t between = size_t(kRow) * kWidth + size_t(x);
+            EXPECT_EQ(out[between], damaged[between]) << CpuLevelName(level) << ", x " << x;
+            for (const int y : {kRow - 1, kRow + 1}) {
+                const size_t streak = size_t(y) * kWidth + size_t(x);
+                EXPECT_LE(std::abs(int(out[streak]) - int(clean[streak])), 3)
+                    << CpuLevelName(level) << ", x " << x << ", y " << y;
+            }
+        }
+    }
+}
+
+// BGRA pixels from a picture per channel.
+std::vector<uint8_t> Pixels(const Picture &blue, const Picture &green, const Picture &red) {
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t *p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+            p[0] = uint8_t(blue(x, y));
+            p[1] = uint8_t(green(x, y));
+            p[2] = uint8_t(red(x, y));
+            p[3] = 255;
+        }
+    }
+    return pixels;
+}
+
+std::vector<uint8_t> FilteredPixels(const std::vector<uint8_t> &in, CpuLevel level,
+                                    bool wholePixels) {
+    FilterOptions options;
+    options.mode = Mode::Repair;
+    options.maxLevel = level;
+    options.threads = 1;
+    options.repair.wholePixels = wholePixels;
+    NativeFilter filter(options);
+    std::vector<uint8_t> out(in.size());
+    const PackedFrame frame{in.data(), kWidth * 4, out.data(), kWidth * 4, kWidth, kHeight};
+    EXPECT_TRUE(filter.FilterPacked(frame, PackedThresholds()));
+    return out;
+}
+
+// A dark line in blue alone, along the edge between a bright band and the background in red
+// (a shadow under a lintel): decided per channel, blue alone is lifted and the pixel changes
+// hue; as a whole pixel, red's edge keeps it. A white dropout in every channel goes either way.
+TEST(RepairSecondRound, PixelsAreDecidedAndRepairedAsAWhole) {
+    const Picture flat = [](int, int) { return 100; };
+    const Picture redEdge = [](int, int y) { return y < kRow ? 200 : 40; };
+    const Picture blueLine = [](int x, int y) { return y == kRow && OnStreak(x) ? 40 : 100; };
+    const std::vector<uint8_t> shadow = Pixels(blueLine, flat, redEdge);
+    const Picture white = [](int x, int y) { return y == kRow && OnStreak(x) ? 255 : 100; };
+    const std::vector<uint8_t> dropout = Pixels(white, white, white);
+    for (const CpuLevel level : kLevels) {
+        EXPECT_EQ(FilteredPixels(shadow, level, true), shadow) << CpuLevelName(level);
+        EXPECT_NE(FilteredPixels(shadow, level, false), shadow) << CpuLevelName(level);
+        for (const bool whole : {true, false}) {
+            EXPECT_EQ(FilteredPixels(dropout, level, whole), Pixels(flat, flat, flat))
+                << CpuLevelName(level) << (whole ? ", whole pixels" : ", each channel");
+        }
+    }
+}
+
+int Texture(int x, int y) {
+    return 60 + (x * 37 + y * 11) % 64 + (x * y) % 5;
+}
+
+// A two-row streak on a still textured picture: the spatial rule leaves it, the frames around
+// take it away. Where the frames around do not show the same still picture, the result is the
+// spatial rule's, sample for sample.
+TEST(RepairSecondRound, TheFramesAroundRepairWhereThePictureIsStillAndOnlyThere) {
+    const auto withStreak = [](const Picture &picture) {
+        return [picture](int x, int y) {
+            return picture(x, y) + ((y == kRow || y == kRow + 1) && OnStreak(x) ? 100 : 0);
+        };
+    };
+    const std::vector<uint8_t> clean = Plane(Texture);
+    const std::vector<uint8_t> damaged = Plane(withStreak(Texture));
+    const Picture flash = [](int x, int y) { return Texture(x, y) + 40; };
+    const std::vector<uint8_t> flashed = Plane(withStreak(flash));
+    const std::vector<uint8_t> left = Plane([](int x, int y) { return Texture(x + 3, y); });
+    const std::vector<uint8_t> right = Plane([](int x, int y) { return Texture(x - 3, y); });
+    const std::vector<uint8_t> otherScene = Plane(Smooth);
+    for (const CpuLevel level : kLevels) {
+        const char *name = CpuLevelName(level);
+        EXPECT_EQ(Filtered(damaged, level), damaged) << name << ": two rows high, spatially";
+        EXPECT_EQ(Filtered(damaged, level, &clean, &clean), clean) << name << ": still";
+        const struct {
+            const char *what;
+            const std::vector<uint8_t> &frame, &previous, &next;
+        } spatialOnly[] = {{"moving", damaged, left, right},
+                           {"cut before", damaged, otherScene, clean},
+                           {"cut after", damaged, clean, otherScene},
+                           {"flash", flashed, clean, clean}};
+        for (const auto &c : spatialOnly) {
+            EXPECT_EQ(Filtered(c.frame, level, &c.previous, &c.next), Filtered(c.frame, level))
+                << name << ": " << c.what;
+        }
+    }
+}
+
+TEST(RepairSecondRound, NeighboursThatCannotBeReadBesideTheFrameAreRefused) {
+    NativeFilter filter = RepairAt(CpuLevel::Avx2);
+    std::vector<uint8_t> in = Plane(Smooth), around = in, out(in.size(), 7);
+    const PlaneFrame frame{in.data(), kWidth, out.data(), kWidth, kWidth, kHeight, 8};
+    const struct {
+        const char *what;
+        NeighbourFrames neighbours;
+    } refused[] = {{"only the frame before", {around.data(), kWidth, nullptr, 0}},
+                   {"only the frame after", {nullptr, 0, around.data(), kWidth}},
+                   {"the frame after is the destination", {around.data(), kWidth, out.data(), kWidth}},
+                   {"a stride shorter than a row", {around.data(), kWidth - 1, around.data(), kWidth}}};
+    for (const auto &c : refused) {
+        EXPECT_FALSE(filter.FilterPlane(frame, 0, c.neighbours)) << c.what;
+        EXPECT_EQ(out, std::vector<uint8_t>(in.size(), 7)) << c.what << ": written";
+    }
+    // The band modes do not read them.
+    FilterOptions open;
+    NativeFilter band(open);
+    EXPECT_TRUE(band.FilterPlane(frame, 8, refused[0].neighbours));
+}
+
+} // namespace

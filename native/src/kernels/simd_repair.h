@@ -567,9 +567,11 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
                 V::And(V::Or(V::Or(V::Load(support + at), V::Load(impulse + at)),
                              V::Load(support + at - spans.rest)),
                        writable);
-            const Vec temporalFired = V::And(V::Or(V::Load(temporalSupport + at),
-                                                   V::Load(temporalSupport + at - temporalSpans.rest)),
-                                             writable);
+            const Vec temporalFired =
+                anyTemporal ? V::And(V::Or(V::Load(temporalSupport + at),
+                                           V::Load(temporalSupport + at - temporalSpans.rest)),
+                                     writable)
+                            : V::Zero();
             const Vec centre = V::Load(rows.centre + i);
             if (V::AllZero(V::Or(spatialFired, temporalFired))) {
                 V::Store(out + i, centre);
@@ -577,7 +579,7 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
             }
             // The spatial rule first, then the temporal part where it left the unit.
             Vec value = centre;
-            if (temporal) {
+            if (anyTemporal) {
                 const Vec p = V::Load(rows.previousCentre + i), n = V::Load(rows.nextCentre + i);
                 const Vec fromNeighbours = L::Max(L::Min(centre, L::Max(p, n)), L::Min(p, n));
                 value = V::Select(L::IsZero(temporalFired), centre, fromNeighbours);

@@ -536,20 +536,26 @@ frame_rows() {
 
 # --- temporal: the repair mode's temporal part, on a still ramp (each row 3 levels above the
 # one over it) whose frames 0 and 4 carry a one-row white streak at row 10 and frame 2 one
-# two rows high at rows 20 and 21. Frame 2's streak, which the spatial rule leaves, stands out
-# of the frames around it and takes their samples: the clean picture. The first and last
+# two rows high: rows 20 and 21, or by field rows 20 and 22 (two rows of one field; rows 20
+# and 21 would be one row in each field, the spatial rule's). Frame 2's streak, which the
+# spatial rule leaves, stands out of the frames around it and takes their samples: the clean
+# picture. The first and last
 # frame have a frame on one side only: the spatial rule clamps their streak to the row below
 # it (the next row of its field by field), not to the clean row. Frames, their uneven times
 # and what --stats counts stay each frame's own.
 group_temporal() {
     local ramp='color=s=64x48:r=25:d=0.2,format=gbrp,geq=r=40+3*Y:g=40+3*Y:b=40+3*Y'
-    local streaks="drawbox=y=10:h=1:color=white:t=fill:enable='eq(n,0)+eq(n,4)',drawbox=y=20:h=2:color=white:t=fill:enable='eq(n,2)'"
+    local edges="drawbox=y=10:h=1:color=white:t=fill:enable='eq(n,0)+eq(n,4)'"
     local times='setpts=if(lt(N\,2)\,N/25\,2/25+(N-2)/10)/TB'
-    # name | pixel format | torvane options | frame 2 comes out as the clean or the streaky
-    # clip's | the clean row that frames 0 and 4's row 10 comes out as
-    while IFS='|' read -r -u 3 name format options frame2 spatial; do
+    # name | pixel format | torvane options | frame 2's streak rows | frame 2 comes out as the
+    # clean or the streaky clip's | the clean row that frames 0 and 4's row 10 comes out as
+    while IFS='|' read -r -u 3 name format options rows frame2 spatial; do
         row=$(trim "$name")
         format=$(trim "$format") frame2=$(trim "$frame2") spatial=$(trim "$spatial")
+        local streaks="$edges" y
+        for y in $rows; do
+            streaks="$streaks,drawbox=y=$y:h=1:color=white:t=fill:enable='eq(n,2)'"
+        done
         local clean="$work/$row-clean.mkv" streaky="$work/$row-streaky.mkv"
         local out="$work/$row-out.mkv" stats="$work/$row.jsonl"
         make_clip "$clean" -f lavfi -i "$ramp,$times,format=$format" -fps_mode passthrough -c:v ffv1 || continue
@@ -583,11 +589,11 @@ group_temporal() {
             pass
         fi
     done 3<<'EOF'
-on-by-default | yuv420p     |                             | clean   | 11
-packed        | bgr0        | --temporal on               | clean   | 11
-ten-bit       | yuv422p10le | --temporal on --threads 3   | clean   | 11
-by-field      | yuv420p     | --temporal on --fields on   | clean   | 12
-off           | yuv420p     | --temporal off              | streaky | 11
+on-by-default | yuv420p     |                             | 20 21 | clean   | 11
+packed        | bgr0        | --temporal on               | 20 21 | clean   | 11
+ten-bit       | yuv422p10le | --temporal on --threads 3   | 20 21 | clean   | 11
+by-field      | yuv420p     | --temporal on --fields on   | 20 22 | clean   | 12
+off           | yuv420p     | --temporal off              | 20 21 | streaky | 11
 EOF
 }
 

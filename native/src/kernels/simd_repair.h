@@ -401,8 +401,10 @@ TORVANE_KERNEL_INLINE typename V::Vec StandsOut(const RepairRows<Sample> &rows, 
         raw = AtLeast<V, Sample>(L::Max(L::Subs(c, L::Max(a, b)), L::Subs(L::Min(a, b), c)),
                                  k.lowestHeight);
     }
-    if (temporal) {
-        const Vec p = V::Load(rows.previousCentre + at), n = V::Load(rows.nextCentre + at);
+    // Nor does one equal to the frame before's, out of the frames around.
+    const Vec p = temporal ? V::Load(rows.previousCentre + at) : c;
+    if (!V::AllZero(V::Xor(p, c))) {
+        const Vec n = V::Load(rows.nextCentre + at);
         raw = V::Or(raw, AtLeast<V, Sample>(L::Max(L::Subs(c, L::Max(p, n)),
                                                    L::Subs(L::Min(p, n), c)),
                                             k.temporalHeight));

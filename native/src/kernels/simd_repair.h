@@ -114,7 +114,6 @@ template <class Sample> struct RepairRows {
     const Sample *previousFarAbove, *previousAbove, *previousCentre, *previousBelow,
         *previousFarBelow;
     const Sample *nextFarAbove, *nextAbove, *nextCentre, *nextBelow, *nextFarBelow;
-    bool temporal;
 };
 
 template <class V, class Sample> struct RepairHeights {
@@ -326,8 +325,12 @@ TORVANE_KERNEL_INLINE typename V::Vec StoreMarks(const RowSources<Sample> &sourc
         return marked;
     }
     if (at < kCalmReach * step || at + kLanes + kCalmReach * step > count) {
+        // Only the strong units can be impulses.
+        alignas(32) Sample strong[kLanes];
+        V::Store(strong, V::Or(strongUp, strongDown));
         for (int q = 0; q < kLanes; ++q) {
-            impulses[q] = ScalarBits<Sample>(RepairBits(sources, rule, at + q, count), 4);
+            impulses[q] =
+                strong[q] != 0 ? ScalarBits<Sample>(RepairBits(sources, rule, at + q, count), 4) : 0;
         }
         return V::Or(marked, V::Load(impulses));
     }
@@ -370,12 +373,17 @@ TORVANE_KERNEL_INLINE typename V::Vec StoreTemporalMarks(const RowSources<Sample
         const typename V::Vec n = V::Load(rows.nextCentre + at);
         const typename V::Vec c = V::Load(rows.centre + at);
         const typename V::Vec height = L::Max(L::Subs(c, L::Max(p, n)), L::Subs(L::Min(p, n), c));
-        if (V::AllZero(AtLeast<V, Sample>(height, k.temporalHeight))) {
+        const typename V::Vec high = AtLeast<V, Sample>(k.join.Highest(height), k.temporalHeight);
+        if (V::AllZero(high)) {
             V::Store(marks, V::Zero());
             return V::Zero();
         }
+        // Only units with a sample that high can be marked.
+        V::Store(marks, high);
         for (int q = 0; q < kLanes; ++q) {
-            marks[q] = TemporalMarkAt(sources, rule, at + q, count) ? Sample(~Sample(0)) : 0;
+            marks[q] = marks[q] != 0 && TemporalMarkAt(sources, rule, at + q, count)
+                           ? Sample(~Sample(0))
+                           : 0;
         }
         return V::Load(marks);
     }
@@ -460,8 +468,7 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
         sources.nearBelow,        sources.farBelow,       sources.previousFarAbove,
         sources.previousAbove,    sources.previousCentre, sources.previousBelow,
         sources.previousFarBelow, sources.nextFarAbove,   sources.nextAbove,
-        sources.nextCentre,       sources.nextBelow,      sources.nextFarBelow,
-        temporal};
+        sources.nextCentre,       sources.nextBelow,      sources.nextFarBelow};
     const Vec writable = sizeof(Sample) == 1 ? V::Broadcast4(rule.writable) : AllOnes<V, Sample>();
     const int lowest = rule.minHeight < rule.impulseHeight ? rule.minHeight : rule.impulseHeight;
     const RepairVectors<V, Sample> k{{rule.wholePixels, writable},

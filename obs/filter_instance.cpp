@@ -1,5 +1,6 @@
 #include "filter_instance.h"
 
+#include <cstdio>
 #include <exception>
 
 namespace torvane::obs_filter {
@@ -17,11 +18,11 @@ void FilterInstance::FilterFrame(obs_source_frame &frame) noexcept {
         settings = settings_;
     }
     bool filtered = false;
-    const char *failure = nullptr;
+    char failure[160] = {};
     try {
         filtered = filter_.Filter(frame, settings);
     } catch (const std::exception &error) {
-        failure = error.what();
+        std::snprintf(failure, sizeof failure, "%s", error.what());
     }
     if (filtered) {
         return;
@@ -33,13 +34,17 @@ void FilterInstance::FilterFrame(obs_source_frame &frame) noexcept {
     } catch (const std::exception &) {
         return;
     }
-    const char *name = obs_source_get_name(source_);
-    if (failure != nullptr) {
-        blog(LOG_WARNING, "[torvane] '%s': %s frames pass unfiltered: %s", name ? name : "",
+    // The source it filters, as the user named it.
+    const char *name = obs_source_get_name(obs_filter_get_parent(source_));
+    if (name == nullptr) {
+        name = "";
+    }
+    if (failure[0] != '\0') {
+        blog(LOG_WARNING, "[torvane] '%s': %s frames pass unfiltered: %s", name,
              FormatName(frame.format), failure);
     } else {
-        blog(LOG_INFO, "[torvane] '%s': %s frames (%ux%u) pass unfiltered: not a format it filters",
-             name ? name : "", FormatName(frame.format), frame.width, frame.height);
+        blog(LOG_INFO, "[torvane] '%s': %s frames pass unfiltered: not a format it filters",
+             name, FormatName(frame.format));
     }
 }
 

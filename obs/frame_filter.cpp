@@ -2,6 +2,7 @@
 
 #include "change_painting.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace torvane::obs_filter {
@@ -48,6 +49,16 @@ void CopyRows(const uint8_t *from, ptrdiff_t fromStride, uint8_t *to, ptrdiff_t 
     }
 }
 
+// The scratch a part needs: its rows as they came, and for pairs the two components as
+// they came and as filtered.
+size_t ScratchBytes(const FramePart &part, int width, int height) {
+    const size_t rows = size_t(PartRows(part, height));
+    if (part.kind == PartKind::Pairs) {
+        return 4 * size_t(AlignedStride(2 * PartColumns(part, width))) * rows;
+    }
+    return size_t(AlignedStride(PartRowBytes(part, width))) * rows;
+}
+
 } // namespace
 
 NativeFilter &FrameFilter::Library(Mode mode, bool wholePixels) {
@@ -83,6 +94,12 @@ bool FrameFilter::Filter(obs_source_frame &frame, const FilterSettings &settings
             return false;
         }
     }
+    // What may fail for want of memory or threads, before anything is written.
+    size_t scratchBytes = 0;
+    for (const FramePart &part : parts) {
+        scratchBytes = std::max(scratchBytes, ScratchBytes(part, width, int(frame.height)));
+    }
+    Scratch(scratchBytes);
     Library(settings.mode, IsRgb(parts[0]));
     // The frame was checked above, so the library takes every part of it.
     const int fields = ByField(settings.fields, int(frame.height)) ? 2 : 1;
@@ -103,7 +120,7 @@ void FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
     const ptrdiff_t frameStride = frame.linesize[part.plane];
     uint8_t *const frameRows = frame.data[part.plane];
     const ptrdiff_t stride = AlignedStride(rowBytes);
-    uint8_t *const before = Scratch(size_t(stride) * size_t(rows));
+    uint8_t *const before = Scratch(ScratchBytes(part, int(frame.width), int(frame.height)));
     CopyRows(frameRows, frameStride, before, stride, rowBytes, rows);
 
     PackedThresholds thresholds;
@@ -150,7 +167,7 @@ void FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
     // Four planes of one component each: Cb and Cr as they came, then as filtered.
     const ptrdiff_t stride = AlignedStride(2 * pairs);
     const size_t planeBytes = size_t(stride) * size_t(rows);
-    uint8_t *const scratch = Scratch(4 * planeBytes);
+    uint8_t *const scratch = Scratch(ScratchBytes(part, int(frame.width), int(frame.height)));
     for (int y = 0; y < rows; ++y) {
         const uint8_t *row = frameRows + y * frameStride;
         for (int c = 0; c < 2; ++c) {

@@ -18,15 +18,11 @@ namespace torvane::obs_filter {
 class FrameFilter {
   public:
     // False, the frame unchanged, for a format that passes unfiltered or a frame whose
-    // planes are missing or narrower than its width. May throw std::bad_alloc and
+    // planes are missing or narrower than its width. May throw std::bad_alloc, and
     // std::system_error (no threads) from the native library, before writing anything.
     bool Filter(obs_source_frame &frame, const FilterSettings &settings);
 
   private:
-    struct Plane16 {
-        uint8_t *data;
-        ptrdiff_t stride;
-    };
     NativeFilter &Library(Mode mode, bool wholePixels);
     uint8_t *Scratch(size_t bytes);
     void FilterPart(const FramePart &part, obs_source_frame &frame,

@@ -36,10 +36,12 @@ SampleLayout LayoutOf(video_format format) {
 }
 
 // The 8-bit picture: a gradient with mild noise, and every eighth row (from row 3) a streak
-// 70 levels bright over the middle three quarters of the row.
-int PictureLevel(int x, int y, int rowBytes, seeded_random::SplitMix &noise) {
+// 70 levels bright over the middle three quarters of the row; in packed pixels in three
+// bytes of every four, so that where a pixel's (or word's) bytes are decided together the
+// fourth is repaired with the others.
+int PictureLevel(int x, int y, int rowBytes, bool packed, seeded_random::SplitMix &noise) {
     int level = 60 + (x * 3 + y * 2) % 60 + noise.Between(-2, 2);
-    if (y % 8 == 3 && x >= rowBytes / 8 && x < rowBytes * 7 / 8) {
+    if (y % 8 == 3 && x >= rowBytes / 8 && x < rowBytes * 7 / 8 && !(packed && x % 4 == 1)) {
         level += 70;
     }
     return std::clamp(level, 0, 255);
@@ -87,12 +89,15 @@ TestFrame StreakyFrame(video_format format, int width, int height, uint64_t seed
     TestFrame frame{format, width, height, {}};
     seeded_random::SplitMix noise{seed};
     const SampleLayout layout = LayoutOf(format);
+    const bool packed = format == VIDEO_FORMAT_BGRA || format == VIDEO_FORMAT_BGRX ||
+                        format == VIDEO_FORMAT_RGBA || format == VIDEO_FORMAT_YUY2 ||
+                        format == VIDEO_FORMAT_UYVY || format == VIDEO_FORMAT_YVYU;
     for (const PlaneSize &size : PlaneSizes(format, width, height)) {
         std::vector<uint8_t> plane(size_t(size.rowBytes) * size_t(size.rows));
         const int samples = size.rowBytes / layout.bytes;
         for (int y = 0; y < size.rows; ++y) {
             for (int x = 0; x < samples; ++x) {
-                const int level = PictureLevel(x, y, samples, noise);
+                const int level = PictureLevel(x, y, samples, packed, noise);
                 uint8_t *sample = &plane[size_t(y) * size_t(size.rowBytes) + size_t(x) * size_t(layout.bytes)];
                 if (layout.bytes == 1) {
                     *sample = uint8_t(level);

@@ -1,6 +1,7 @@
 # The Debian package video-torvane, made by CPack's DEB generator (scripts/package.sh runs
 # it on the plain native build): what `cmake --install --prefix /usr` lays out, which is
-# torvane, the frei0r plug-in and the Kdenlive and Shotcut effects, with Debian's copyright
+# torvane, the frei0r plug-in, the Kdenlive and Shotcut effects and, where libobs was found,
+# the OBS Studio filter module (component obs_filter), with Debian's copyright
 # and changelog files. It leaves out the component module_backend (frame_host.exe and the
 # module for --engine module): the package holds the native parts only. A sanitizer build
 # makes no package: its programs are not for users.
@@ -77,14 +78,20 @@ set(CPACK_PACKAGE_VERSION ${VT_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "the Video Torvane developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "removes one-row streaks and line noise from video")
+if(TARGET torvane_obs)
+    set(vt_package_obs_filter "; and, in OBS Studio, a filter for capture sources
+that cleans their frames live")
+else()
+    set(vt_package_obs_filter "")
+endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Video Torvane removes one-row spikes (dropout streaks, line noise, tape
 damage) from video, column by column in each colour channel.
 
 This package holds torvane, the command-line tool that cleans a video file;
-torvane.so, the frei0r filter plug-in for ffmpeg, GStreamer and MLT; and the
+torvane.so, the frei0r filter plug-in for ffmpeg, GStreamer and MLT; the
 effect descriptions that make it an effect of its own in Kdenlive and in
-Shotcut.
+Shotcut${vt_package_obs_filter}.
 
 torvane's --engine module, which runs the 32-bit Windows module under Wine,
 is a feature of the build tree and the release archive, not of this package.")
@@ -92,7 +99,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${VT_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_ENHANCES "kdenlive, shotcut, melt, ffmpeg")
+set(CPACK_DEBIAN_PACKAGE_ENHANCES "kdenlive, shotcut, melt, ffmpeg, obs-studio")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -14,6 +14,7 @@ packages=(
   frei0r-plugins-dev gstreamer1.0-plugins-bad gstreamer1.0-tools melt
   python3-gi gir1.2-gstreamer-1.0
   kdenlive shotcut dbus-daemon dbus-bin xdotool lintian dpkg-dev
+  libobs-dev obs-studio
   mate-backgrounds lomiri-wallpapers-20.04 python3-imageio
 )
 

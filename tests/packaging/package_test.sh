@@ -6,7 +6,10 @@
 # three to the same frames, which differ from the streaky input; then both editors' checks
 # run on the same tree.
 #
-#   package_test.sh --deb FILE --inject-streaks PROGRAM
+# With --obs-filter it must also hold the OBS Studio filter module and its locale where
+# Debian's OBS looks.
+#
+#   package_test.sh --deb FILE --inject-streaks PROGRAM [--obs-filter]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,11 +21,12 @@ die() {
     exit 1
 }
 
-deb="" inject=""
+deb="" inject="" obs_filter=no
 while [ $# -gt 0 ]; do
     case $1 in
     --deb) deb=${2:?}; shift 2 ;;
     --inject-streaks) inject=${2:?}; shift 2 ;;
+    --obs-filter) obs_filter=yes; shift ;;
     *) die "unknown argument $1" ;;
     esac
 done
@@ -42,7 +46,12 @@ tree=$work/tree
 dpkg-deb -x "$deb" "$tree" || die "dpkg-deb cannot unpack $deb"
 
 # What the package holds, and where.
-for file in usr/bin/torvane usr/lib/frei0r-1/torvane.so \
+obs_files=()
+if [ $obs_filter = yes ]; then
+    obs_files=(usr/lib/x86_64-linux-gnu/obs-plugins/torvane.so
+        usr/share/obs/obs-plugins/torvane/locale/en-US.ini)
+fi
+for file in "${obs_files[@]}" usr/bin/torvane usr/lib/frei0r-1/torvane.so \
     usr/share/kdenlive/effects/frei0r_torvane.xml \
     usr/share/shotcut/qml/filters/torvane/meta.qml usr/share/shotcut/qml/filters/torvane/ui.qml \
     usr/share/man/man1/torvane.1.gz \

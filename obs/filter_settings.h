@@ -1,0 +1,46 @@
+#pragma once
+// The filter's settings as OBS keeps them (obs_data_t), its property sheet and defaults.
+#include <torvane/native_filter.h>
+
+#include <obs.h>
+
+namespace torvane::obs_filter {
+
+// The video tool's defaults for YUV; RGB's are the native library's.
+constexpr int kDefaultLumaThreshold = 24;
+constexpr int kDefaultChromaThreshold = 16;
+
+enum class FieldChoice { Auto, On, Off };
+
+struct FilterSettings {
+    int luma = kDefaultLumaThreshold;
+    int chroma = kDefaultChromaThreshold;
+    int red = kDefaultRedThreshold;
+    int green = kDefaultGreenThreshold;
+    int blue = kDefaultBlueThreshold;
+    Mode mode = Mode::Repair;
+    FieldChoice fields = FieldChoice::Auto;
+    bool showChanges = false;
+};
+
+// Keys of obs_data_t, also what the tests set.
+namespace keys {
+constexpr const char *kLuma = "luma";
+constexpr const char *kChroma = "chroma";
+constexpr const char *kRed = "red";
+constexpr const char *kGreen = "green";
+constexpr const char *kBlue = "blue";
+constexpr const char *kMode = "mode";     // "repair", "open", "closed"
+constexpr const char *kFields = "fields"; // "auto", "on", "off"
+constexpr const char *kShowChanges = "show_changes";
+} // namespace keys
+
+void SetDefaults(obs_data_t *data);
+// Values out of range are clamped; unknown mode or field names keep the defaults.
+FilterSettings ReadSettings(obs_data_t *data);
+obs_properties_t *MakeProperties();
+
+// Whether a frame of this height is filtered field by field.
+bool ByField(FieldChoice fields, int height);
+
+} // namespace torvane::obs_filter

@@ -1,0 +1,207 @@
+#include "frame_filter.h"
+
+#include "change_painting.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace torvane::obs_filter {
+
+namespace {
+
+// The rows of one field: every fields-th row from row field.
+struct FieldRows {
+    ptrdiff_t offset; // bytes to the field's first row
+    ptrdiff_t stride;
+    int rows;
+};
+
+FieldRows RowsOfField(ptrdiff_t stride, int rows, int field, int fields) {
+    return {stride * field, stride * fields, (rows - field + fields - 1) / fields};
+}
+
+int ThresholdFor(SampleRole role, const FilterSettings &settings, int bitDepth) {
+    int threshold = 0;
+    switch (role) {
+    case SampleRole::Luma: threshold = settings.luma; break;
+    case SampleRole::Chroma: threshold = settings.chroma; break;
+    case SampleRole::Red: threshold = settings.red; break;
+    case SampleRole::Green: threshold = settings.green; break;
+    case SampleRole::Blue: threshold = settings.blue; break;
+    case SampleRole::Untouched: break;
+    }
+    // One 8-bit level is 2^(bitDepth - 8) levels of a deeper sample.
+    return threshold << (bitDepth - 8);
+}
+
+bool IsRgb(const FramePart &part) {
+    return part.roles[0] == SampleRole::Red || part.roles[0] == SampleRole::Blue;
+}
+
+ptrdiff_t AlignedStride(int rowBytes) {
+    return (ptrdiff_t(rowBytes) + 7) & ~ptrdiff_t(7);
+}
+
+void CopyRows(const uint8_t *from, ptrdiff_t fromStride, uint8_t *to, ptrdiff_t toStride,
+              int rowBytes, int rows) {
+    for (int y = 0; y < rows; ++y) {
+        std::memcpy(to + y * toStride, from + y * fromStride, size_t(rowBytes));
+    }
+}
+
+// The scratch a part needs: its rows as they came, and for pairs the two components as
+// they came and as filtered.
+size_t ScratchBytes(const FramePart &part, int width, int height) {
+    const size_t rows = size_t(PartRows(part, height));
+    if (part.kind == PartKind::Pairs) {
+        return 4 * size_t(AlignedStride(2 * PartColumns(part, width))) * rows;
+    }
+    return size_t(AlignedStride(PartRowBytes(part, width))) * rows;
+}
+
+} // namespace
+
+NativeFilter &FrameFilter::Library(Mode mode, bool wholePixels) {
+    if (!library_ || library_->mode() != mode || wholePixels_ != wholePixels) {
+        library_.reset();
+        FilterOptions options;
+        options.mode = mode;
+        options.repair.wholePixels = wholePixels;
+        library_ = std::make_unique<NativeFilter>(options);
+        wholePixels_ = wholePixels;
+    }
+    return *library_;
+}
+
+uint8_t *FrameFilter::Scratch(size_t bytes) {
+    const size_t elements = (bytes + 7) / 8;
+    if (scratch_.size() < elements) {
+        scratch_.resize(elements);
+    }
+    return reinterpret_cast<uint8_t *>(scratch_.data());
+}
+
+bool FrameFilter::Filter(obs_source_frame &frame, const FilterSettings &settings) {
+    const std::vector<FramePart> parts = PartsOf(frame.format);
+    if (parts.empty() || frame.width == 0 || frame.height == 0 || frame.width > 65536 ||
+        frame.height > 65536) {
+        return false;
+    }
+    const int width = int(frame.width);
+    for (const FramePart &part : parts) {
+        if (frame.data[part.plane] == nullptr ||
+            frame.linesize[part.plane] < uint32_t(PartRowBytes(part, width))) {
+            return false;
+        }
+    }
+    // What may fail for want of memory or threads, before anything is written.
+    size_t scratchBytes = 0;
+    for (const FramePart &part : parts) {
+        scratchBytes = std::max(scratchBytes, ScratchBytes(part, width, int(frame.height)));
+    }
+    Scratch(scratchBytes);
+    Library(settings.mode, IsRgb(parts[0]));
+    // The frame was checked above, so the library takes every part of it.
+    const int fields = ByField(settings.fields, int(frame.height)) ? 2 : 1;
+    for (const FramePart &part : parts) {
+        if (part.kind == PartKind::Pairs) {
+            FilterPairs(part, frame, settings, fields);
+        } else {
+            FilterPart(part, frame, settings, fields);
+        }
+    }
+    return true;
+}
+
+void FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
+                             const FilterSettings &settings, int fields) {
+    const int rowBytes = PartRowBytes(part, int(frame.width));
+    const int rows = PartRows(part, int(frame.height));
+    const ptrdiff_t frameStride = frame.linesize[part.plane];
+    uint8_t *const frameRows = frame.data[part.plane];
+    const ptrdiff_t stride = AlignedStride(rowBytes);
+    uint8_t *const before = Scratch(ScratchBytes(part, int(frame.width), int(frame.height)));
+    CopyRows(frameRows, frameStride, before, stride, rowBytes, rows);
+
+    PackedThresholds thresholds;
+    thresholds.untouchedByte = -1;
+    for (int b = 0; b < 4; ++b) {
+        thresholds.byByte[b] = ThresholdFor(part.roles[b], settings, 8);
+        if (part.roles[b] == SampleRole::Untouched) {
+            thresholds.untouchedByte = b;
+        }
+    }
+    const int planeThreshold = ThresholdFor(part.roles[0], settings, part.bitDepth);
+    for (int field = 0; field < fields; ++field) {
+        const FieldRows in = RowsOfField(stride, rows, field, fields);
+        const FieldRows out = RowsOfField(frameStride, rows, field, fields);
+        const uint8_t *source = before + in.offset;
+        uint8_t *destination = frameRows + out.offset;
+        if (part.kind == PartKind::Plane) {
+            const PlaneFrame plane{source, in.stride, destination, out.stride,
+                                   rowBytes / part.bytesPerColumn, in.rows, part.bitDepth};
+            library_->FilterPlane(plane, planeThreshold);
+            continue;
+        }
+        const int words = rowBytes / 4;
+        const PackedFrame packed{source, in.stride, destination, out.stride, words, in.rows};
+        library_->FilterPacked(packed, thresholds);
+        // NV12 chroma with an odd number of pairs: the last pair's Cb and Cr as columns.
+        for (int b = words * 4; b < rowBytes; ++b) {
+            const PlaneFrame column{source + b, in.stride, destination + b, out.stride, 1,
+                                    in.rows,    8};
+            library_->FilterPlane(column, thresholds.byByte[b % 4]);
+        }
+    }
+    if (settings.showChanges) {
+        PaintChanges(part, {before, stride, frameRows, frameStride, rowBytes, rows});
+    }
+}
+
+void FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
+                              const FilterSettings &settings, int fields) {
+    const int pairs = PartColumns(part, int(frame.width));
+    const int rows = PartRows(part, int(frame.height));
+    const ptrdiff_t frameStride = frame.linesize[part.plane];
+    uint8_t *const frameRows = frame.data[part.plane];
+    // Four planes of one component each: Cb and Cr as they came, then as filtered.
+    const ptrdiff_t stride = AlignedStride(2 * pairs);
+    const size_t planeBytes = size_t(stride) * size_t(rows);
+    uint8_t *const scratch = Scratch(ScratchBytes(part, int(frame.width), int(frame.height)));
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t *row = frameRows + y * frameStride;
+        for (int c = 0; c < 2; ++c) {
+            uint8_t *component = scratch + c * planeBytes + y * stride;
+            for (int x = 0; x < pairs; ++x) {
+                std::memcpy(component + 2 * x, row + 4 * x + 2 * c, 2);
+            }
+        }
+    }
+    const int threshold = ThresholdFor(SampleRole::Chroma, settings, part.bitDepth);
+    for (int c = 0; c < 2; ++c) {
+        uint8_t *const before = scratch + c * planeBytes;
+        uint8_t *const after = scratch + (2 + c) * planeBytes;
+        for (int field = 0; field < fields; ++field) {
+            const FieldRows rowsOfField = RowsOfField(stride, rows, field, fields);
+            const PlaneFrame plane{before + rowsOfField.offset, rowsOfField.stride,
+                                   after + rowsOfField.offset,  rowsOfField.stride,
+                                   pairs,                       rowsOfField.rows,
+                                   part.bitDepth};
+            library_->FilterPlane(plane, threshold);
+        }
+        if (settings.showChanges) {
+            PaintChanges(part, {before, stride, after, stride, 2 * pairs, rows});
+        }
+    }
+    for (int y = 0; y < rows; ++y) {
+        uint8_t *row = frameRows + y * frameStride;
+        for (int c = 0; c < 2; ++c) {
+            const uint8_t *component = scratch + (2 + c) * planeBytes + y * stride;
+            for (int x = 0; x < pairs; ++x) {
+                std::memcpy(row + 4 * x + 2 * c, component + 2 * x, 2);
+            }
+        }
+    }
+}
+
+} // namespace torvane::obs_filter

@@ -1,0 +1,38 @@
+#pragma once
+// Filters an OBS frame in place, in its own format, through the native library: each part
+// of the frame (frame_formats.h) is copied to a scratch buffer, the library's source, and
+// filtered from there back into the frame, field by field where the settings say so.
+#include "filter_settings.h"
+#include "frame_formats.h"
+
+#include <torvane/native_filter.h>
+
+#include <obs.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace torvane::obs_filter {
+
+class FrameFilter {
+  public:
+    // False, the frame unchanged, for a format that passes unfiltered or a frame whose
+    // planes are missing or narrower than its width. May throw std::bad_alloc, and
+    // std::system_error (no threads) from the native library, before writing anything.
+    bool Filter(obs_source_frame &frame, const FilterSettings &settings);
+
+  private:
+    NativeFilter &Library(Mode mode, bool wholePixels);
+    uint8_t *Scratch(size_t bytes);
+    void FilterPart(const FramePart &part, obs_source_frame &frame,
+                    const FilterSettings &settings, int fields);
+    void FilterPairs(const FramePart &part, obs_source_frame &frame,
+                     const FilterSettings &settings, int fields);
+
+    std::unique_ptr<NativeFilter> library_;
+    bool wholePixels_ = false;
+    std::vector<uint64_t> scratch_; // 8-byte elements: rows of 16-bit samples stay aligned
+};
+
+} // namespace torvane::obs_filter

@@ -1,14 +1,11 @@
 #pragma once
 // The filter's settings as OBS keeps them (obs_data_t), its property sheet and defaults.
+#include <torvane/default_thresholds.h>
 #include <torvane/native_filter.h>
 
 #include <obs.h>
 
 namespace torvane::obs_filter {
-
-// The video tool's defaults for YUV; RGB's are the native library's.
-constexpr int kDefaultLumaThreshold = 24;
-constexpr int kDefaultChromaThreshold = 16;
 
 enum class FieldChoice { Auto, On, Off };
 

@@ -15,14 +15,10 @@ enum class FieldsChoice { Auto, On, Off };
 enum class AudioChoice { Encode, Copy, None };
 
 // Thresholds in 8-bit units; unset ones take the defaults of ChannelThresholds.
-// The thresholds where none is given, in 8-bit units: for RGB the module's own, from
-// torvane/default_thresholds.h; for YUV measured with scripts/torvane-thresholds.sh (BGRA
-// streaks turned into 10-bit 4:2:2): the best luma threshold is 20 for streaks of 10 to 22
-// and 32 for 16 to 40, the best chroma one about two thirds of it, since a streak shifts
-// chroma less than luma.
+// The thresholds where none is given, in 8-bit units, from torvane/default_thresholds.h.
 constexpr int kDefaultRed = kDefaultRedThreshold, kDefaultGreen = kDefaultGreenThreshold,
               kDefaultBlue = kDefaultBlueThreshold;
-constexpr int kDefaultLuma = 24, kDefaultChroma = 16;
+constexpr int kDefaultLuma = kDefaultLumaThreshold, kDefaultChroma = kDefaultChromaThreshold;
 
 struct ThresholdOptions {
     std::optional<int> red, green, blue;

@@ -106,7 +106,7 @@ cat >"$config/basic/scenes/Untitled.json" <<EOF_SCENES
     {"id": "ffmpeg_source", "versioned_id": "ffmpeg_source", "name": "Capture card",
      "settings": {"local_file": "$work/clip.mkv", "looping": true, "is_local_file": true},
      "filters": [{"id": "torvane_filter", "versioned_id": "torvane_filter",
-                  "name": "Line noise removal", "settings": {"mode": "open"}}]}
+                  "name": "Line noise removal", "settings": {}}]}
   ]
 }
 EOF_SCENES

@@ -1,0 +1,101 @@
+// frei0r_bench: the frei0r plug-in loaded as hosts load it, at its defaults (repair mode,
+// one native thread per core), on 1920x1080 BGRA frames, against a single-thread copy of
+// the same frame, timed in turn within each run, best of several: the bounds a host's
+// frame rate needs, printed met or MISSED.
+//   frei0r_bench [--seconds S] [--runs N]
+#include "bench_cases/bench_content.h"
+#include "bench_cases/call_timing.h"
+#include "command_line/option_values.h"
+#include "command_line/tool_command_line.h"
+#include "loaded_plugin.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace torvane::bench_cases;
+using namespace torvane::command_line;
+
+namespace {
+
+constexpr const char *kUsage = "usage: frei0r_bench [--seconds S] [--runs N]";
+constexpr int kWidth = 1920, kHeight = 1080;
+
+struct Bound {
+    Content content;
+    double goal; // at most this many times the copy's time
+};
+constexpr Bound kBounds[] = {{Content::Flat, 1.5}, {Content::MildNoise, 3.0}};
+
+struct Timing {
+    double copy = 0, plugin = 0;
+};
+
+Timing TimeContent(PluginInstance &instance, Content content, int runs, double seconds) {
+    const std::vector<uint32_t> source = MakeFrame(content, kWidth, kHeight);
+    std::vector<uint32_t> destination(source.size());
+    auto copy = [&] { std::memcpy(destination.data(), source.data(), source.size() * 4); };
+    auto filter = [&] { instance.Update(source.data(), destination.data()); };
+    filter(); // the plug-in makes its filter at the first frame
+    Timing best;
+    for (int r = 0; r < runs; ++r) {
+        const double c = SecondsPerCall(copy, seconds);
+        const double p = SecondsPerCall(filter, seconds);
+        best.copy = r == 0 || c < best.copy ? c : best.copy;
+        best.plugin = r == 0 || p < best.plugin ? p : best.plugin;
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    double seconds = 0.2;
+    int runs = 5;
+    CLI::App app;
+    UseToolGrammar(app, kUsage);
+    app.add_option("--seconds", seconds, "time per measurement")
+        ->type_name("S")
+        ->check(Number(0.001, 100));
+    app.add_option("--runs", runs, "measurements per row, the best counts")
+        ->type_name("N")
+        ->transform(WholeNumber(1, 1000));
+    int exitStatus = 0;
+    if (!ParseOrExit(app, argc, argv, "frei0r_bench", &exitStatus)) {
+        return exitStatus;
+    }
+    LoadedPlugin plugin(VT_FREI0R_PLUGIN);
+    if (!plugin.Complete() || plugin.init() != 1) {
+        std::fprintf(stderr, "frei0r_bench: cannot load %s\n", VT_FREI0R_PLUGIN);
+        return 1;
+    }
+    {
+        PluginInstance instance(plugin, kWidth, kHeight);
+        std::printf("frei0r plug-in %s at its defaults, BGRA %dx%d, against a single-thread "
+                    "copy; best of %d runs of %.1f s, in turn within each run\n",
+                    VT_FREI0R_PLUGIN, kWidth, kHeight, runs, seconds);
+        std::printf("%-11s %9s %10s %8s\n", "content", "copy ms", "plug-in ms", "x copy");
+        std::vector<std::string> verdicts;
+        for (const Bound &bound : kBounds) {
+            const Timing t = TimeContent(instance, bound.content, runs, seconds);
+            const double ratio = t.plugin / t.copy;
+            std::printf("%-11s %9.3f %10.3f %8.2f\n", ContentName(bound.content), t.copy * 1e3,
+                        t.plugin * 1e3, ratio);
+            char line[160];
+            std::snprintf(
+                line, sizeof line, "target %-40s %6.2fx (at most %.1fx) %s",
+                (std::string(ContentName(bound.content)) + ": plug-in time over copy").c_str(),
+                ratio, bound.goal, ratio <= bound.goal ? "met" : "MISSED");
+            verdicts.push_back(line);
+            std::fflush(stdout);
+        }
+        for (const std::string &v : verdicts) {
+            std::printf("%s\n", v.c_str());
+        }
+    }
+    plugin.deinit();
+    return 0;
+}

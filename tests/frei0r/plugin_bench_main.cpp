@@ -2,7 +2,8 @@
 // one native thread per core), on 1920x1080 BGRA frames, against a single-thread copy of
 // the same frame, timed in turn within each run, best of several: the bounds a host's
 // frame rate needs, printed met or MISSED.
-//   frei0r_bench [--seconds S] [--runs N]
+//   frei0r_bench [--plugin PATH] [--seconds S] [--runs N]
+// --plugin: another build's torvane.so, to compare builds (default: this build's).
 #include "bench_cases/bench_content.h"
 #include "bench_cases/call_timing.h"
 #include "command_line/option_values.h"
@@ -21,7 +22,7 @@ using namespace torvane::command_line;
 
 namespace {
 
-constexpr const char *kUsage = "usage: frei0r_bench [--seconds S] [--runs N]";
+constexpr const char *kUsage = "usage: frei0r_bench [--plugin PATH] [--seconds S] [--runs N]";
 constexpr int kWidth = 1920, kHeight = 1080;
 
 struct Bound {
@@ -55,8 +56,10 @@ Timing TimeContent(PluginInstance &instance, Content content, int runs, double s
 int main(int argc, char **argv) {
     double seconds = 0.2;
     int runs = 5;
+    std::string path = VT_FREI0R_PLUGIN;
     CLI::App app;
     UseToolGrammar(app, kUsage);
+    app.add_option("--plugin", path, "the plug-in to load")->type_name("PATH");
     app.add_option("--seconds", seconds, "time per measurement")
         ->type_name("S")
         ->check(Number(0.001, 100));
@@ -67,16 +70,16 @@ int main(int argc, char **argv) {
     if (!ParseOrExit(app, argc, argv, "frei0r_bench", &exitStatus)) {
         return exitStatus;
     }
-    LoadedPlugin plugin(VT_FREI0R_PLUGIN);
+    LoadedPlugin plugin(path.c_str());
     if (!plugin.Complete() || plugin.init() != 1) {
-        std::fprintf(stderr, "frei0r_bench: cannot load %s\n", VT_FREI0R_PLUGIN);
+        std::fprintf(stderr, "frei0r_bench: cannot load %s\n", path.c_str());
         return 1;
     }
     {
         PluginInstance instance(plugin, kWidth, kHeight);
         std::printf("frei0r plug-in %s at its defaults, BGRA %dx%d, against a single-thread "
                     "copy; best of %d runs of %.1f s, in turn within each run\n",
-                    VT_FREI0R_PLUGIN, kWidth, kHeight, runs, seconds);
+                    path.c_str(), kWidth, kHeight, runs, seconds);
         std::printf("%-11s %9s %10s %8s\n", "content", "copy ms", "plug-in ms", "x copy");
         std::vector<std::string> verdicts;
         for (const Bound &bound : kBounds) {

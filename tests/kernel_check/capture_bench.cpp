@@ -5,6 +5,7 @@
 #include "streaks/line_noise.h"
 #include "torvane/native_filter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -135,10 +136,19 @@ void FilterNv12(NativeFilter &filter, CaptureFrame &frame, Size size) {
 
 enum class Format { Uyvy, Nv12 };
 
-// Best seconds of the copy and of the filter, timed in turn within each run.
+// A live source's frames come a frame interval apart, long enough for the workers to fall
+// asleep between them; back to back they find them awake.
+constexpr double kFrameInterval = 1.0 / 60;
+
+// Best seconds of the copy and of the filter, back to back and paced, each timed in turn
+// within each run.
 struct Timing {
-    double copy = 0, filter = 0;
+    double copy = 0, filter = 0, pacedCopy = 0, pacedFilter = 0;
 };
+
+void KeepBest(double &best, double t, int run) {
+    best = run == 0 || t < best ? t : best;
+}
 
 Timing TimeFormat(const BenchRun &run, NativeFilter &filter, Format format, CaptureFrame &frame,
                   Size size) {
@@ -155,10 +165,11 @@ Timing TimeFormat(const BenchRun &run, NativeFilter &filter, Format format, Capt
     filterFrame(); // warm up
     Timing best;
     for (int r = 0; r < run.runs; ++r) {
-        const double copy = SecondsPerCall(copyFrame, run.seconds);
-        const double filtered = SecondsPerCall(filterFrame, run.seconds);
-        best.copy = r == 0 || copy < best.copy ? copy : best.copy;
-        best.filter = r == 0 || filtered < best.filter ? filtered : best.filter;
+        KeepBest(best.copy, SecondsPerCall(copyFrame, run.seconds), r);
+        KeepBest(best.filter, SecondsPerCall(filterFrame, run.seconds), r);
+        KeepBest(best.pacedCopy, SecondsPerPacedCall(copyFrame, kFrameInterval, run.seconds), r);
+        KeepBest(best.pacedFilter, SecondsPerPacedCall(filterFrame, kFrameInterval, run.seconds),
+                 r);
     }
     return best;
 }
@@ -170,14 +181,16 @@ void BenchCapture(const BenchRun &run, std::FILE *out) {
     options.mode = Mode::Repair;
     options.repair.wholePixels = false; // a word holds two pixels' or two pairs' bytes
     NativeFilter filter(options);
-    std::fprintf(out,
-                 "\ncapture frames: UYVY (words of two pixels) and NV12 (luma plane, chroma as "
-                 "words of two Cb/Cr pairs), repair mode at its defaults, default threads (%d), "
-                 "level %s, against a single-thread copy of the frame's bytes; best of %d runs "
-                 "of %.1f s, in turn within each run\n",
-                 filter.threads(), CpuLevelName(filter.level()), run.runs, run.seconds);
-    std::fprintf(out, "%-10s %-6s %-8s %9s %9s %8s\n", "frame", "format", "content", "copy ms",
-                 "filter ms", "x copy");
+    std::fprintf(
+        out,
+        "\ncapture frames: UYVY (words of two pixels) and NV12 (luma plane, chroma as "
+        "words of two Cb/Cr pairs), repair mode at its defaults, default threads (%d), "
+        "level %s, against a single-thread copy of the frame's bytes; best of %d runs "
+        "of %.1f s, in turn within each run; paced: a pause of a 60 fps frame interval before "
+        "each frame and each copy (pcopy), so the workers sleep between frames\n",
+        filter.threads(), CpuLevelName(filter.level()), run.runs, run.seconds);
+    std::fprintf(out, "%-10s %-6s %-8s %9s %9s %8s %9s %9s %8s\n", "frame", "format", "content",
+                 "copy ms", "filter ms", "x copy", "paced ms", "pcopy ms", "paced x");
     std::vector<std::string> verdicts;
     for (const Size size : kSizes) {
         for (const Picture picture : kPictures) {
@@ -189,9 +202,12 @@ void BenchCapture(const BenchRun &run, std::FILE *out) {
                 const char *formatName = format == Format::Uyvy ? "UYVY" : "NV12";
                 const std::string name =
                     std::to_string(size.width) + "x" + std::to_string(size.height);
-                const double ratio = t.filter / t.copy;
-                std::fprintf(out, "%-10s %-6s %-8s %9.3f %9.3f %8.2f\n", name.c_str(), formatName,
-                             PictureName(picture), t.copy * 1e3, t.filter * 1e3, ratio);
+                const double pacedRatio = t.pacedFilter / t.pacedCopy;
+                const double ratio = std::max(t.filter / t.copy, pacedRatio);
+                std::fprintf(out, "%-10s %-6s %-8s %9.3f %9.3f %8.2f %9.3f %9.3f %8.2f\n",
+                             name.c_str(), formatName, PictureName(picture), t.copy * 1e3,
+                             t.filter * 1e3, t.filter / t.copy, t.pacedFilter * 1e3,
+                             t.pacedCopy * 1e3, pacedRatio);
                 char line[160];
                 std::snprintf(
                     line, sizeof line, "target %-52s %6.2fx (at most %.1fx) %s",

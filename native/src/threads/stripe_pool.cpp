@@ -99,10 +99,11 @@ void StripePool::WorkerLoop() {
             return;
         }
         // Waking a sleeping thread takes longer than many a stripe: each woken thread wakes
-        // the next while stripes are left, so the caller starts on its own at once.
-        const bool wakeNext = sleeping_ > 0 && HasOpenStripe();
+        // two more while stripes are left, so all are up after a few wake-ups in a row and
+        // the caller starts on its own at once.
+        const int wake = HasOpenStripe() ? (sleeping_ < 2 ? sleeping_ : 2) : 0;
         lock.unlock();
-        if (wakeNext) {
+        for (int i = 0; i < wake; ++i) {
             work_.notify_one();
         }
     }

@@ -5,7 +5,7 @@
 // little and the threads that are running take the stripes of those still waking up.
 // Between frames a worker first waits a few tens of microseconds awake, so that at video
 // rates the next frame finds it running, and only then sleeps. The caller wakes one sleeping
-// worker and starts on the stripes at once; each woken worker wakes the next while stripes
+// worker and starts on the stripes at once; each woken worker wakes two more while stripes
 // are left, since waking a thread can take longer than the whole frame's work.
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 // frei0r_bench: the frei0r plug-in loaded as hosts load it, at its defaults (repair mode,
 // one native thread per core), on 1920x1080 BGRA frames, against a single-thread copy of
 // the same frame, timed in turn within each run, best of several: the bounds a host's
-// frame rate needs, printed met or MISSED.
+// frame rate needs, printed met or MISSED; back to back and paced as at a frame rate.
 //   frei0r_bench [--plugin PATH] [--seconds S] [--runs N]
 // --plugin: another build's torvane.so, to compare builds (default: this build's).
 #include "bench_cases/bench_content.h"
@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,9 +32,16 @@ struct Bound {
 };
 constexpr Bound kBounds[] = {{Content::Flat, 1.5}, {Content::MildNoise, 3.0}};
 
+// Frames of a clip at 60 fps, long enough apart for the native library's workers to sleep.
+constexpr double kFrameInterval = 1.0 / 60;
+
 struct Timing {
-    double copy = 0, plugin = 0;
+    double copy = 0, plugin = 0, pacedCopy = 0, pacedPlugin = 0;
 };
+
+void KeepBest(double &best, double t, int run) {
+    best = run == 0 || t < best ? t : best;
+}
 
 Timing TimeContent(PluginInstance &instance, Content content, int runs, double seconds) {
     const std::vector<uint32_t> source = MakeFrame(content, kWidth, kHeight);
@@ -43,10 +51,10 @@ Timing TimeContent(PluginInstance &instance, Content content, int runs, double s
     filter(); // the plug-in makes its filter at the first frame
     Timing best;
     for (int r = 0; r < runs; ++r) {
-        const double c = SecondsPerCall(copy, seconds);
-        const double p = SecondsPerCall(filter, seconds);
-        best.copy = r == 0 || c < best.copy ? c : best.copy;
-        best.plugin = r == 0 || p < best.plugin ? p : best.plugin;
+        KeepBest(best.copy, SecondsPerCall(copy, seconds), r);
+        KeepBest(best.plugin, SecondsPerCall(filter, seconds), r);
+        KeepBest(best.pacedCopy, SecondsPerPacedCall(copy, kFrameInterval, seconds), r);
+        KeepBest(best.pacedPlugin, SecondsPerPacedCall(filter, kFrameInterval, seconds), r);
     }
     return best;
 }
@@ -77,20 +85,26 @@ int main(int argc, char **argv) {
     }
     {
         PluginInstance instance(plugin, kWidth, kHeight);
-        std::printf("frei0r plug-in %s at its defaults, BGRA %dx%d, against a single-thread "
-                    "copy; best of %d runs of %.1f s, in turn within each run\n",
-                    path.c_str(), kWidth, kHeight, runs, seconds);
-        std::printf("%-11s %9s %10s %8s\n", "content", "copy ms", "plug-in ms", "x copy");
+        std::printf(
+            "frei0r plug-in %s at its defaults, BGRA %dx%d, against a single-thread "
+            "copy; best of %d runs of %.1f s, in turn within each run; paced: a pause of a 60 fps "
+            "frame interval before each frame and each copy (pcopy)\n",
+            path.c_str(), kWidth, kHeight, runs, seconds);
+        std::printf("%-11s %9s %10s %8s %9s %9s %8s\n", "content", "copy ms", "plug-in ms",
+                    "x copy", "paced ms", "pcopy ms", "paced x");
         std::vector<std::string> verdicts;
         for (const Bound &bound : kBounds) {
             const Timing t = TimeContent(instance, bound.content, runs, seconds);
-            const double ratio = t.plugin / t.copy;
-            std::printf("%-11s %9.3f %10.3f %8.2f\n", ContentName(bound.content), t.copy * 1e3,
-                        t.plugin * 1e3, ratio);
+            const double pacedRatio = t.pacedPlugin / t.pacedCopy;
+            const double ratio = std::max(t.plugin / t.copy, pacedRatio);
+            std::printf("%-11s %9.3f %10.3f %8.2f %9.3f %9.3f %8.2f\n", ContentName(bound.content),
+                        t.copy * 1e3, t.plugin * 1e3, t.plugin / t.copy, t.pacedPlugin * 1e3,
+                        t.pacedCopy * 1e3, pacedRatio);
             char line[160];
             std::snprintf(
                 line, sizeof line, "target %-40s %6.2fx (at most %.1fx) %s",
-                (std::string(ContentName(bound.content)) + ": plug-in time over copy").c_str(),
+                (std::string(ContentName(bound.content)) + ": plug-in time over copy, the worse")
+                    .c_str(),
                 ratio, bound.goal, ratio <= bound.goal ? "met" : "MISSED");
             verdicts.push_back(line);
             std::fflush(stdout);

@@ -209,11 +209,11 @@ void BenchCapture(const BenchRun &run, std::FILE *out) {
                              t.filter * 1e3, t.filter / t.copy, t.pacedFilter * 1e3,
                              t.pacedCopy * 1e3, pacedRatio);
                 char line[160];
-                std::snprintf(
-                    line, sizeof line, "target %-52s %6.2fx (at most %.1fx) %s",
-                    (name + " " + formatName + " " + PictureName(picture) + ": time over copy")
-                        .c_str(),
-                    ratio, kGoal, ratio <= kGoal ? "met" : "MISSED");
+                std::snprintf(line, sizeof line, "target %-52s %6.2fx (at most %.1fx) %s",
+                              (name + " " + formatName + " " + PictureName(picture) +
+                               ": time over copy, the worse")
+                                  .c_str(),
+                              ratio, kGoal, ratio <= kGoal ? "met" : "MISSED");
                 verdicts.push_back(line);
                 std::fflush(out);
             }

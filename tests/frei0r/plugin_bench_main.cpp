@@ -32,16 +32,9 @@ struct Bound {
 };
 constexpr Bound kBounds[] = {{Content::Flat, 1.5}, {Content::MildNoise, 3.0}};
 
-// Frames of a clip at 60 fps, long enough apart for the native library's workers to sleep.
-constexpr double kFrameInterval = 1.0 / 60;
-
 struct Timing {
     double copy = 0, plugin = 0, pacedCopy = 0, pacedPlugin = 0;
 };
-
-void KeepBest(double &best, double t, int run) {
-    best = run == 0 || t < best ? t : best;
-}
 
 Timing TimeContent(PluginInstance &instance, Content content, int runs, double seconds) {
     const std::vector<uint32_t> source = MakeFrame(content, kWidth, kHeight);

@@ -136,19 +136,11 @@ void FilterNv12(NativeFilter &filter, CaptureFrame &frame, Size size) {
 
 enum class Format { Uyvy, Nv12 };
 
-// A live source's frames come a frame interval apart, long enough for the workers to fall
-// asleep between them; back to back they find them awake.
-constexpr double kFrameInterval = 1.0 / 60;
-
 // Best seconds of the copy and of the filter, back to back and paced, each timed in turn
 // within each run.
 struct Timing {
     double copy = 0, filter = 0, pacedCopy = 0, pacedFilter = 0;
 };
-
-void KeepBest(double &best, double t, int run) {
-    best = run == 0 || t < best ? t : best;
-}
 
 Timing TimeFormat(const BenchRun &run, NativeFilter &filter, Format format, CaptureFrame &frame,
                   Size size) {

@@ -4,6 +4,7 @@
 #include "frame/row_walk.h"
 #include "kernels/kernel_select.h"
 #include "kernels/repair_rule.h"
+#include "threads/stripe_count.h"
 #include "threads/stripe_pool.h"
 
 #include <thread>
@@ -57,10 +58,11 @@ struct NativeFilter::Impl {
 
     int Band() const { return mode == Mode::Closed ? kernels::kClosedBand : kernels::kOpenBand; }
 
-    // Stripes of whole rows, as many as there are threads (fewer for short frames).
+    // Stripes of whole rows (threads/stripe_count.h).
     template <class Sample, class RowKernel>
     void Walk(const SampleFrame &frame, const RowKernel &kernel) {
-        const int stripes = frame.height < pool.threads() ? frame.height : pool.threads();
+        const int stripes = StripeCount(
+            frame.height, size_t(frame.samplesPerRow) * size_t(frame.sampleBytes), pool.threads());
         pool.Run(stripes, [&](int stripe) {
             const int first = int(int64_t(frame.height) * stripe / stripes);
             const int end = int(int64_t(frame.height) * (stripe + 1) / stripes);
@@ -71,7 +73,8 @@ struct NativeFilter::Impl {
     // step: 4 for packed pixels, 1 for a plane.
     void FilterBytes(const SampleFrame &frame, const kernels::BytePattern &pattern, int step) {
         if (mode == Mode::Repair) {
-            const kernels::RepairRule rule = kernels::MakeRepairRule(repair, 8, pattern.writable, step);
+            const kernels::RepairRule rule =
+                kernels::MakeRepairRule(repair, 8, pattern.writable, step);
             const kernels::ByteRepairKernel kernel = kernels.byteRepair;
             Walk<uint8_t>(frame, [&](const kernels::ByteRows &rows, int count, uint8_t *out) {
                 kernel(rows, rule, count, out);

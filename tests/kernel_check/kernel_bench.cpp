@@ -3,6 +3,7 @@
 #include "bench_cases/bench_cases.h"
 #include "bench_cases/bench_content.h"
 #include "bench_cases/call_timing.h"
+#include "capture_bench.h"
 #include "native_contenders.h"
 #include "plane_bench.h"
 #include "repair_bench.h"
@@ -173,6 +174,7 @@ bool RunKernelBench(const BenchRun &run, std::FILE *out) {
     }
     BenchRepair(run, out);
     BenchPlanes(run, out);
+    BenchCapture(run, out);
     BenchSlots(run, out);
     return true;
 }

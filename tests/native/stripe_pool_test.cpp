@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -42,6 +43,30 @@ TEST(StripePool, ReusesItsThreads) {
         });
     }
     EXPECT_LE(seen.size(), 4u) << "the calling thread and three workers, none started later";
+}
+
+// Workers asleep between frames all wake for a job that needs each: every stripe waits
+// (bounded) until all threads hold one, which happens only with each on a thread of its own.
+TEST(StripePool, WakesEveryWorkerAfterTheySlept) {
+    constexpr int kThreads = 6;
+    StripePool pool(kThreads);
+    for (int job = 0; job < 3; ++job) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // long past waiting awake
+        std::atomic<int> arrived{0};
+        std::atomic<int> gaveUp{0};
+        pool.Run(kThreads, [&](int) {
+            arrived++;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (arrived.load() < kThreads) {
+                if (std::chrono::steady_clock::now() > until) {
+                    gaveUp++;
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        EXPECT_EQ(gaveUp.load(), 0) << "job " << job << ": not every worker woke";
+    }
 }
 
 } // namespace

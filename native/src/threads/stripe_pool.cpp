@@ -9,6 +9,15 @@ namespace {
 // before it sleeps.
 constexpr std::chrono::microseconds kAwakeWait{50};
 
+constexpr uint64_t kStripeMask = 0xFFFF;
+
+uint64_t NextStripe(uint64_t job) {
+    return job & kStripeMask;
+}
+uint64_t StripesOf(uint64_t job) {
+    return job >> 16 & kStripeMask;
+}
+
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -39,7 +48,7 @@ StripePool::StripePool(int threads) {
 StripePool::~StripePool() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        stopping_.store(true, std::memory_order_relaxed);
     }
     work_.notify_all();
     for (std::thread &worker : workers_) {
@@ -47,36 +56,56 @@ StripePool::~StripePool() {
     }
 }
 
-// Stripes are taken under the lock, so a thread only ever runs a stripe of the job in
-// progress, and the job cannot end before that stripe has.
-void StripePool::RunOpenStripes(std::unique_lock<std::mutex> &lock) {
-    while (HasOpenStripe()) {
-        const int stripe = nextStripe_++;
-        openStripes_.store(HasOpenStripe(), std::memory_order_relaxed);
-        const std::function<void(int)> &task = *task_;
-        lock.unlock();
-        task(stripe);
-        lock.lock();
-        if (++finishedStripes_ == stripes_) {
-            jobFinished_.store(true, std::memory_order_release);
-            finished_.notify_all();
+bool StripePool::HasOpenStripe() const {
+    const uint64_t job = job_.load(std::memory_order_relaxed);
+    return NextStripe(job) < StripesOf(job);
+}
+
+// The exchange fails when another thread took the stripe or a new job began: then the
+// word is read again. Once it succeeds, the job cannot end before that stripe has.
+bool StripePool::TakeStripe(int &stripe) {
+    uint64_t job = job_.load(std::memory_order_acquire);
+    while (NextStripe(job) < StripesOf(job)) {
+        if (job_.compare_exchange_weak(job, job + 1, std::memory_order_acquire)) {
+            stripe = int(NextStripe(job));
+            return true;
+        }
+    }
+    return false;
+}
+
+void StripePool::RunOpenStripes() {
+    int stripe = 0;
+    while (TakeStripe(stripe)) {
+        (*task_)(stripe);
+        if (unfinishedStripes_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // Under the lock, so that the caller cannot miss it between its test and its wait.
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_.notify_one();
         }
     }
 }
 
 void StripePool::WorkerLoop() {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        if (!stopping_ && !HasOpenStripe()) {
-            lock.unlock();
-            WaitAwake([this] { return openStripes_.load(std::memory_order_relaxed); });
-            lock.lock();
-            work_.wait(lock, [this] { return stopping_ || HasOpenStripe(); });
-        }
-        if (stopping_) {
+        RunOpenStripes();
+        WaitAwake([this] { return HasOpenStripe() || stopping_.load(std::memory_order_relaxed); });
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++sleeping_;
+        work_.wait(lock,
+                   [this] { return stopping_.load(std::memory_order_relaxed) || HasOpenStripe(); });
+        --sleeping_;
+        if (stopping_.load(std::memory_order_relaxed)) {
             return;
         }
-        RunOpenStripes(lock);
+        // Waking a sleeping thread takes longer than many a stripe: each woken thread wakes
+        // two more while stripes are left, so all are up after a few wake-ups in a row and
+        // the caller starts on its own at once.
+        const int wake = HasOpenStripe() ? (sleeping_ < 2 ? sleeping_ : 2) : 0;
+        lock.unlock();
+        for (int i = 0; i < wake; ++i) {
+            work_.notify_one();
+        }
     }
 }
 
@@ -87,26 +116,27 @@ void StripePool::Run(int stripes, const std::function<void(int)> &task) {
         }
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
     task_ = &task;
-    stripes_ = stripes;
-    nextStripe_ = 0;
-    finishedStripes_ = 0;
-    jobFinished_.store(false, std::memory_order_relaxed);
-    openStripes_.store(true, std::memory_order_relaxed);
-    lock.unlock();
-    work_.notify_all();
-    lock.lock();
-    RunOpenStripes(lock);
-    if (finishedStripes_ != stripes_) {
-        lock.unlock();
-        WaitAwake([this] { return jobFinished_.load(std::memory_order_acquire); });
-        lock.lock();
-        finished_.wait(lock, [this] { return finishedStripes_ == stripes_; });
+    unfinishedStripes_.store(stripes, std::memory_order_relaxed);
+    const uint64_t number = (job_.load(std::memory_order_relaxed) >> 32) + 1;
+    bool wake = false;
+    {
+        // Under the lock, so that a worker cannot miss it between its test and its wait.
+        std::lock_guard<std::mutex> lock(mutex_);
+        job_.store(number << 32 | uint64_t(stripes) << 16, std::memory_order_release);
+        wake = sleeping_ > 0;
+    }
+    if (wake) {
+        work_.notify_one();
+    }
+    RunOpenStripes();
+    auto finished = [this] { return unfinishedStripes_.load(std::memory_order_acquire) == 0; };
+    WaitAwake(finished);
+    if (!finished()) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, finished);
     }
     task_ = nullptr;
-    stripes_ = 0;
-    nextStripe_ = 0;
 }
 
 } // namespace torvane

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine if needed, then builds and runs every test: the
 # native build with AddressSanitizer + UndefinedBehaviorSanitizer, the Debian package of the
-# plain native build with its unpacked tree, and the 32-bit Windows build under Wine (own
-# throwaway prefix and Xvfb display).
+# plain native build with its unpacked tree, the OBS filter in libobs (plain build), and the
+# 32-bit Windows build under Wine (own throwaway prefix and Xvfb display).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -14,7 +14,7 @@ Sets up the machine if needed (scripts/ensure-setup.sh), then builds and tests t
 presets native-asan (sanitizers) and win32 (tests under Wine, in a throwaway prefix):
 build/native-asan and build/win32; and makes the Debian package from the preset native
 (scripts/package.sh, into out/) and tests its unpacked tree with ffmpeg, melt, torvane and
-both editors. CTEST_PARALLEL_LEVEL sets how many tests run at once
+both editors, and the OBS filter in libobs in that build. CTEST_PARALLEL_LEVEL sets how many tests run at once
 (default: one per processor), CMAKE_BUILD_PARALLEL_LEVEL the build's jobs.
 
   -h, --help   show this text
@@ -49,7 +49,11 @@ package_log=$(mktemp)
 deb=$(tail -n 1 "$package_log")
 rm -f "$package_log"
 timeout 900 bash "$root/tests/packaging/package_test.sh" --deb "$deb" \
-    --inject-streaks "$root/build/native/devtools/streaks/inject_streaks"
+    --inject-streaks "$root/build/native/devtools/streaks/inject_streaks" --obs-filter
+
+echo "== the OBS filter in libobs (preset native: libobs is no sanitizer build)"
+cmake --build --preset native --target obs_filter_test
+ctest --test-dir "$root/build/native" -R '^obs_filter_in_libobs$' --output-on-failure
 
 echo "== tests of the 32-bit Windows build under Wine (preset win32)"
 "$root/scripts/with-wine.sh" ctest --preset win32 -j "$jobs"

@@ -15,6 +15,7 @@ packages=(
   python3-gi gir1.2-gstreamer-1.0
   kdenlive shotcut dbus-daemon dbus-bin xdotool lintian dpkg-dev
   mate-backgrounds lomiri-wallpapers-20.04 python3-imageio
+  slurm-wlm munge
 )
 
 usage() {

@@ -1198,6 +1198,8 @@ EOF
 # --- batch: `torvane batch LIST OUTDIR`. make_batch_inputs makes a folder of small clips
 # of several formats (one in a subfolder, one that is no video at all) and a list of them.
 make_batch_inputs() {
+    # Run inside a job array itself, the tests would see its shard.
+    unset SLURM_ARRAY_TASK_ID SLURM_ARRAY_TASK_MIN SLURM_ARRAY_TASK_COUNT SLURM_CPUS_PER_TASK
     mkdir -p "$work/in/sub dir"
     make_clip "$work/in/a.mkv" -f lavfi -i "$(streaky)" -c:v ffv1 &&
         make_clip "$work/in/b 2.mp4" -f lavfi -i "$(streaky 64x48 yuv422p)" -c:v libx264 -crf 10 &&

@@ -1406,6 +1406,10 @@ report-reason      | report-bad         | REASON
 report-made        | report-row         | done 10
 report-totals      | report-totals      | 6 files: 5 done, 0 skipped, 1 failed, 0 stopped, 0 unfinished
 EOF
+    row=bar-on-terminal
+    local shown
+    shown=$(TERM=dumb timeout 60 script -qefc "$(printf '%q ' "$TORVANE" batch "$work/list.txt" "$work/tty-out")" /dev/null </dev/null)
+    if grep -q '\] 6/6 files .* files/s' <<<"$shown"; then pass; else fail "no bar over the files in: $shown"; fi
     row=file-named-batch
     cp "$work/in/a.mkv" "$work/batch"
     if (cd "$work" && tv --quiet ./batch plain.mkv) && [ -s "$work/plain.mkv" ]; then pass; else fail "./batch not cleaned"; fi

@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
-# torvane batch on a real Slurm: a single-node cluster started here, as root, everything
-# under a temporary folder (munged with its own key and socket; slurmctld and slurmd with a
-# generated slurm.conf, their own ports, state and spool), so it works whether the system's
-# own services run or not. A batch of small clips of several formats, one bad file and one
-# long clip, goes in as an 8-task array by scripts/slurm-batch.sh; the task with the long
-# clip is cancelled inside it; the array is submitted again. Then every good output must
-# decode to what torvane alone makes, none was made twice, the bad file is failed with its
-# reason and nothing partial is left. Every daemon is stopped by its pid file at the end.
+# torvane batch as an 8-task array, on a real Slurm (slurm) or as 8 processes started here
+# with --shard by hand (by-hand), with the same checks. For slurm: a single-node cluster
+# started here, as root, everything under a temporary folder (munged with its own key and
+# socket; slurmctld and slurmd with a generated slurm.conf, their own ports, state and
+# spool), so it works whether the system's own services run or not; the array goes in by
+# scripts/slurm-batch.sh. A batch of small clips of several formats, one bad file and one
+# long clip; the task with the long clip is stopped inside it (scancel, or SIGTERM by hand);
+# the array is run again. Then every good output must decode to what torvane alone makes,
+# none was made twice, the bad file is failed with its reason and nothing partial is left.
+# Every daemon is stopped by its pid file at the end.
 #
-#   TORVANE=... FRAME_CHECK=... SLURM_BATCH=scripts/slurm-batch.sh slurm_batch_test.sh
+#   TORVANE=... FRAME_CHECK=... SLURM_BATCH=scripts/slurm-batch.sh batch_array_test.sh MODE
 #
-# Exit status 0 when all passed, 1 when a check failed, 77 when it cannot run here (not
+# Exit status 0 when all passed, 1 when a check failed, 77 when slurm cannot run here (not
 # root, or no Slurm or munge installed).
 set -uo pipefail
 : "${TORVANE:?}" "${FRAME_CHECK:?}" "${SLURM_BATCH:?}"
+mode=${1:?usage: batch_array_test.sh slurm|by-hand}
 
-if [ "$(id -u)" -ne 0 ] || ! command -v slurmctld slurmd munged sbatch squeue scancel >/dev/null; then
-    echo "skipped: needs root, slurm-wlm and munge" >&2
-    exit 77
+if [ "$mode" = slurm ]; then
+    if [ "$(id -u)" -ne 0 ] || ! command -v slurmctld slurmd munged sbatch squeue scancel >/dev/null; then
+        echo "skipped: needs root, slurm-wlm and munge" >&2
+        exit 77
+    fi
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/torvane-slurm.XXXXXX")
@@ -109,7 +114,7 @@ EOF
     until_true 20 bash -c '[ "$(sinfo -h -o %t 2>/dev/null)" = idle ]'
 }
 
-if ! start_cluster; then
+if [ "$mode" = slurm ] && ! start_cluster; then
     echo "the test's Slurm did not start:" >&2
     tail -n 20 "$cluster"/*.log "$cluster/munge/log" >&2 2>/dev/null
     exit 1
@@ -139,21 +144,43 @@ for i in $(seq 0 23); do
 done
 out="$work/out dir"
 
-# submit: the array by slurm-batch.sh; prints the job id.
+# submit: the array by slurm-batch.sh, or by hand as 8 processes of this shell; sets job
+# to the job id (by hand: "by-hand"). job_gone JOB: all its tasks have ended. cancel_task JOB I: stops task I.
 submit() {
+    if [ "$mode" = by-hand ]; then
+        local task
+        for task in $(seq 0 7); do
+            "$TORVANE" batch "$list" "$out" --quiet --shard "$task/8" </dev/null >/dev/null 2>&1 &
+            echo $! >"$work/task-$task.pid"
+        done
+        job=by-hand
+        return
+    fi
     TORVANE="$TORVANE" bash "$SLURM_BATCH" "$list" "$out" --tasks 8 --cpus-per-task 1 --quiet >"$work/submitted" ||
         { fail "slurm-batch.sh failed: $(cat "$work/submitted")"; return 1; }
-    sed -n 's/^submitted job \([0-9]*\):.*/\1/p' "$work/submitted"
+    job=$(sed -n 's/^submitted job \([0-9]*\):.*/\1/p' "$work/submitted")
 }
-job_gone() { [ -z "$(squeue -h -j "$1" 2>/dev/null)" ]; }
+job_gone() {
+    if [ "$1" = by-hand ]; then
+        local pid_file
+        for pid_file in "$work"/task-*.pid; do
+            kill -0 "$(cat "$pid_file")" 2>/dev/null && return 1
+        done
+        return 0
+    fi
+    [ -z "$(squeue -h -j "$1" 2>/dev/null)" ]
+}
+cancel_task() {
+    if [ "$1" = by-hand ]; then kill -TERM "$(cat "$work/task-$2.pid")"; else scancel "${1}_$2"; fi
+}
 long_at_work() { [ -n "$(find "$out" -name '.long.mkv.torvane-*' -print -quit 2>/dev/null)" ]; }
 manifest_lines() { cat "$out"/manifest-*.jsonl 2>/dev/null | jq -r --arg s "$1" 'select(.status == $s) | .input'; }
 
-job=$(submit)
+submit
 [ -n "$job" ] || { fail "no job id"; exit 1; }
 until_true 60 long_at_work || fail "task 1 never started the long clip"
 sleep 0.5
-scancel "${job}_1"
+cancel_task "$job" 1
 until_true 60 job_gone "$job" || fail "job $job did not end within 60 s"
 stopped=$(jq -r 'select(.status == "stopped") | .input' "$out/manifest-1-of-8.jsonl" 2>/dev/null)
 [ "$stopped" = "$work/in dir/long.mkv" ] || fail "the cancel did not land inside the long clip: $(cat "$out/manifest-1-of-8.jsonl")"
@@ -163,7 +190,7 @@ for output in "$out"/*.mkv "$out"/sub/*.mkv; do
     made_at[$output]=$(stat -c %y "$output")
 done
 
-job=$(submit)
+submit
 until_true 60 job_gone "$job" || fail "the second job $job did not end within 60 s"
 
 # Checks: each good input made once, as torvane alone makes it; the first job's outputs
@@ -191,6 +218,8 @@ grep -q '^24 files: 22 done, 0 skipped, 1 failed, 1 stopped, 0 unfinished$' <<<"
 grep -q '^24 files: 23 done, 0 skipped, 1 failed, 0 stopped, 0 unfinished$' <<<"$report" ||
     fail "report: $report"
 
+# By hand the tasks were this shell's children: their waits are bounded by job_gone above.
+wait
 stop_cluster
 for pid_file in "${daemon_pid_files[@]}"; do
     pid=$(cat "$pid_file" 2>/dev/null) || continue
@@ -199,4 +228,4 @@ for pid_file in "${daemon_pid_files[@]}"; do
     fi
 done
 [ "$failures" -eq 0 ] || { echo "$failures failed" >&2; exit 1; }
-echo "slurm batch: passed"
+echo "batch array ($mode): passed"

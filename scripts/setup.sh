@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ git
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  googletest libbenchmark-dev libcli11-dev
+  googletest libbenchmark-dev libcli11-dev nlohmann-json3-dev jq
   wine wine32:i386 fonts-wine xvfb xauth
   ffmpeg fonts-dejavu-core zip
   pkg-config libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
@@ -16,6 +16,7 @@ packages=(
   kdenlive shotcut dbus-daemon dbus-bin xdotool lintian dpkg-dev
   libobs-dev obs-studio
   mate-backgrounds lomiri-wallpapers-20.04 python3-imageio
+  slurm-wlm munge
 )
 
 usage() {

@@ -1195,6 +1195,226 @@ EOF
     check_no_leftovers
 }
 
+# --- batch: `torvane batch LIST OUTDIR`. make_batch_inputs makes a folder of small clips
+# of several formats (one in a subfolder, one that is no video at all) and a list of them.
+make_batch_inputs() {
+    # Run inside a job array itself, the tests would see its shard.
+    unset SLURM_ARRAY_TASK_ID SLURM_ARRAY_TASK_MIN SLURM_ARRAY_TASK_COUNT SLURM_CPUS_PER_TASK
+    mkdir -p "$work/in/sub dir"
+    make_clip "$work/in/a.mkv" -f lavfi -i "$(streaky)" -c:v ffv1 &&
+        make_clip "$work/in/b 2.mp4" -f lavfi -i "$(streaky 64x48 yuv422p)" -c:v libx264 -crf 10 &&
+        make_clip "$work/in/c.mov" -f lavfi -i "$(noisy 64x48 yuv444p)" -c:v ffv1 &&
+        make_clip "$work/in/sub dir/d.mkv" -f lavfi -i "$(streaky 48x32 gbrp)" -c:v ffv1 &&
+        make_clip "$work/in/e.avi" -f lavfi -i "$(streaky)" -c:v ffv1 || return 1
+    echo "no video here" >"$work/in/bad.mkv"
+    printf '%s\n' "$work/in/a.mkv" "$work/in/b 2.mp4" "$work/in/bad.mkv" "$work/in/c.mov" \
+        "$work/in/sub dir/d.mkv" "$work/in/e.avi" >"$work/list.txt"
+}
+
+# check_batch_output IN OUT: OUT decodes to what torvane alone makes of IN.
+check_batch_output() {
+    local single="$work/single.mkv"
+    tv --quiet "$1" "$single" || { fail "torvane alone failed on $1"; return 1; }
+    "$FRAME_CHECK" same "$single" "$2" >/dev/null || { fail "$2 is not torvane's output of $1"; return 1; }
+}
+
+# manifest_count STATUS INPUT: how many lines of the manifests say STATUS of INPUT.
+manifest_count() {
+    cat "$work/out/"manifest-*.jsonl 2>/dev/null |
+        jq -r --arg s "$1" --arg i "$2" 'select(.status == $s and .input == $i) | .input' | wc -l
+}
+
+# --- batch_shards: each shard takes the files whose place in the list is its index modulo
+# the count, by --shard or by Slurm's array variables; together they make every file once,
+# each as torvane alone makes it, beside the manifest of each task.
+group_batch_shards() {
+    make_batch_inputs || return
+    local inputs
+    mapfile -t inputs <"$work/list.txt"
+    # name | how each of the 3 tasks is told its shard (by the option, or as tasks 4 to 6 of
+    # an array whose ids start at 4)
+    while IFS='|' read -r -u 3 name how; do
+        row=$(trim "$name") how=$(trim "$how")
+        rm -rf "$work/out"
+        local task
+        for task in 0 1 2; do
+            if [ "$how" = option ]; then
+                tv batch "$work/list.txt" "$work/out" --quiet --shard "$task/3"
+            else
+                SLURM_ARRAY_TASK_ID=$((task + 4)) SLURM_ARRAY_TASK_MIN=4 SLURM_ARRAY_TASK_COUNT=3 \
+                    tv batch "$work/list.txt" "$work/out" --quiet
+            fi 2>/dev/null
+        done
+        local place wrong=""
+        for place in "${!inputs[@]}"; do
+            local input=${inputs[$place]} expected="manifest-$((place % 3))-of-3.jsonl"
+            [ "$(manifest_count started "$input")" = 1 ] || wrong+=" ${input##*/}: started $(manifest_count started "$input") times;"
+            grep -qF "\"input\":\"$input\"" "$work/out/$expected" 2>/dev/null || wrong+=" ${input##*/} not in $expected;"
+        done
+        [ -z "$wrong" ] || { fail "$wrong"; continue; }
+        local ok=yes
+        check_batch_output "$work/in/a.mkv" "$work/out/a.mkv" || ok=no
+        check_batch_output "$work/in/b 2.mp4" "$work/out/b 2.mkv" || ok=no
+        check_batch_output "$work/in/sub dir/d.mkv" "$work/out/sub dir/d.mkv" || ok=no
+        [ "$ok" = yes ] && pass
+        check_no_leftovers
+    done 3<<'EOF'
+by-option | option
+by-slurm  | slurm
+EOF
+    row=folder-list
+    rm -rf "$work/out"
+    tv batch "$work/in" "$work/out" --quiet 2>/dev/null
+    local made
+    made=$(cd "$work/out" 2>/dev/null && find . -name '*.mkv' ! -name '.*' | sort | paste -sd' ')
+    if [ "$made" != "./a.mkv ./b 2.mkv ./c.mkv ./e.mkv ./sub dir/d.mkv" ]; then
+        fail "made from the folder: $made"
+    else
+        pass
+    fi
+}
+
+# --- batch_resume: a rerun skips what is made from the same input with the same options and
+# makes again what is not; a task stopped or killed inside a file leaves no partial file, and
+# a rerun finishes the rest without making anything twice.
+group_batch_resume() {
+    make_batch_inputs || return
+    row=rerun-skips
+    tv batch "$work/list.txt" "$work/out" --quiet --stats 2>/dev/null
+    local before
+    before=$(stat -c %y "$work/out/a.mkv" 2>/dev/null)
+    tv batch "$work/list.txt" "$work/out" --quiet --stats --threads 3 2>/dev/null
+    if [ "$(manifest_count skipped "$work/in/a.mkv")" != 1 ] || [ "$(stat -c %y "$work/out/a.mkv" 2>/dev/null)" != "$before" ]; then
+        fail "a.mkv was not skipped: $(cat "$work/out/"manifest-*.jsonl 2>/dev/null)"
+    else
+        pass
+    fi
+    # name | what changes before the rerun | status of a.mkv in the rerun
+    while IFS='|' read -r -u 3 name change status; do
+        row=$(trim "$name") change=$(trim "$change") status=$(trim "$status")
+        local options=(--stats)
+        case $change in
+        options) options+=(--mode open) ;;
+        mask) options+=(--mask) ;;
+        touched) touch -d '2001-02-03' "$work/in/a.mkv" ;;
+        removed) rm -f "$work/out/a.mkv" ;;
+        stats-removed) rm -f "$work/out/a.stats.jsonl" ;;
+        esac
+        rm -f "$work/out/"manifest-*.jsonl
+        tv batch "$work/list.txt" "$work/out" --quiet "${options[@]}" 2>/dev/null
+        local got
+        got=$(cat "$work/out/"manifest-*.jsonl 2>/dev/null |
+            jq -r --arg i "$work/in/a.mkv" 'select(.input == $i and .status != "started") | .status')
+        if [ "$got" != "$status" ]; then
+            fail "a.mkv $got, not $status"
+        elif [ "$change" = mask ] && [ ! -s "$work/out/a.mask.mkv" ]; then
+            fail "no mask beside the output"
+        else
+            pass
+        fi
+        # Back to the options of the first run for the next row.
+        tv batch "$work/list.txt" "$work/out" --quiet --stats 2>/dev/null
+    done 3<<'EOF'
+same-again    | nothing       | skipped
+other-options | options       | done
+with-mask     | mask          | done
+input-touched | touched       | done
+output-gone   | removed       | done
+stats-gone    | stats-removed | done
+EOF
+    # The long clip in the middle, the signal sent while the task is inside it.
+    make_clip "$work/in/long.mkv" -f lavfi -i "testsrc2=s=1280x720:r=25:d=6" -pix_fmt yuv422p10le -c:v ffv1 -threads 4 || return
+    printf '%s\n' "$work/in/a.mkv" "$work/in/long.mkv" "$work/in/c.mov" >"$work/short-list.txt"
+    # name | signal | status of the task
+    while IFS='|' read -r -u 3 name signal status; do
+        row=$(trim "$name") signal=$(trim "$signal") status=$(trim "$status")
+        rm -rf "$work/out"
+        "$TORVANE" batch "$work/short-list.txt" "$work/out" --quiet </dev/null 2>/dev/null &
+        local pid=$!
+        for _ in $(seq 200); do
+            [ -n "$(find "$work/out" -name '.long.mkv.torvane-*' -print -quit 2>/dev/null)" ] && break
+            sleep 0.05
+        done
+        sleep 0.3
+        kill "-$signal" "$pid"
+        wait "$pid"
+        local got=$?
+        if [ "$got" != "$status" ]; then
+            fail "status $got, not $status"
+            continue
+        fi
+        if [ "$(manifest_count done "$work/in/a.mkv")" != 1 ] || [ -e "$work/out/long.mkv" ]; then
+            fail "not stopped inside long.mkv: $(cat "$work/out/"manifest-*.jsonl 2>/dev/null)"
+            continue
+        fi
+        # A killed run's temporary is taken for abandoned once a minute old (see the leftovers
+        # group): the rerun comes later here.
+        find "$work/out" -name '.long.mkv.torvane-*' -exec touch -d '-2 minutes' {} +
+        tv batch "$work/short-list.txt" "$work/out" --quiet 2>/dev/null
+        if [ "$(manifest_count done "$work/in/a.mkv")" != 1 ] || [ "$(manifest_count skipped "$work/in/a.mkv")" != 1 ]; then
+            fail "a.mkv made again: $(cat "$work/out/"manifest-*.jsonl)"
+        elif [ "$(manifest_count done "$work/in/long.mkv")" != 1 ] || [ "$(manifest_count done "$work/in/c.mov")" != 1 ]; then
+            fail "the rest not finished: $(cat "$work/out/"manifest-*.jsonl)"
+        else
+            check_batch_output "$work/in/long.mkv" "$work/out/long.mkv" && pass
+        fi
+        check_no_leftovers
+    done 3<<'EOF'
+terminated | TERM | 143
+killed     | KILL | 137
+EOF
+}
+
+# --- batch_report: a bad file is failed with its reason and never stops the others; the
+# exit status says a file failed; --report merges the manifests into one table.
+group_batch_report() {
+    make_batch_inputs || return
+    tv batch "$work/list.txt" "$work/out" --quiet --shard 0/2 2>"$work/err0"
+    local first=$?
+    tv batch "$work/list.txt" "$work/out" --shard 1/2 2>"$work/err1"
+    local second=$?
+    tv batch "$work/list.txt" "$work/out" --quiet --shard 1/2 2>/dev/null
+    local report reported
+    report=$("$TORVANE" batch --report "$work/out" 2>&1)
+    reported=$?
+    local reason="cannot read $work/in/bad.mkv: Invalid data found when processing input"
+    # name | what | expected
+    while IFS='|' read -r -u 3 name what expected; do
+        row=$(trim "$name") what=$(trim "$what") expected=$(trim "$expected")
+        local got
+        case $what in
+        status-with-bad) got=$first ;;
+        status-without) got=$second ;;
+        report-status) got=$reported ;;
+        failed-line) got=$(jq -r 'select(.status == "failed") | "\(.exit_code) \(.error)"' "$work/out/manifest-0-of-2.jsonl" 2>/dev/null) ;;
+        quiet-tells-failed) got=$(grep -c '^torvane batch: \[2/3\] failed ' "$work/err0") ;;
+        line-per-file) got=$(grep -c '^torvane batch: \[[1-3]/3\] done ' "$work/err1") ;;
+        report-bad) got=$(grep -A1 '^failed ' <<<"$report" | tail -1 | sed 's/^ *//') ;;
+        report-row) got=$(grep '/in/sub dir/d.mkv$' <<<"$report" | awk '{ print $1, $2 }') ;;
+        report-totals) got=$(grep '^6 files:' <<<"$report") ;;
+        esac
+        expected=${expected//REASON/$reason}
+        if [ "$got" = "$expected" ]; then pass; else fail "got \"$got\", not \"$expected\""; fi
+    done 3<<'EOF'
+bad-one-fails      | status-with-bad    | 1
+others-succeed     | status-without     | 0
+report-says-failed | report-status      | 1
+reason-kept        | failed-line        | 3 REASON
+quiet-tells-failed | quiet-tells-failed | 1
+line-per-file      | line-per-file      | 3
+report-reason      | report-bad         | REASON
+report-made        | report-row         | done 10
+report-totals      | report-totals      | 6 files: 5 done, 0 skipped, 1 failed, 0 stopped, 0 unfinished
+EOF
+    row=bar-on-terminal
+    local shown
+    shown=$(TERM=dumb timeout 60 script -qefc "$(printf '%q ' "$TORVANE" batch "$work/list.txt" "$work/tty-out")" /dev/null </dev/null)
+    if grep -q '\] 6/6 files .* files/s' <<<"$shown"; then pass; else fail "no bar over the files in: $shown"; fi
+    row=file-named-batch
+    cp "$work/in/a.mkv" "$work/batch"
+    if (cd "$work" && tv --quiet ./batch plain.mkv) && [ -s "$work/plain.mkv" ]; then pass; else fail "./batch not cleaned"; fi
+}
+
 if ! declare -F "group_$group" >/dev/null; then
     echo "unknown group $group" >&2
     exit 2

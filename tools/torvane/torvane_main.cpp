@@ -1,4 +1,8 @@
 // torvane IN OUT [options]: cleans the video of a file of one-row spikes and keeps the rest.
+// torvane batch LIST OUTDIR [options]: the same for every file of a list (batch/).
+#include "batch/batch_options.h"
+#include "batch/batch_report.h"
+#include "batch/batch_run.h"
 #include "command_line/tool_command_line.h"
 #include "options/tool_options.h"
 #include "run/exit_status.h"
@@ -7,14 +11,40 @@
 #include "run/tool_error.h"
 #include "run/transcode.h"
 
+#include <cstring>
 #include <exception>
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace {
+
+// The words after "batch", which is the subcommand only as the first word (a file of that
+// name is given as ./batch).
+int BatchMain(int argc, char **argv) {
+    using namespace torvane::video_tool;
+    batch::BatchOptions options;
+    const int parsed = batch::ParseBatchOptions(argc, argv, &options);
+    if (parsed >= 0) {
+        return parsed;
+    }
+    if (!options.reportDir.empty()) {
+        return batch::PrintReport(options.reportDir);
+    }
+    SetQuietNotes(options.file.quiet);
+    InstallStopSignals();
+    av_log_set_level(AV_LOG_ERROR);
+    return batch::RunBatch(options);
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
     using namespace torvane::video_tool;
+    if (argc > 1 && std::strcmp(argv[1], "batch") == 0) {
+        return BatchMain(argc - 1, argv + 1);
+    }
     ToolOptions options;
     const int parsed = ParseToolOptions(argc, argv, &options);
     if (parsed >= 0) {

@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <functional>
 #include <map>
 
 namespace torvane::video_tool {
@@ -144,17 +145,7 @@ static_assert(kExitBadOptions == kUsageErrorStatus,
 
 } // namespace
 
-int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
-    CLI::App app(kDescription, "torvane");
-    UseToolGrammar(app, kUsage);
-    app.footer(Footer());
-
-    ToolOptions parsed;
-    app.add_option("IN", parsed.input, "the video to clean")->required()->type_name("FILE");
-    app.add_option("OUT", parsed.output, "the file to write (the extension picks the format)")
-        ->required()
-        ->type_name("FILE");
-
+std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
     const std::map<std::string, BackendKind> backends{{"native", BackendKind::Native},
                                                     {"module", BackendKind::Module}};
     AddChoice(app, "--engine", &parsed.backend, backends, "native (default) or module")
@@ -258,19 +249,13 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
     app.add_option("--crf", parsed.crf, "quality for encoders with a quality scale (libx264...)")
         ->transform(WholeNumber(0, 63))
         ->type_name("N");
-    app.add_option("--mask", parsed.maskPath,
-                   "also write a video of the replaced samples (bright where replaced)")
-        ->type_name("FILE");
-    app.add_option("--stats", parsed.statsPath,
-                   "write per frame and plane the share of samples replaced, as JSON Lines")
-        ->type_name("FILE");
     app.add_option("--host", parsed.hostPath, "frame_host.exe for --engine module")
         ->type_name("EXE");
     app.add_flag("--quiet", parsed.quiet, "no progress bar and no notes, only errors");
     app.add_flag("--time", parsed.reportTime,
                  "at the end, report the wall time and the share of it spent filtering");
 
-    app.final_callback([&parsed, modeOption, temporalOption] {
+    return [&parsed, modeOption, temporalOption] {
         if (modeOption->count() == 0) {
             ChooseModeByDefault(&parsed);
         }
@@ -279,7 +264,31 @@ int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
                 parsed.mode == torvane::Mode::Repair && parsed.backend == BackendKind::Native;
         }
         RefuseConflicts(parsed);
-    });
+    };
+}
+
+std::string ToolFooter() {
+    return Footer();
+}
+
+int ParseToolOptions(int argc, char **argv, ToolOptions *options) {
+    CLI::App app(kDescription, "torvane");
+    UseToolGrammar(app, kUsage);
+    app.footer(Footer());
+
+    ToolOptions parsed;
+    app.add_option("IN", parsed.input, "the video to clean")->required()->type_name("FILE");
+    app.add_option("OUT", parsed.output, "the file to write (the extension picks the format)")
+        ->required()
+        ->type_name("FILE");
+    const std::function<void()> settle = AddFileOptions(app, parsed);
+    app.add_option("--mask", parsed.maskPath,
+                   "also write a video of the replaced samples (bright where replaced)")
+        ->type_name("FILE");
+    app.add_option("--stats", parsed.statsPath,
+                   "write per frame and plane the share of samples replaced, as JSON Lines")
+        ->type_name("FILE");
+    app.final_callback(settle);
 
     int exitStatus = kExitSuccess;
     if (!ParseOrExit(app, argc, argv, "torvane", &exitStatus)) {

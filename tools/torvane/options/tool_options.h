@@ -3,6 +3,9 @@
 #include "torvane/default_thresholds.h"
 #include "torvane/native_filter.h"
 
+#include <CLI/CLI.hpp>
+
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -52,6 +55,15 @@ struct ToolOptions {
     bool quiet = false;
     bool reportTime = false; // at the end, the wall time and the filter's share of it
 };
+
+// Adds to app the options that say how one file is cleaned (all but IN, OUT, --mask and
+// --stats), read into parsed. The function returned settles what depends on several of
+// them (the default mode) and refuses what does not go together; call it from the app's
+// final callback.
+std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed);
+
+// The end of --help: thresholds, the output table, the engines, the exit statuses.
+std::string ToolFooter();
 
 // Parses argv into *options. Returns -1 to go on, or the status to exit with at once
 // (0 after --help, kExitBadOptions after a message on standard error).

@@ -24,8 +24,8 @@ std::string Clock(double seconds) {
 
 } // namespace
 
-Progress::Progress(int64_t expectedFrames, bool enabled)
-    : expected_(expectedFrames), enabled_(enabled && isatty(STDERR_FILENO) == 1),
+Progress::Progress(int64_t expectedFrames, bool enabled, const char *unit)
+    : expected_(expectedFrames), enabled_(enabled && isatty(STDERR_FILENO) == 1), unit_(unit),
       start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
 
 Progress::~Progress() {
@@ -68,12 +68,13 @@ void Progress::Draw(bool last) {
         constexpr int kWidth = 30;
         const int filled = int(shown * kWidth / expected_);
         line = "[" + std::string(size_t(filled), '#') + std::string(size_t(kWidth - filled), '.') +
-               "] " + std::to_string(done_) + "/" + std::to_string(expected_) + " frames";
+               "] " + std::to_string(done_) + "/" + std::to_string(expected_) + " " + unit_;
     } else {
-        line = std::to_string(done_) + " frames";
+        line = std::to_string(done_) + " " + unit_;
     }
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "  %.1f fps", fps);
+    const std::string perSecond = std::string(unit_) == "frames" ? "fps" : unit_ + std::string("/s");
+    char rate[48];
+    std::snprintf(rate, sizeof rate, "  %.1f %s", fps, perSecond.c_str());
     line += rate;
     if (expected_ > done_ && fps > 0 && !last) {
         line += "  " + Clock(double(expected_ - done_) / fps) + " left";

@@ -130,7 +130,7 @@ void RefuseChange(const AVFrame &frame, int64_t index, const PictureShape &first
 
 class Run {
   public:
-    explicit Run(const ToolOptions &options) : options_(options) {}
+    Run(const ToolOptions &options, RunSummary *summary) : options_(options), summary_(summary) {}
     void Go();
 
   private:
@@ -143,6 +143,7 @@ class Run {
     void WriteVideo(const AVFrame *frame);
 
     const ToolOptions &options_;
+    RunSummary *summary_;
     OutputChoice choice_;
     std::unique_ptr<InputFile> input_;
     PictureShape first_;
@@ -252,6 +253,9 @@ void Run::Go() {
         stats_->Close();
     }
     progress_->Finish();
+    if (summary_) {
+        summary_->frames = framesOut_;
+    }
     // OUT first, then the files beside it: a failed rename never leaves a mask or stats
     // file without the OUT they describe.
     temp_->Commit();
@@ -372,7 +376,7 @@ void Run::TakeFrame(Frame decoded) {
 
 void Run::Emit(std::vector<FilteredFrame> *ready) {
     for (FilteredFrame &frame : *ready) {
-        if (mask_ || stats_) {
+        if (mask_ || stats_ || summary_) {
             Frame maskFrame = mask_ ? BlankLike(*frame.source, &maskFrames_) : Frame();
             const std::vector<PlaneCount> counts =
                 CountReplaced(layout_, *frame.source, *frame.filtered, maskFrame.get());
@@ -383,6 +387,12 @@ void Run::Emit(std::vector<FilteredFrame> *ready) {
                 const AVRational timeBase = input_->videoStream()->time_base;
                 const double seconds = double(frame.source->pts) * av_q2d(timeBase);
                 stats_->Write(framesOut_, seconds, counts);
+            }
+            if (summary_) {
+                for (const PlaneCount &count : counts) {
+                    summary_->samplesReplaced += count.replaced;
+                    summary_->samplesFiltered += count.samples;
+                }
             }
         }
         WriteVideo(frame.filtered.get());
@@ -400,8 +410,8 @@ void Run::WriteVideo(const AVFrame *frame) {
 
 } // namespace
 
-void Transcode(const ToolOptions &options) {
-    Run run(options);
+void Transcode(const ToolOptions &options, RunSummary *summary) {
+    Run run(options, summary);
     run.Go();
 }
 

@@ -63,7 +63,7 @@ done
 if [ "$tune" = 1 ]; then
     contents="Garden RainDrops TwoWings LadyBird LadyBird-still realshort cut fade gradients testsrc mandelbrot-zoom captions"
     seeds="101 102 103"
-    # Moving pictures, cuts and fades: where the temporal part is judged against the spatial.
+    # Moving pictures, cuts and fades: where the temporal repair is judged against the spatial.
     moving="realshort cut fade"
     # The cut and the fade go from the camera clip to the textured photograph.
     cut_from=realshort cut_to=LadyBird

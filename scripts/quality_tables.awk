@@ -6,7 +6,7 @@
 # Variables: contents (space-separated, in table order), table (the script's filter table,
 # id|label|how lines), speedfile (id and ms/frame lines, and "library OPEN_MS REPAIR_MS
 # TEMPORAL_MS"), kinds (the run's kinds, space-separated), moving (the contents with moving
-# pictures, cuts and fades, where the temporal part is judged against the spatial repair).
+# pictures, cuts and fades, where the temporal repair is judged against the spatial repair).
 # Figures of several seeds are averaged per content first; means over contents are plain
 # means of the per-content figures (dB for PSNR).
 
@@ -83,7 +83,7 @@ function targets(    f, k, kind) {
     for (f = 1; f <= 2; f++) beside_row(ours[f])
     moving_row()
     speed_row("repair mode", library_repair, 1.5)
-    speed_row("repair mode with its temporal part", library_temporal, 2)
+    speed_row("repair mode with its temporal repair", library_temporal, 2)
     if (target_rows == "") return
     print ""
     print "### Targets of the second round"
@@ -181,7 +181,7 @@ function beside_row(f,    v, nv) {
     target_row("streaks two rows apart: " name(f) " moves beside no more than no filter",
         sprintf("beside moved %.3f %%, no filter %.3f %%", v, nv), v <= nv, sprintf("%.3f points over", v - nv))
 }
-# On moving pictures, cuts and fades the temporal part must never cost PSNR, on any kind of
+# On moving pictures, cuts and fades the temporal repair must never cost PSNR, on any kind of
 # damage (the clean and the grain clips have none).
 function moving_row(    nm, mc, nk, kk, i, k, v, b, weakest, wc, wk, listed) {
     if (!in_run("repair") || !in_run("repairt")) return
@@ -272,7 +272,7 @@ END {
         for (i = 1; i <= nfilters; i++) if (id[i] in speed) print "| " label[id[i]] " | " fmt(speed[id[i]], 2) " |"
         if (library_open != "") {
             print ""
-            printf "The native library's filter calls alone on the same frames (every content's standard clip, best of 5): open band mode %.2f ms, repair mode %.2f ms, repair mode with its temporal part %.2f ms for one frame of each content: repair takes %.2fx the time of open band mode, with the temporal part %.2fx. These are one run's figures, taken beside the rest of the benchmark; the authoritative speed figures come from `torvane_check --bench`.\n", library_open, library_repair, library_temporal, library_repair / library_open, library_temporal / library_open
+            printf "The native library's filter calls alone on the same frames (every content's standard clip, best of 5): open band mode %.2f ms, repair mode %.2f ms, repair mode with its temporal repair %.2f ms for one frame of each content: repair takes %.2fx the time of open band mode, with the temporal repair %.2fx. These are one run's figures, taken beside the rest of the benchmark; the authoritative speed figures come from `torvane_check --bench`.\n", library_open, library_repair, library_temporal, library_repair / library_open, library_temporal / library_open
         }
     }
 

@@ -18,7 +18,7 @@ std::vector<uint16_t> DrawSamples(seeded_random::SplitMix &random, int samplesPe
                                   int bitDepth, const int (&thresholds)[4]);
 
 // A frame before or after one of those: each sample as it is or as its neighbour above or
-// below, with noise around `agree` (the temporal part's agreement, in the samples' units),
+// below, with noise around `agree` (the temporal repair's agreement, in the samples' units),
 // so that the repair mode's temporal tests land on either side of their limits.
 std::vector<uint16_t> DrawNeighbourFrame(seeded_random::SplitMix &random,
                                          const std::vector<uint16_t> &samples, int samplesPerRow,

@@ -122,7 +122,7 @@ TEST(FramePool, AnotherSizeGetsFramesOfItsSizeAndLeavesEarlierOnesValid) {
 }
 
 // The native back end's filtered frames, the ones handed to the encoder, come from its pool.
-// (Each frame filtered at once: without the temporal part, which holds one back.)
+// (Each frame filtered at once: without the temporal repair, which holds one back.)
 TEST(FramePool, NativeBackendReusesFilteredFramesTheEncoderLetGo) {
     const AVPixelFormat format = AV_PIX_FMT_YUV422P10LE;
     FrameLayout layout;
@@ -155,7 +155,7 @@ TEST(FramePool, NativeBackendReusesFilteredFramesTheEncoderLetGo) {
     EXPECT_TRUE(Holds(*third, 3));
 }
 
-// With the temporal part a frame waits for the next one, so the back end holds the frame
+// With the temporal repair a frame waits for the next one, so the back end holds the frame
 // before it too: three sources at a time from one pool, as the converter's frames are. Each
 // comes out once, in order, the last at Finish, with its own samples and time, none of them
 // overwritten by the frames taken after it.

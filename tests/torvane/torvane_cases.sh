@@ -534,7 +534,7 @@ frame_rows() {
     ffmpeg -v error -nostdin -i "$1" -vf "select=eq(n\\,$2)$crop" -frames:v 1 -f rawvideo - | md5sum
 }
 
-# --- temporal: the repair mode's temporal part, on a still ramp (each row 3 levels above the
+# --- temporal: the repair mode's temporal repair, on a still ramp (each row 3 levels above the
 # one over it) whose frames 0 and 4 carry a one-row white streak at row 10 and frame 2 one
 # two rows high: rows 20 and 21, or by field rows 20 and 22 (two rows of one field; rows 20
 # and 21 would be one row in each field, the spatial rule's). Frame 2's streak, which the

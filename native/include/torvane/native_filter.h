@@ -95,7 +95,7 @@ struct PlaneFrame {
 // of a pixel it leaves standing. Packed pixels whose bytes are not one pixel's channels
 // (two pixels of 4:2:2 video in a word) need it off.
 //
-// With the frames before and after (NeighbourFrames), a temporal part takes what the spatial
+// With the frames before and after (NeighbourFrames), a temporal repair takes what the spatial
 // rule leaves: a unit where those two agree with each other, that stands out of both with
 // its neighbour above or below (a streak two rows high, the rows beyond it agreeing with the
 // frames around), on a run of three such units, is clamped into the range of the frames
@@ -109,7 +109,7 @@ struct RepairSettings {
     bool wholePixels = true;
 };
 
-// The frames before and after the filtered one, for Mode::Repair's temporal part: the same
+// The frames before and after the filtered one, for Mode::Repair's temporal repair: the same
 // size and layout as its source (each with its own stride), read only, apart from the
 // destination. Give both or neither (one alone is refused); without them the repair is
 // spatial only, as at a clip's first and last frame. The band modes do not read them.

@@ -169,7 +169,7 @@ int OutOf(int v, int p, int n, Side side) {
     return side == Side::Above ? v - Max(p, n) : Min(p, n) - v;
 }
 
-// Whether the temporal part may take sample j from the frames before and after: they agree
+// Whether the temporal repair may take sample j from the frames before and after: they agree
 // with each other there (at it and one pixel to either side), and what stands out is two rows
 // high with still rows around it: the row above (below) stands out on the same side as the
 // sample too, and the rows beyond it and on the sample's other side agree with theirs (a
@@ -199,7 +199,7 @@ bool TemporalApplies(const RowSources<Sample> &rows, const RepairRule &rule, int
     return (alsoAbove && stillBelow) || (alsoBelow && stillAbove);
 }
 
-// The temporal part's height of sample i's unit: how far its samples stand out of the frames
+// The temporal repair's height of sample i's unit: how far its samples stand out of the frames
 // before and after, the highest on one side; -1 where the part does not apply at one of them
 // (TemporalApplies) or without those frames.
 template <class Sample>
@@ -229,7 +229,7 @@ template <class Sample> Sample Clamped(int c, int lo, int hi) {
 }
 
 // Sample j of a unit that fired: clamped into its near neighbours' envelope, or in the
-// temporal part into that of the frames before and after.
+// temporal repair into that of the frames before and after.
 template <class Sample>
 Sample SpatialValue(const RowSources<Sample> &rows, int j) {
     const int a = rows.nearAbove[j], b = rows.nearBelow[j];
@@ -249,7 +249,7 @@ bool TemporalMark(const RowSources<Sample> &rows, const RepairRule &rule, int i,
     return TemporalHeight(rows, rule, i, count) >= rule.temporalHeight;
 }
 
-// Whether sample i's unit lies on a run of kTemporalRun units that the temporal part marks.
+// Whether sample i's unit lies on a run of kTemporalRun units that the temporal repair marks.
 template <class Sample>
 bool TemporalFires(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {
     if (!TemporalMark(rows, rule, i, count)) {
@@ -275,7 +275,7 @@ bool TemporalFires(const RowSources<Sample> &rows, const RepairRule &rule, int i
 }
 
 // The spatial rule first: where it fires, its clamp into the rows above and below is closer
-// than the frames around, which a moving picture shifts; the temporal part takes what it
+// than the frames around, which a moving picture shifts; the temporal repair takes what it
 // leaves.
 template <class Sample>
 Verdict UnitVerdict(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {

@@ -15,7 +15,7 @@ template <class Sample> struct RowSources {
     const Sample *windowTop;
     ptrdiff_t stride;
     int windowRows;
-    // The repair mode's temporal part: the same five rows of the frames before and after;
+    // The repair mode's temporal repair: the same five rows of the frames before and after;
     // all null without those frames.
     const Sample *previousFarAbove = nullptr, *previousAbove = nullptr,
                  *previousCentre = nullptr, *previousBelow = nullptr, *previousFarBelow = nullptr;
@@ -52,7 +52,7 @@ struct RepairRule {
     int runLength;
     // Packed pixels (step 4) only: a pixel's writable bytes are one unit.
     bool wholePixels;
-    // The temporal part's levels: kTemporalAgree and kTemporalHeight in these units, and how
+    // The temporal repair's levels: kTemporalAgree and kTemporalHeight in these units, and how
     // far the second row of a two-row streak must stand out: half that height, at least 1.
     uint16_t temporalAgree;
     uint16_t temporalHeight;
@@ -70,7 +70,7 @@ constexpr int kEdgeStep = 24;
 constexpr int kEdgeFactor = 2;
 constexpr int kCalmReach = 4;
 constexpr int kCalmFactor = 4;
-// The temporal part: the frames before and after agree at a sample where they differ by
+// The temporal repair: the frames before and after agree at a sample where they differ by
 // kTemporalAgree 8-bit levels or less, and a row agrees with theirs where it does with both,
 // at the sample and one pixel to either side; a unit is marked where it stands
 // kTemporalHeight levels or more out of both, and repaired from them on a run of
@@ -114,7 +114,7 @@ void PlainWordSamples(int band, const WordRows &rows, WordBand wordBand, int fir
 // of a row.
 int RepairBits(const ByteRows &rows, const RepairRule &rule, int i, int count);
 int RepairBits(const WordRows &rows, const RepairRule &rule, int i, int count);
-// Whether the temporal part marks sample i's unit, as the plain reference tests it (false
+// Whether the temporal repair marks sample i's unit, as the plain reference tests it (false
 // without the frames before and after).
 bool TemporalMarkAt(const ByteRows &rows, const RepairRule &rule, int i, int count);
 bool TemporalMarkAt(const WordRows &rows, const RepairRule &rule, int i, int count);

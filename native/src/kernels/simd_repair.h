@@ -5,7 +5,7 @@
 //
 // A row goes in chunks: the marks of the chunk's units (and of the run's reach beyond either
 // end) into a buffer, one bit pattern per side, their impulse tests into another and the
-// temporal part's marks into a third; the run tests on the marks by doubling spans of ANDs
+// temporal repair's marks into a third; the run tests on the marks by doubling spans of ANDs
 // and ORs; then the samples, from the buffers. A vector whose samples stand out of nothing by
 // the least height that counts is marked at once, and a chunk with nothing marked is copied.
 // Whole pixels (four bytes, the writable ones joined) are whole 32-bit lanes: vectors start
@@ -233,7 +233,7 @@ TORVANE_KERNEL_INLINE typename V::Vec AgreeAround(const Sample *row, const Sampl
     return all;
 }
 
-// The temporal part's marks of the units from index at, as TemporalMark() in
+// The temporal repair's marks of the units from index at, as TemporalMark() in
 // repair_plain.cpp: all lanes of a marked unit set. Where nothing stands temporalHeight out
 // of the frames before and after, nothing is marked without further tests.
 template <class V, class Sample>
@@ -586,7 +586,7 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
                 V::Store(out + i, centre);
                 continue;
             }
-            // The spatial rule first, then the temporal part where it left the unit.
+            // The spatial rule first, then the temporal repair where it left the unit.
             Vec value = centre;
             if (anyTemporal) {
                 const Vec p = V::Load(rows.previousCentre + i), n = V::Load(rows.nextCentre + i);

@@ -1,6 +1,6 @@
 #pragma once
 // The native library as a FilterBackend, in the video's own format. Without the repair mode's
-// temporal part each frame is filtered at once. With it, a frame waits until the next one is
+// temporal repair each frame is filtered at once. With it, a frame waits until the next one is
 // in: the unfiltered frames before and after it are its neighbours. The first frame has none
 // before it and the last none after it (at the end of the input, or where it ended early),
 // so those two are repaired spatially.

@@ -39,7 +39,7 @@ struct ToolOptions {
     std::string modeNote;           // when a threshold chose the mode: the note saying so
     torvane::RepairSettings repair; // --mode repair only
     bool repairGiven = false;       // a repair setting was given
-    // The repair mode's temporal part, with the frames before and after each frame. Without
+    // The repair mode's temporal repair, with the frames before and after each frame. Without
     // --temporal: on in the repair mode, off in the band modes and with the module back end.
     bool temporal = true;
     int threads = 0;

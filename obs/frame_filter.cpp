@@ -2,23 +2,14 @@
 
 #include "change_painting.h"
 
+#include <torvane/field_rows.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace torvane::obs_filter {
 
 namespace {
-
-// The rows of one field: every fields-th row from row field.
-struct FieldRows {
-    ptrdiff_t offset; // bytes to the field's first row
-    ptrdiff_t stride;
-    int rows;
-};
-
-FieldRows RowsOfField(ptrdiff_t stride, int rows, int field, int fields) {
-    return {stride * field, stride * fields, (rows - field + fields - 1) / fields};
-}
 
 int ThresholdFor(SampleRole role, const FilterSettings &settings, int bitDepth) {
     int threshold = 0;
@@ -139,17 +130,17 @@ void FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
         uint8_t *destination = frameRows + out.offset;
         if (part.kind == PartKind::Plane) {
             const PlaneFrame plane{source, in.stride, destination, out.stride,
-                                   rowBytes / part.bytesPerColumn, in.rows, part.bitDepth};
+                                   rowBytes / part.bytesPerColumn, in.height, part.bitDepth};
             library_->FilterPlane(plane, planeThreshold);
             continue;
         }
         const int words = rowBytes / 4;
-        const PackedFrame packed{source, in.stride, destination, out.stride, words, in.rows};
+        const PackedFrame packed{source, in.stride, destination, out.stride, words, in.height};
         library_->FilterPacked(packed, thresholds);
         // NV12 chroma with an odd number of pairs: the last pair's Cb and Cr as columns.
         for (int b = words * 4; b < rowBytes; ++b) {
             const PlaneFrame column{source + b, in.stride, destination + b, out.stride, 1,
-                                    in.rows,    8};
+                                    in.height,    8};
             library_->FilterPlane(column, thresholds.byByte[b % 4]);
         }
     }
@@ -185,7 +176,7 @@ void FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
             const FieldRows rowsOfField = RowsOfField(stride, rows, field, fields);
             const PlaneFrame plane{before + rowsOfField.offset, rowsOfField.stride,
                                    after + rowsOfField.offset,  rowsOfField.stride,
-                                   pairs,                       rowsOfField.rows,
+                                   pairs,                       rowsOfField.height,
                                    part.bitDepth};
             library_->FilterPlane(plane, threshold);
         }

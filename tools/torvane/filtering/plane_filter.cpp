@@ -4,6 +4,8 @@
 #include "run/exit_status.h"
 #include "run/tool_error.h"
 
+#include "torvane/field_rows.h"
+
 extern "C" {
 #include <libavutil/imgutils.h>
 }
@@ -18,17 +20,6 @@ torvane::FilterOptions LibraryOptions(const ToolOptions &options) {
     library.repair = options.repair;
     library.threads = options.threads;
     return library;
-}
-
-// The rows of one field: every fields-th row from row field.
-struct FieldRows {
-    ptrdiff_t offset; // bytes to the field's first row
-    ptrdiff_t stride;
-    int height;
-};
-
-FieldRows RowsOfField(ptrdiff_t stride, int height, int field, int fields) {
-    return {stride * field, stride * fields, (height - field + fields - 1) / fields};
 }
 
 // The rows of plane p of the frames around that lie where the filtered rows lie: the same

@@ -194,7 +194,7 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
         AddChoice(app, "--temporal", &parsed.temporal, onOff,
                   "repair: also compare each frame with the frames before and after\n"
                   "it, where the picture is still, to take out streaks two rows\n"
-                  "high or on texture (default on with --mode repair); off for\n"
+                  "high (default on with --mode repair); off for\n"
                   "footage whose frames are not one continuous shot, such as\n"
                   "frame-by-frame animation or stop motion")
             ->type_name("on|off");

@@ -283,7 +283,13 @@ group_audio() {
     make_clip "$work/two.mkv" "${video[@]}" -f lavfi -i sine=d=0.4 -f lavfi -i sine=f=220:d=0.4 \
         -map 0 -map 1 -map 2 -c:v ffv1 -c:a:0 flac -c:a:1 aac || return
 
-    # name | input | OUT's extension | torvane options | OUT's audio codecs (- for none) | the note (- for none about audio) | audio streams whose samples OUT keeps exactly
+    # FFmpeg's AAC encoder starts with a priming packet, which the MP4's edit list hides.
+    make_clip "$work/aac.mp4" "${video[@]}" -f lavfi -i sine=d=0.4 -f lavfi -i sine=f=220:d=0.4 \
+        -map 0 -map 1 -map 2 -c:v libx264 -c:a aac || return
+    # Cut by stream copy: the edit list hides audio before the cut, which starts inside a packet.
+    make_clip "$work/cut.mp4" -ss 0.2 -i "$work/aac.mp4" -map 0:v -map 0:a:0 -c copy || return
+
+    # name | input | OUT's extension | torvane options | OUT's audio codecs (- for none) | the note (- for none about audio) | audio streams whose samples OUT keeps exactly (N~: as `ffmpeg -map 0 -c copy` into OUT's container keeps them)
     while IFS='|' read -r -u 3 name input ext options codecs note exact; do
         row=$(trim "$name")
         input="$work/$(trim "$input")" ext=$(trim "$ext") codecs=$(trim "$codecs") note=$(trim "$note")
@@ -302,9 +308,14 @@ group_audio() {
             fail "note \"$note\" not shown once in: $messages"
             continue
         fi
-        local n lost=""
+        local n lost="" reference
         for n in $exact; do
-            [ "$(audio_samples "$input" "$n")" = "$(audio_samples "$out" "$n")" ] || lost+=" $n"
+            reference=$input
+            if [ "${n%\~}" != "$n" ]; then
+                n=${n%\~} reference="$work/$row-copy.$ext"
+                [ -f "$reference" ] || make_clip "$reference" -i "$input" -map 0 -c copy || continue 2
+            fi
+            [ "$(audio_samples "$reference" "$n")" = "$(audio_samples "$out" "$n")" ] || lost+=" $n"
         done
         [ -z "$lost" ] || { fail "samples of audio stream$lost changed"; continue; }
         if [ "$codecs" != - ] && starts=$(check_starts "$input" "$out") && [ -n "$starts" ]; then
@@ -326,6 +337,11 @@ two-mov     | two.mkv    | mov | --audio encode | pcm_s16le,aac | cannot carry a
 copy-mp4    | two.mkv    | mp4 | --audio copy   | aac           | cannot carry audio stream 1 (flac): it is left out                      |
 copy-mov    | flac.mkv   | mov | --audio copy   | -             | cannot carry audio stream 1 (flac): it is left out                      |
 none-mkv    | two.mkv    | mkv | --audio none   | -             | -                                                                       |
+aac-mp4     | aac.mp4    | mp4 |                | aac,aac       | -                                                                       | 0 1
+aac-mov     | aac.mp4    | mov |                | aac,aac       | -                                                                       | 0 1
+aac-mkv     | aac.mp4    | mkv |                | aac,aac       | the .mkv container cannot hide what the input's edit list hides at the start of audio stream 1 (aac): its first 1024 samples (23 ms) | 0~ 1~
+cut-mov     | cut.mp4    | mov |                | aac           | -                                                                       | 0
+cut-mkv     | cut.mp4    | mkv |                | aac           | play before the picture, and the packets before them, which the decoder needs |
 EOF
 }
 

@@ -18,11 +18,6 @@ const char *KindName(AVMediaType type) {
     return name != nullptr ? name : "unknown";
 }
 
-std::string StreamName(const AVStream &stream) {
-    return std::string(KindName(stream.codecpar->codec_type)) + " stream " +
-           std::to_string(stream.index) + " (" + avcodec_get_name(stream.codecpar->codec_id) + ")";
-}
-
 void CopyStreamProperties(const AVStream &from, AVStream *to) {
     av_dict_copy(&to->metadata, from.metadata, 0);
     to->disposition = from.disposition;
@@ -155,6 +150,11 @@ bool TimecodeOfVideo(const AVStream &stream, const AVStream &video) {
 }
 
 } // namespace
+
+std::string StreamName(const AVStream &stream) {
+    return std::string(KindName(stream.codecpar->codec_type)) + " stream " +
+           std::to_string(stream.index) + " (" + avcodec_get_name(stream.codecpar->codec_id) + ")";
+}
 
 StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodecContext &encoder,
                      const OutputChoice &choice, AudioChoice audio, OutputFile *output) {

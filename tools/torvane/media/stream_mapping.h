@@ -11,6 +11,7 @@
 #include "output_file.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace torvane::video_tool {
@@ -21,6 +22,9 @@ struct StreamMap {
     // per input stream: what encodes it again for its output stream, or nullptr to copy it
     std::vector<std::unique_ptr<AudioTranscoder>> transcoderOf;
 };
+
+// "audio stream 1 (aac)": a stream as the notes name it.
+std::string StreamName(const AVStream &stream);
 
 StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodecContext &encoder,
                      const OutputChoice &choice, AudioChoice audio, OutputFile *output);

@@ -362,6 +362,7 @@ group_notes() {
     make_clip "$work/woven.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -field_order tt || return
     make_hdr_clip "$work/hdr.mkv" || return
     make_clip "$work/sited.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -chroma_sample_location left || return
+    make_clip "$work/mjpeg.mov" -f lavfi -i "$(noisy 64x48 yuvj422p)" -c:v mjpeg -chroma_sample_location center || return
 
     # name | input | OUT's extension | the note | the output's video pixel format, when checked
     while IFS='|' read -r -u 3 name input ext note format; do
@@ -393,6 +394,7 @@ fields-in-nut | woven.mkv     | nut | cannot carry the field order              
 hdr-in-nut    | hdr.mkv       | nut | cannot carry the HDR mastering display and light levels |
 siting-in-mov | sited.mkv     | mov | cannot carry the chroma siting (left) of ffv1   |
 siting-in-avi | sited.mkv     | avi | cannot carry the chroma siting (left) of ffv1   |
+siting-422-mp4 | mjpeg.mov    | mp4 | cannot carry the chroma siting (center) of libx264 video, and h264 stores it for 4:2:0 only | yuvj422p
 EOF
 }
 

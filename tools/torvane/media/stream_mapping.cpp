@@ -88,11 +88,20 @@ void NameLostProperties(const AVStream &inputVideo, const AVCodecContext &encode
     }
     const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(encoder.pix_fmt);
     const bool subsampled = format != nullptr && (format->log2_chroma_w || format->log2_chroma_h);
-    if (!choice.carriesChromaSiting && !inCodec && subsampled &&
-        encoder.chroma_sample_location != AVCHROMA_LOC_UNSPECIFIED) {
-        Note(container + " cannot carry the chroma siting (" +
-             av_chroma_location_name(encoder.chroma_sample_location) + ") of " +
-             encoder.codec->name + " video: it is lost (use .mkv)");
+    const AVChromaLocation siting = encoder.chroma_sample_location;
+    if (!choice.carriesChromaSiting && subsampled && siting != AVCHROMA_LOC_UNSPECIFIED) {
+        // H.264 and HEVC store the siting for 4:2:0 only; their decoders read any other
+        // chroma as sited left.
+        const bool is420 = format->log2_chroma_w == 1 && format->log2_chroma_h == 1;
+        const std::string name = av_chroma_location_name(siting);
+        if (!inCodec) {
+            Note(container + " cannot carry the chroma siting (" + name + ") of " +
+                 encoder.codec->name + " video: it is lost (use .mkv)");
+        } else if (!is420 && siting != AVCHROMA_LOC_LEFT) {
+            Note(container + " cannot carry the chroma siting (" + name + ") of " +
+                 encoder.codec->name + " video, and " + avcodec_get_name(encoder.codec_id) +
+                 " stores it for 4:2:0 only: it is lost (use .mkv)");
+        }
     }
     if (!choice.carriesFieldOrder && encoder.field_order != AV_FIELD_UNKNOWN &&
         encoder.field_order != AV_FIELD_PROGRESSIVE) {

@@ -206,6 +206,7 @@ group_kept() {
     printf ';FFMETADATA1\ntitle=Tape 7\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=200\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=200\nEND=400\ntitle=Two\n' \
         >"$work/chapters.txt"
     printf 'not really a font' >"$work/font.ttf"
+    make_clip "$work/cover.png" -f lavfi -i testsrc=s=32x24:d=0.04 -frames:v 1 || return
     local base="$work/base.mkv"
     make_clip "$base" -f lavfi -i "$(noisy)" -c:v ffv1 || return
     # A display matrix comes only by stream copy: encoding with rotate=90 writes the identity.
@@ -264,6 +265,10 @@ stream-tags    | -c:v ffv1 -metadata:s:v:0 language=fin -metadata:s:v:0 title=Ca
 rotation       | rotated.mov                                      | mov | -select_streams v:0 -show_entries stream_side_data=rotation | mov
 timecode       | -c:v ffv1 -timecode 01:00:00:00                  | mov | -show_entries stream=codec_type,codec_tag_string:stream_tags=timecode | mov
 attachment     | -attach @/font.ttf -metadata:s:t mimetype=application/x-truetype-font -c:v ffv1 | mkv | -show_entries stream=codec_type:stream_tags=filename,mimetype | mkv
+cover-mp4-mkv  | -i @/cover.png -map 0 -map 1 -c:v:0 libx264 -c:v:1 png -disposition:v:1 attached_pic | mp4 | -select_streams v:1 -show_entries stream=codec_name,width,height:stream_disposition=attached_pic:packet=size | mkv
+cover-mp4-mp4  | -i @/cover.png -map 0 -map 1 -c:v:0 libx264 -c:v:1 png -disposition:v:1 attached_pic | mp4 | -select_streams v:1 -show_entries stream=codec_name,width,height:stream_disposition=attached_pic:packet=size | mp4
+cover-mkv-mkv  | -attach @/cover.png -metadata:s:t mimetype=image/png -c:v ffv1 | mkv | -select_streams v:1 -show_entries stream=codec_name,width,height:stream_disposition=attached_pic:stream_tags=filename,mimetype:packet=size | mkv
+second-video   | -f lavfi -i testsrc=s=32x24:r=25:d=0.4 -map 0 -map 1 -c:v ffv1 | mkv | -select_streams v:1 -show_entries stream=codec_name,width,height:packet=pts_time,size | mkv
 EOF
 }
 
@@ -282,7 +287,6 @@ group_audio() {
     make_clip "$work/float.mkv" "${video[@]}" -f lavfi -i sine=d=0.4,aformat=flt -c:v ffv1 -c:a pcm_f32le || return
     make_clip "$work/two.mkv" "${video[@]}" -f lavfi -i sine=d=0.4 -f lavfi -i sine=f=220:d=0.4 \
         -map 0 -map 1 -map 2 -c:v ffv1 -c:a:0 flac -c:a:1 aac || return
-
     # FFmpeg's AAC encoder starts with a priming packet, which the MP4's edit list hides.
     make_clip "$work/aac.mp4" "${video[@]}" -f lavfi -i sine=d=0.4 -f lavfi -i sine=f=220:d=0.4 \
         -map 0 -map 1 -map 2 -c:v libx264 -c:a aac || return
@@ -363,6 +367,10 @@ group_notes() {
     make_hdr_clip "$work/hdr.mkv" || return
     make_clip "$work/sited.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -chroma_sample_location left || return
     make_clip "$work/mjpeg.mov" -f lavfi -i "$(noisy 64x48 yuvj422p)" -c:v mjpeg -chroma_sample_location center || return
+    make_clip "$work/cover.png" -f lavfi -i testsrc=s=32x24:d=0.04 -frames:v 1 || return
+    make_clip "$work/covered.mp4" -f lavfi -i "$(noisy)" -i "$work/cover.png" -map 0 -map 1 \
+        -c:v:0 libx264 -c:v:1 png -disposition:v:1 attached_pic || return
+    make_clip "$work/two-videos.mkv" -f lavfi -i "$(noisy)" -f lavfi -i "$(noisy 32x24)" -map 0 -map 1 -c:v ffv1 || return
 
     # name | input | OUT's extension | the note | the output's video pixel format, when checked
     while IFS='|' read -r -u 3 name input ext note format; do
@@ -395,6 +403,8 @@ hdr-in-nut    | hdr.mkv       | nut | cannot carry the HDR mastering display and
 siting-in-mov | sited.mkv     | mov | cannot carry the chroma siting (left) of ffv1   |
 siting-in-avi | sited.mkv     | avi | cannot carry the chroma siting (left) of ffv1   |
 siting-422-mp4 | mjpeg.mov    | mp4 | cannot carry the chroma siting (center) of libx264 video, and h264 stores it for 4:2:0 only | yuvj422p
+cover-in-mov  | covered.mp4   | mov | cannot carry video stream 1 (png) as a cover picture |
+second-video  | two-videos.mkv | mkv | video stream 1 (ffv1) is copied as it is, not cleaned |
 EOF
 }
 

@@ -3,7 +3,11 @@
 // every other stream the container can hold copied packet for packet, audio it cannot hold
 // encoded again to a codec it takes (unless --audio says otherwise); with the file's
 // chapters and metadata, and each stream's metadata, disposition and side data (rotation).
-// What the output cannot carry is named once, here, before any work.
+// A cover picture stays a cover where the container keeps one (MP4's cover, a Matroska
+// attachment). One video stream is cleaned: cleaning another would take a decoder, filter
+// and encoder of its own, with thresholds for its own size and format, so any other video
+// stream is copied as it is, and named. What the output cannot carry is named once, here,
+// before any work.
 #include "audio_transcoder.h"
 #include "av_handles.h"
 #include "options/output_choice.h"

@@ -345,7 +345,7 @@ aac-mp4     | aac.mp4    | mp4 |                | aac,aac       | -             
 aac-mov     | aac.mp4    | mov |                | aac,aac       | -                                                                       | 0 1
 aac-mkv     | aac.mp4    | mkv |                | aac,aac       | the .mkv container cannot hide what the input's edit list hides at the start of audio stream 1 (aac): its first 1024 samples (23 ms) | 0~ 1~
 cut-mov     | cut.mp4    | mov |                | aac           | -                                                                       | 0
-cut-mkv     | cut.mp4    | mkv |                | aac           | play before the picture, and the packets before them, which the decoder needs |
+cut-mkv     | cut.mp4    | mkv |                | aac           | are played, and the packets before them, which the decoder needs |
 EOF
 }
 

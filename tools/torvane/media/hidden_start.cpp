@@ -56,7 +56,9 @@ bool HiddenStart::Keep(const AVPacket &packet) {
         start.leftOut = true;
         return false;
     }
-    // The first packet written: what of it the edit list hid plays.
+    // The first packet written: what of it the edit list hid is played (in Matroska and NUT
+    // before the picture; in AVI, whose video starts with its first frame, the audio is late
+    // by as much).
     start.named = true;
     if (start.shown != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE && packet.pts < start.shown) {
         const int64_t ticks = start.shown - packet.pts;
@@ -68,9 +70,9 @@ bool HiddenStart::Keep(const AVPacket &packet) {
         const std::string text =
             "the ." + extension_ + " container cannot hide what the input's edit list hides at "
             "the start of " + StreamName(stream) + ": its first " + amount +
-            (start.leftOut ? " play before the picture, and the packets before them, which the "
-                             "decoder needs to decode them as in the input, are left out"
-                           : ", which the decoder needs, play before the picture") +
+            (start.leftOut ? " are played, and the packets before them, which the decoder "
+                             "needs to decode them as in the input, are left out"
+                           : ", which the decoder needs, are played") +
             " (use .mp4 or .mov to hide them)";
         Note(text);
     }

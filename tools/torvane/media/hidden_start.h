@@ -7,12 +7,12 @@
 // Into MP4 and QuickTime all of them are copied with their times before the start, and
 // their side data: the muxer writes an edit list that hides them again, so the copy decodes
 // to the samples of the input. The other containers cannot hide a start in this FFmpeg
-// (Matroska plays AAC's priming): there only the hidden packet that ends where the shown
+// (Matroska plays AAC's priming). There only the hidden packet that ends where the shown
 // audio starts is kept, which the decoder needs to decode the first shown packet as in the
-// input; its samples play, that one packet before the picture. The packets hidden before it
-// are left out, as is any hidden packet of a stream whose first packet does not tell where
-// the shown part starts (audio that a cut starts inside a packet then plays that part of it,
-// decoded without the packet before). A note names what plays and what is left out.
+// input; its samples are played. The hidden packets before it are left out, and so are all
+// hidden packets of a stream whose first packet does not tell where the shown part starts.
+// Where a cut starts the audio inside a packet, the hidden part of that packet is played,
+// decoded without the packets before it. A note names what is played and what is left out.
 #include "av_handles.h"
 
 #include <string>

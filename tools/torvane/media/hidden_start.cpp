@@ -48,7 +48,7 @@ bool HiddenStart::Keep(const AVPacket &packet) {
             start.shown = packet.pts + av_rescale_q(skipped, AVRational{1, rate}, stream.time_base);
         }
     }
-    if (hides_ || (!hidden && start.named)) {
+    if (hides_ || (!hidden && start.written)) {
         return true;
     }
     if (hidden && (start.shown == AV_NOPTS_VALUE || packet.pts == AV_NOPTS_VALUE ||
@@ -59,7 +59,7 @@ bool HiddenStart::Keep(const AVPacket &packet) {
     // The first packet written: what of it the edit list hid is played (in Matroska and NUT
     // before the picture; in AVI, whose video starts with its first frame, the audio is late
     // by as much).
-    start.named = true;
+    start.written = true;
     if (start.shown != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE && packet.pts < start.shown) {
         const int64_t ticks = start.shown - packet.pts;
         char amount[80];
@@ -68,8 +68,10 @@ bool HiddenStart::Keep(const AVPacket &packet) {
                           ticks, stream.time_base, AVRational{1, stream.codecpar->sample_rate})),
                       1000.0 * double(ticks) * av_q2d(stream.time_base));
         const std::string text =
-            "the ." + extension_ + " container cannot hide what the input's edit list hides at "
-            "the start of " + StreamName(stream) + ": its first " + amount +
+            "the ." + extension_ +
+            " container cannot hide what the input's edit list hides at "
+            "the start of " +
+            StreamName(stream) + ": its first " + amount +
             (start.leftOut ? " are played, and the packets before them, which the decoder "
                              "needs to decode them as in the input, are left out"
                            : ", which the decoder needs, are played") +

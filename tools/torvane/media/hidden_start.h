@@ -33,8 +33,8 @@ class HiddenStart {
     struct StreamStart {
         bool seen = false;
         int64_t shown = AV_NOPTS_VALUE; // where the shown part starts, in the stream's time base
-        bool leftOut = false; // hidden packets left out before the first one written
-        bool named = false;   // the first packet is written (and what of it plays, named)
+        bool leftOut = false;           // hidden packets left out before the first one written
+        bool written = false;           // the first packet is written, and what of it plays named
     };
 
     const AVFormatContext &input_;

@@ -239,7 +239,8 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
         if (TimecodeOfVideo(from, *input.streams[videoIndex])) {
             continue;
         }
-        if ((from.disposition & AV_DISPOSITION_ATTACHED_PIC) && !CopiesCover(from, choice, output)) {
+        if ((from.disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            !CopiesCover(from, choice, output)) {
             continue;
         }
         const bool isAudio = from.codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
@@ -273,8 +274,8 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
         // One video is cleaned: another (a second angle, a preview) goes through as it is.
         if (from.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
             !(from.disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            Note(StreamName(from) + " is copied as it is, not cleaned: torvane cleans one video "
-                                    "stream, stream " + std::to_string(videoIndex));
+            Note(StreamName(from) + " is copied as it is, not cleaned: torvane cleans one " +
+                 "video stream, stream " + std::to_string(videoIndex));
         }
     }
     av_dict_copy(&output->context()->metadata, input.metadata, 0);

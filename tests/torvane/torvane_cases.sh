@@ -206,6 +206,7 @@ group_kept() {
     printf ';FFMETADATA1\ntitle=Tape 7\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=200\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=200\nEND=400\ntitle=Two\n' \
         >"$work/chapters.txt"
     printf 'not really a font' >"$work/font.ttf"
+    make_clip "$work/cover.png" -f lavfi -i testsrc=s=32x24:d=0.04 -frames:v 1 || return
     local base="$work/base.mkv"
     make_clip "$base" -f lavfi -i "$(noisy)" -c:v ffv1 || return
     # A display matrix comes only by stream copy: encoding with rotate=90 writes the identity.
@@ -264,6 +265,10 @@ stream-tags    | -c:v ffv1 -metadata:s:v:0 language=fin -metadata:s:v:0 title=Ca
 rotation       | rotated.mov                                      | mov | -select_streams v:0 -show_entries stream_side_data=rotation | mov
 timecode       | -c:v ffv1 -timecode 01:00:00:00                  | mov | -show_entries stream=codec_type,codec_tag_string:stream_tags=timecode | mov
 attachment     | -attach @/font.ttf -metadata:s:t mimetype=application/x-truetype-font -c:v ffv1 | mkv | -show_entries stream=codec_type:stream_tags=filename,mimetype | mkv
+cover-mp4-mkv  | -i @/cover.png -map 0 -map 1 -c:v:0 libx264 -c:v:1 png -disposition:v:1 attached_pic | mp4 | -select_streams v:1 -show_entries stream=codec_name,width,height:stream_disposition=attached_pic:packet=size | mkv
+cover-mp4-mp4  | -i @/cover.png -map 0 -map 1 -c:v:0 libx264 -c:v:1 png -disposition:v:1 attached_pic | mp4 | -select_streams v:1 -show_entries stream=codec_name,width,height:stream_disposition=attached_pic:packet=size | mp4
+cover-mkv-mkv  | -attach @/cover.png -metadata:s:t mimetype=image/png -c:v ffv1 | mkv | -select_streams v:1 -show_entries stream=codec_name,width,height:stream_disposition=attached_pic:stream_tags=filename,mimetype:packet=size | mkv
+second-video   | -f lavfi -i testsrc=s=32x24:r=25:d=0.4 -map 0 -map 1 -c:v ffv1 | mkv | -select_streams v:1 -show_entries stream=codec_name,width,height:packet=pts_time,size | mkv
 EOF
 }
 
@@ -282,8 +287,13 @@ group_audio() {
     make_clip "$work/float.mkv" "${video[@]}" -f lavfi -i sine=d=0.4,aformat=flt -c:v ffv1 -c:a pcm_f32le || return
     make_clip "$work/two.mkv" "${video[@]}" -f lavfi -i sine=d=0.4 -f lavfi -i sine=f=220:d=0.4 \
         -map 0 -map 1 -map 2 -c:v ffv1 -c:a:0 flac -c:a:1 aac || return
+    # FFmpeg's AAC encoder starts with a priming packet, which the MP4's edit list hides.
+    make_clip "$work/aac.mp4" "${video[@]}" -f lavfi -i sine=d=0.4 -f lavfi -i sine=f=220:d=0.4 \
+        -map 0 -map 1 -map 2 -c:v libx264 -c:a aac || return
+    # Cut by stream copy: the edit list hides audio before the cut, which starts inside a packet.
+    make_clip "$work/cut.mp4" -ss 0.2 -i "$work/aac.mp4" -map 0:v -map 0:a:0 -c copy || return
 
-    # name | input | OUT's extension | torvane options | OUT's audio codecs (- for none) | the note (- for none about audio) | audio streams whose samples OUT keeps exactly
+    # name | input | OUT's extension | torvane options | OUT's audio codecs (- for none) | the note (- for none about audio) | audio streams whose samples OUT keeps exactly (N~: as `ffmpeg -map 0 -c copy` into OUT's container keeps them)
     while IFS='|' read -r -u 3 name input ext options codecs note exact; do
         row=$(trim "$name")
         input="$work/$(trim "$input")" ext=$(trim "$ext") codecs=$(trim "$codecs") note=$(trim "$note")
@@ -302,9 +312,14 @@ group_audio() {
             fail "note \"$note\" not shown once in: $messages"
             continue
         fi
-        local n lost=""
+        local n lost="" reference
         for n in $exact; do
-            [ "$(audio_samples "$input" "$n")" = "$(audio_samples "$out" "$n")" ] || lost+=" $n"
+            reference=$input
+            if [ "${n%\~}" != "$n" ]; then
+                n=${n%\~} reference="$work/$row-copy.$ext"
+                [ -f "$reference" ] || make_clip "$reference" -i "$input" -map 0 -c copy || continue 2
+            fi
+            [ "$(audio_samples "$reference" "$n")" = "$(audio_samples "$out" "$n")" ] || lost+=" $n"
         done
         [ -z "$lost" ] || { fail "samples of audio stream$lost changed"; continue; }
         if [ "$codecs" != - ] && starts=$(check_starts "$input" "$out") && [ -n "$starts" ]; then
@@ -326,6 +341,11 @@ two-mov     | two.mkv    | mov | --audio encode | pcm_s16le,aac | cannot carry a
 copy-mp4    | two.mkv    | mp4 | --audio copy   | aac           | cannot carry audio stream 1 (flac): it is left out                      |
 copy-mov    | flac.mkv   | mov | --audio copy   | -             | cannot carry audio stream 1 (flac): it is left out                      |
 none-mkv    | two.mkv    | mkv | --audio none   | -             | -                                                                       |
+aac-mp4     | aac.mp4    | mp4 |                | aac,aac       | -                                                                       | 0 1
+aac-mov     | aac.mp4    | mov |                | aac,aac       | -                                                                       | 0 1
+aac-mkv     | aac.mp4    | mkv |                | aac,aac       | the .mkv container cannot hide what the input's edit list hides at the start of audio stream 1 (aac): its first 1024 samples (23 ms) | 0~ 1~
+cut-mov     | cut.mp4    | mov |                | aac           | -                                                                       | 0
+cut-mkv     | cut.mp4    | mkv |                | aac           | are played, and the packets before them, which the decoder needs |
 EOF
 }
 
@@ -346,6 +366,11 @@ group_notes() {
     make_clip "$work/woven.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -field_order tt || return
     make_hdr_clip "$work/hdr.mkv" || return
     make_clip "$work/sited.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 -chroma_sample_location left || return
+    make_clip "$work/mjpeg.mov" -f lavfi -i "$(noisy 64x48 yuvj422p)" -c:v mjpeg -chroma_sample_location center || return
+    make_clip "$work/cover.png" -f lavfi -i testsrc=s=32x24:d=0.04 -frames:v 1 || return
+    make_clip "$work/covered.mp4" -f lavfi -i "$(noisy)" -i "$work/cover.png" -map 0 -map 1 \
+        -c:v:0 libx264 -c:v:1 png -disposition:v:1 attached_pic || return
+    make_clip "$work/two-videos.mkv" -f lavfi -i "$(noisy)" -f lavfi -i "$(noisy 32x24)" -map 0 -map 1 -c:v ffv1 || return
 
     # name | input | OUT's extension | the note | the output's video pixel format, when checked
     while IFS='|' read -r -u 3 name input ext note format; do
@@ -377,6 +402,9 @@ fields-in-nut | woven.mkv     | nut | cannot carry the field order              
 hdr-in-nut    | hdr.mkv       | nut | cannot carry the HDR mastering display and light levels |
 siting-in-mov | sited.mkv     | mov | cannot carry the chroma siting (left) of ffv1   |
 siting-in-avi | sited.mkv     | avi | cannot carry the chroma siting (left) of ffv1   |
+siting-422-mp4 | mjpeg.mov    | mp4 | cannot carry the chroma siting (center) of libx264 video, and h264 stores it for 4:2:0 only | yuvj422p
+cover-in-mov  | covered.mp4   | mov | cannot carry video stream 1 (png) as a cover picture |
+second-video  | two-videos.mkv | mkv | video stream 1 (ffv1) is copied as it is, not cleaned |
 EOF
 }
 

@@ -25,6 +25,9 @@ struct OutputContextFree {
 struct CodecContextFree {
     void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
 };
+struct CodecParametersFree {
+    void operator()(AVCodecParameters *parameters) const { avcodec_parameters_free(&parameters); }
+};
 struct FrameFree {
     void operator()(AVFrame *frame) const { av_frame_free(&frame); }
 };
@@ -38,6 +41,7 @@ struct ScaleContextFree {
 using InputContext = std::unique_ptr<AVFormatContext, InputContextFree>;
 using OutputContext = std::unique_ptr<AVFormatContext, OutputContextFree>;
 using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using CodecParameters = std::unique_ptr<AVCodecParameters, CodecParametersFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 using ScaleContext = std::unique_ptr<SwsContext, ScaleContextFree>;

@@ -181,19 +181,12 @@ int64_t InputFile::ExpectedFrames() const {
 }
 
 bool InputFile::ReadPacket(AVPacket *packet) {
-    for (;;) {
-        if (!ReadAnyPacket(packet)) {
-            return false;
-        }
-        // Cut by an MP4 edit list: copied, it would play before the first picture. The video
-        // decoder needs its own such packets, and drops their frames itself.
-        joins_->Mend(packet);
-        extent_.Saw(*packet, *context_->streams[packet->stream_index]);
-        if (packet->stream_index == videoIndex_ || !(packet->flags & AV_PKT_FLAG_DISCARD)) {
-            return true;
-        }
-        av_packet_unref(packet);
+    if (!ReadAnyPacket(packet)) {
+        return false;
     }
+    joins_->Mend(packet);
+    extent_.Saw(*packet, *context_->streams[packet->stream_index]);
+    return true;
 }
 
 bool InputFile::ReadAnyPacket(AVPacket *packet) {

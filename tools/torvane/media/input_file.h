@@ -31,8 +31,8 @@ class InputFile {
     // when none decoded from the first packets. Its packets are read again by ReadPacket.
     const AVFrame *FirstFrame() const { return firstFrame_.get(); }
 
-    // The next packet of any stream, but those of other streams than the video that the
-    // container's edit list cuts away; false at the end of the file.
+    // The next packet of any stream, also those the container's edit list hides (flagged
+    // AV_PKT_FLAG_DISCARD, which decoders read and play nothing of); false at the end.
     bool ReadPacket(AVPacket *packet);
 
     // After the last packet: whether the packets read end short of the duration the

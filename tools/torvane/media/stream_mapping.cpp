@@ -18,11 +18,6 @@ const char *KindName(AVMediaType type) {
     return name != nullptr ? name : "unknown";
 }
 
-std::string StreamName(const AVStream &stream) {
-    return std::string(KindName(stream.codecpar->codec_type)) + " stream " +
-           std::to_string(stream.index) + " (" + avcodec_get_name(stream.codecpar->codec_id) + ")";
-}
-
 void CopyStreamProperties(const AVStream &from, AVStream *to) {
     av_dict_copy(&to->metadata, from.metadata, 0);
     to->disposition = from.disposition;
@@ -93,11 +88,20 @@ void NameLostProperties(const AVStream &inputVideo, const AVCodecContext &encode
     }
     const AVPixFmtDescriptor *format = av_pix_fmt_desc_get(encoder.pix_fmt);
     const bool subsampled = format != nullptr && (format->log2_chroma_w || format->log2_chroma_h);
-    if (!choice.carriesChromaSiting && !inCodec && subsampled &&
-        encoder.chroma_sample_location != AVCHROMA_LOC_UNSPECIFIED) {
-        Note(container + " cannot carry the chroma siting (" +
-             av_chroma_location_name(encoder.chroma_sample_location) + ") of " +
-             encoder.codec->name + " video: it is lost (use .mkv)");
+    const AVChromaLocation siting = encoder.chroma_sample_location;
+    if (!choice.carriesChromaSiting && subsampled && siting != AVCHROMA_LOC_UNSPECIFIED) {
+        // H.264 and HEVC store the siting for 4:2:0 only; their decoders read any other
+        // chroma as sited left.
+        const bool is420 = format->log2_chroma_w == 1 && format->log2_chroma_h == 1;
+        const std::string name = av_chroma_location_name(siting);
+        if (!inCodec) {
+            Note(container + " cannot carry the chroma siting (" + name + ") of " +
+                 encoder.codec->name + " video: it is lost (use .mkv)");
+        } else if (!is420 && siting != AVCHROMA_LOC_LEFT) {
+            Note(container + " cannot carry the chroma siting (" + name + ") of " +
+                 encoder.codec->name + " video, and " + avcodec_get_name(encoder.codec_id) +
+                 " stores it for 4:2:0 only: it is lost (use .mkv)");
+        }
     }
     if (!choice.carriesFieldOrder && encoder.field_order != AV_FIELD_UNKNOWN &&
         encoder.field_order != AV_FIELD_PROGRESSIVE) {
@@ -154,7 +158,69 @@ bool TimecodeOfVideo(const AVStream &stream, const AVStream &video) {
            av_dict_get(video.metadata, "timecode", nullptr, 0) != nullptr;
 }
 
+// The cover as a Matroska attachment: the picture, with a file name and a type of image.
+CodecParameters CoverAttachment(const AVStream &cover, AVDictionary **tags) {
+    const AVPacket &picture = cover.attached_pic;
+    CodecParameters attachment(avcodec_parameters_alloc());
+    if (!attachment || av_dict_copy(tags, cover.metadata, 0) < 0) {
+        throw ToolError(kExitFailed, "out of memory");
+    }
+    attachment->codec_type = AVMEDIA_TYPE_ATTACHMENT;
+    attachment->codec_id = cover.codecpar->codec_id;
+    attachment->extradata =
+        static_cast<uint8_t *>(av_mallocz(size_t(picture.size) + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (attachment->extradata == nullptr) {
+        throw ToolError(kExitFailed, "out of memory");
+    }
+    memcpy(attachment->extradata, picture.data, size_t(picture.size));
+    attachment->extradata_size = picture.size;
+    const bool png = cover.codecpar->codec_id == AV_CODEC_ID_PNG;
+    if (png || cover.codecpar->codec_id == AV_CODEC_ID_MJPEG) {
+        av_dict_set(tags, "mimetype", png ? "image/png" : "image/jpeg", AV_DICT_DONT_OVERWRITE);
+        av_dict_set(tags, "filename", png ? "cover.png" : "cover.jpg", AV_DICT_DONT_OVERWRITE);
+    }
+    return attachment;
+}
+
+// A cover picture (an attached picture) in the output, where the container keeps it as one:
+// MP4 as its cover, Matroska as an attachment (which its demuxer gives as a cover again).
+// QuickTime, NUT and AVI in this FFmpeg would drop it or make it a video track of one frame.
+// True when the cover is to be copied as a stream (into MP4); false when it is written
+// as an attachment already, or left out (and named).
+bool CopiesCover(const AVStream &cover, const OutputChoice &choice, OutputFile *output) {
+    const std::string muxer = output->format().name;
+    if (muxer == "mp4") {
+        return true;
+    }
+    if (muxer == "matroska" && cover.attached_pic.size > 0) {
+        AVDictionary *tags = nullptr;
+        try {
+            const CodecParameters attachment = CoverAttachment(cover, &tags);
+            if (ContainerHolds(output->format(), *attachment, cover.time_base, tags)) {
+                AVStream *to = output->AddStream();
+                if (avcodec_parameters_copy(to->codecpar, attachment.get()) < 0) {
+                    throw ToolError(kExitFailed, "out of memory");
+                }
+                to->metadata = tags;
+                return false;
+            }
+        } catch (...) {
+            av_dict_free(&tags);
+            throw;
+        }
+        av_dict_free(&tags);
+    }
+    Note("the ." + choice.extension + " container cannot carry " + StreamName(cover) +
+         " as a cover picture in this FFmpeg: it is left out (use .mkv or .mp4)");
+    return false;
+}
+
 } // namespace
+
+std::string StreamName(const AVStream &stream) {
+    return std::string(KindName(stream.codecpar->codec_type)) + " stream " +
+           std::to_string(stream.index) + " (" + avcodec_get_name(stream.codecpar->codec_id) + ")";
+}
 
 StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodecContext &encoder,
                      const OutputChoice &choice, AudioChoice audio, OutputFile *output) {
@@ -171,6 +237,10 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
             continue;
         }
         if (TimecodeOfVideo(from, *input.streams[videoIndex])) {
+            continue;
+        }
+        if ((from.disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            !CopiesCover(from, choice, output)) {
             continue;
         }
         const bool isAudio = from.codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
@@ -201,6 +271,12 @@ StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodec
         to->time_base = from.time_base;
         CopyStreamProperties(from, to);
         map.outputOf[i] = to->index;
+        // One video is cleaned: another (a second angle, a preview) goes through as it is.
+        if (from.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(from.disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            Note(StreamName(from) + " is copied as it is, not cleaned: torvane cleans one " +
+                 "video stream, stream " + std::to_string(videoIndex));
+        }
     }
     av_dict_copy(&output->context()->metadata, input.metadata, 0);
     CopyChapters(input, choice, output->context());

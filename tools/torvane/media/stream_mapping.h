@@ -3,7 +3,11 @@
 // every other stream the container can hold copied packet for packet, audio it cannot hold
 // encoded again to a codec it takes (unless --audio says otherwise); with the file's
 // chapters and metadata, and each stream's metadata, disposition and side data (rotation).
-// What the output cannot carry is named once, here, before any work.
+// A cover picture stays a cover where the container keeps one (MP4's cover, a Matroska
+// attachment). One video stream is cleaned: cleaning another would take a decoder, filter
+// and encoder of its own, with thresholds for its own size and format, so any other video
+// stream is copied as it is, and named. What the output cannot carry is named once, here,
+// before any work.
 #include "audio_transcoder.h"
 #include "av_handles.h"
 #include "options/output_choice.h"
@@ -11,6 +15,7 @@
 #include "output_file.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace torvane::video_tool {
@@ -21,6 +26,9 @@ struct StreamMap {
     // per input stream: what encodes it again for its output stream, or nullptr to copy it
     std::vector<std::unique_ptr<AudioTranscoder>> transcoderOf;
 };
+
+// "audio stream 1 (aac)": a stream as the notes name it.
+std::string StreamName(const AVStream &stream);
 
 StreamMap MapStreams(const AVFormatContext &input, int videoIndex, const AVCodecContext &encoder,
                      const OutputChoice &choice, AudioChoice audio, OutputFile *output);

@@ -10,6 +10,7 @@
 #include "frame_times.h"
 #include "mask_output.h"
 #include "media/frame_converter.h"
+#include "media/hidden_start.h"
 #include "media/input_file.h"
 #include "media/output_file.h"
 #include "media/stream_mapping.h"
@@ -153,6 +154,7 @@ class Run {
     std::unique_ptr<OutputFile> output_;
     std::unique_ptr<VideoEncoder> encoder_;
     StreamMap map_;
+    std::optional<HiddenStart> hiddenStart_;
     std::unique_ptr<MaskOutput> mask_;
     FramePool maskFrames_;
     std::unique_ptr<StatsFile> stats_;
@@ -219,6 +221,7 @@ void Run::Prepare() {
     map_ = MapStreams(*input_->context(), input_->videoIndex(), *encoder_->context(), choice_,
                       options_.audio, output_.get());
     output_->Open();
+    hiddenStart_.emplace(*input_->context(), output_->format(), choice_.extension);
     if (!options_.maskPath.empty()) {
         mask_ = std::make_unique<MaskOutput>(options_.maskPath, video, source);
     }
@@ -324,7 +327,9 @@ void Run::PassOn(int from, AVPacket *packet) {
     const int to = map_.outputOf[from];
     AudioTranscoder *transcoder = map_.transcoderOf[from].get();
     if (transcoder == nullptr) {
-        output_->Write(packet, input_->context()->streams[from]->time_base, to);
+        if (hiddenStart_->Keep(*packet)) {
+            output_->Write(packet, input_->context()->streams[from]->time_base, to);
+        }
         return;
     }
     const AVRational timeBase = transcoder->encoder().time_base;

@@ -1252,6 +1252,24 @@ manifest_count() {
         jq -r --arg s "$1" --arg i "$2" 'select(.status == $s and .input == $i) | .input' | wc -l
 }
 
+# make_short_list: a long clip between two short ones, in $work/short-list.txt.
+make_short_list() {
+    make_clip "$work/in/long.mkv" -f lavfi -i "testsrc2=s=1280x720:r=25:d=6" -pix_fmt yuv422p10le -c:v ffv1 -threads 4 || return 1
+    printf '%s\n' "$work/in/a.mkv" "$work/in/long.mkv" "$work/in/c.mov" >"$work/short-list.txt"
+}
+
+# start_inside_long: a batch of the short list into a new $work/out, in the background
+# (its id in the caller's pid), returning once it is inside the long clip.
+start_inside_long() {
+    rm -rf "$work/out"
+    "$TORVANE" batch "$work/short-list.txt" "$work/out" --quiet </dev/null 2>/dev/null &
+    pid=$!
+    for _ in $(seq 200); do
+        [ -n "$(find "$work/out" -name '.long.mkv.torvane-*' -print -quit 2>/dev/null)" ] && break
+        sleep 0.05
+    done
+}
+
 # --- batch_shards: each shard takes the files whose place in the list is its index modulo
 # the count, by --shard or by Slurm's array variables; together they make every file once,
 # each as torvane alone makes it, beside the manifest of each task.
@@ -1320,13 +1338,24 @@ group_batch_resume() {
     # name | what changes before the rerun | status of a.mkv in the rerun
     while IFS='|' read -r -u 3 name change status; do
         row=$(trim "$name") change=$(trim "$change") status=$(trim "$status")
-        local options=(--stats)
+        local options=(--stats) made='["output","stats"]'
         case $change in
         options) options+=(--mode open) ;;
-        mask) options+=(--mask) ;;
+        mask) options+=(--mask) made='["mask","output","stats"]' ;;
         touched) touch -d '2001-02-03' "$work/in/a.mkv" ;;
         removed) rm -f "$work/out/a.mkv" ;;
         stats-removed) rm -f "$work/out/a.stats.jsonl" ;;
+        cut) truncate -s 1000 "$work/out/a.mkv" ;;
+        emptied) : >"$work/out/a.mkv" ;;
+        stats-cut) truncate -s 10 "$work/out/a.stats.jsonl" ;;
+        # A record as torvane wrote them before they held the files made.
+        old-record | old-record-cut)
+            # (sed, not jq: jq may round the nanoseconds of the time)
+            sed -E 's/"made":\{("[a-z]+":\{[^}]*\},?)*\},//' "$work/out/.a.mkv.record" >"$work/record" &&
+                mv "$work/record" "$work/out/.a.mkv.record"
+            ! grep -q '"made"' "$work/out/.a.mkv.record" || fail "the record kept its files made"
+            [ "$change" = old-record ] || truncate -s 1000 "$work/out/a.mkv"
+            ;;
         esac
         rm -f "$work/out/"manifest-*.jsonl
         tv batch "$work/list.txt" "$work/out" --quiet "${options[@]}" 2>/dev/null
@@ -1337,6 +1366,10 @@ group_batch_resume() {
             fail "a.mkv $got, not $status"
         elif [ "$change" = mask ] && [ ! -s "$work/out/a.mask.mkv" ]; then
             fail "no mask beside the output"
+        elif [ "$status" = done ] && [ "$change" != options ] && ! check_batch_output "$work/in/a.mkv" "$work/out/a.mkv"; then
+            :
+        elif [ "$(jq -c '.made | keys' "$work/out/.a.mkv.record" 2>/dev/null)" != "$made" ]; then
+            fail "the record holds $(jq -c '.made | keys' "$work/out/.a.mkv.record" 2>/dev/null) of the files made, not $made"
         else
             pass
         fi
@@ -1349,20 +1382,19 @@ with-mask     | mask          | done
 input-touched | touched       | done
 output-gone   | removed       | done
 stats-gone    | stats-removed | done
+output-cut    | cut           | done
+output-empty  | emptied       | done
+stats-cut     | stats-cut     | done
+old-record    | old-record    | skipped
+old-record-cut| old-record-cut| done
 EOF
-    # The long clip in the middle, the signal sent while the task is inside it.
-    make_clip "$work/in/long.mkv" -f lavfi -i "testsrc2=s=1280x720:r=25:d=6" -pix_fmt yuv422p10le -c:v ffv1 -threads 4 || return
-    printf '%s\n' "$work/in/a.mkv" "$work/in/long.mkv" "$work/in/c.mov" >"$work/short-list.txt"
+    # The signal sent while the task is inside the long clip.
+    make_short_list || return
     # name | signal | status of the task
     while IFS='|' read -r -u 3 name signal status; do
         row=$(trim "$name") signal=$(trim "$signal") status=$(trim "$status")
-        rm -rf "$work/out"
-        "$TORVANE" batch "$work/short-list.txt" "$work/out" --quiet </dev/null 2>/dev/null &
-        local pid=$!
-        for _ in $(seq 200); do
-            [ -n "$(find "$work/out" -name '.long.mkv.torvane-*' -print -quit 2>/dev/null)" ] && break
-            sleep 0.05
-        done
+        local pid
+        start_inside_long
         sleep 0.3
         kill "-$signal" "$pid"
         wait "$pid"
@@ -1434,6 +1466,41 @@ report-reason      | report-bad         | REASON
 report-made        | report-row         | done 10
 report-totals      | report-totals      | 6 files: 5 done, 0 skipped, 1 failed, 0 stopped, 0 unfinished
 EOF
+    # The report counts the list's files and reads every line: half a batch (one task of
+    # two run, on a list without a bad file) and a manifest with lines that do not read
+    # are not all well.
+    grep -v bad.mkv "$work/list.txt" >"$work/good-list.txt"
+    tv batch "$work/good-list.txt" "$work/half" --quiet --shard 0/2 2>/dev/null
+    printf '%s\n' "$work/in/a.mkv" >"$work/one-list.txt"
+    tv batch "$work/one-list.txt" "$work/lines" --quiet 2>/dev/null
+    printf 'junk\n{"input":"%s","outp' "$work/in/a.mkv" >>"$work/lines/manifest-0-of-1.jsonl"
+    local half lines
+    half=$("$TORVANE" batch --report "$work/half" 2>&1; echo "status $?")
+    lines=$("$TORVANE" batch --report "$work/lines" 2>&1; echo "status $?")
+    # A rerun's lines read even after a line cut off.
+    tv batch "$work/one-list.txt" "$work/lines" --quiet 2>/dev/null
+    local rerun
+    rerun=$("$TORVANE" batch --report "$work/lines" 2>&1; echo "status $?")
+    # name | report | one of its lines
+    while IFS='|' read -r -u 3 name which expected; do
+        row=$(trim "$name") which=$(trim "$which") expected=$(trim "$expected")
+        local got
+        case $which in
+        half) got=$half ;;
+        lines) got=$lines ;;
+        rerun) got=$rerun ;;
+        esac
+        if grep -qxF -- "$expected" <<<"$got"; then pass; else fail "no line \"$expected\" in: $got"; fi
+    done 3<<'EOF'
+half-status         | half  | status 1
+half-totals         | half  | 5 files: 3 done, 0 skipped, 0 failed, 0 stopped, 0 unfinished, 2 not started
+half-missing-shard  | half  | never ran: the task of manifest-1-of-2.jsonl
+lines-status        | lines | status 1
+lines-junk          | lines | unreadable: manifest-0-of-1.jsonl line 4
+lines-cut-off       | lines | unreadable: manifest-0-of-1.jsonl line 5
+lines-rerun-reads   | rerun | 1 files: 1 done, 0 skipped, 0 failed, 0 stopped, 0 unfinished
+lines-rerun-cut-off | rerun | unreadable: manifest-0-of-1.jsonl line 5
+EOF
     row=bar-on-terminal
     local shown
     shown=$(TERM=dumb timeout 60 script -qefc "$(printf '%q ' "$TORVANE" batch "$work/list.txt" "$work/tty-out")" /dev/null </dev/null)
@@ -1441,6 +1508,109 @@ EOF
     row=file-named-batch
     cp "$work/in/a.mkv" "$work/batch"
     if (cd "$work" && tv --quiet ./batch plain.mkv) && [ -s "$work/plain.mkv" ]; then pass; else fail "./batch not cleaned"; fi
+}
+
+# --- batch_outputs: every file a batch writes (outputs, masks, stats, records) is its own:
+# an input whose files another input's would overwrite fails, records fit the folder's name
+# limit however long the name, and two batches on one OUTDIR never make the same file both.
+group_batch_outputs() {
+    make_batch_inputs || return
+    # name | the inputs, in the list's order | options | the status of each in the run and the rerun
+    while IFS='|' read -r -u 3 name inputs options expected; do
+        row=$(trim "$name") expected=$(trim "$expected")
+        read -r -a inputs <<<"$inputs"
+        read -r -a options <<<"$options"
+        rm -rf "$work/out" "$work/named"
+        mkdir -p "$work/named"
+        local input list=() source="$work/in/a.mkv"
+        for input in "${inputs[@]}"; do
+            input=${input//LONG/$(printf 'x%.0s' $(seq 241))}
+            cp "$source" "$work/named/$input"
+            list+=("$work/named/$input")
+            source="$work/in/c.mov"
+        done
+        printf '%s\n' "${list[@]}" >"$work/named-list.txt"
+        local got="" run
+        for run in 1 2; do
+            rm -f "$work/out/"manifest-*.jsonl
+            tv batch "$work/named-list.txt" "$work/out" --quiet "${options[@]}" 2>/dev/null
+            got+="$run:"
+            for input in "${list[@]}"; do
+                got+=" $(jq -r --arg i "$input" 'select(.input == $i and .status != "started") | .status' "$work/out/"manifest-*.jsonl 2>/dev/null | paste -sd+)"
+            done
+            got+=" "
+        done
+        got=${got% }
+        local long wrong=""
+        long=$(find "$work/out" -name '*.record' -printf '%f\n' | awk 'length > 255')
+        # Each file made is what torvane alone makes of its input, mask and all.
+        local first=${got#1: } place=0 status
+        for status in ${first%% 2:*}; do
+            input=${list[$place]} place=$((place + 1))
+            [ "$status" = done ] || continue
+            local output="$work/out/$(basename "${input%.*}")"
+            tv --quiet "$input" "$work/single.mkv" --mask "$work/single-mask.mkv" 2>/dev/null
+            "$FRAME_CHECK" same "$work/single.mkv" "$output.mkv" >/dev/null 2>&1 || wrong+=" $output.mkv"
+            if [[ " ${options[*]} " = *" --mask "* ]]; then
+                "$FRAME_CHECK" same "$work/single-mask.mkv" "$output.mask.mkv" >/dev/null 2>&1 || wrong+=" $output.mask.mkv"
+            fi
+        done
+        if [ "$got" != "$expected" ]; then
+            fail "got \"$got\", not \"$expected\": $(jq -r 'select(.error != "") | .error' "$work/out/"manifest-*.jsonl 2>/dev/null | sort -u)"
+        elif [ -n "$long" ]; then
+            fail "a record's name is too long: $long"
+        elif [ -n "$wrong" ]; then
+            fail "not torvane's own:$wrong"
+        else
+            pass
+        fi
+        check_no_leftovers
+    done 3<<'EOF'
+mask-clash         | tape.mkv tape.mask.avi   | --mask | 1: done failed 2: skipped failed
+mask-clash-reverse | tape.mask.avi tape.mkv   | --mask | 1: done failed 2: skipped failed
+no-mask-no-clash   | tape.mkv tape.mask.avi   |        | 1: done done 2: skipped skipped
+long-name          | LONGxxxxxx.mkv           |        | 1: done 2: skipped
+long-names-alike   | LONGxxxxxx.mkv LONGxxxxxy.mkv |   | 1: done done 2: skipped skipped
+EOF
+    # Two batches on one OUTDIR and shard: the second, started while the first makes the long
+    # clip, skips it as held and makes what is left; the first then skips what the second
+    # made. A task killed inside a file holds it no longer.
+    make_short_list || return
+    # name | how the first batch ends | what else than done the batches say of long.mkv | done lines of each file
+    while IFS='|' read -r -u 3 name ending second expected; do
+        row=$(trim "$name") ending=$(trim "$ending") second=$(trim "$second") expected=$(trim "$expected")
+        local pid
+        start_inside_long
+        if [ "$ending" = killed ]; then
+            kill -KILL "$pid"
+            wait "$pid"
+            # Old enough to be taken for abandoned (see the leftovers group).
+            find "$work/out" -name '.long.mkv.torvane-*' -exec touch -d '-2 minutes' {} +
+        fi
+        tv batch "$work/short-list.txt" "$work/out" --quiet 2>"$work/second-err"
+        local status=$?
+        [ "$ending" = killed ] || wait "$pid"
+        local said got="" input
+        said=$(jq -r --arg i "$work/in/long.mkv" 'select(.input == $i and .status != "started" and .status != "done") | .status' \
+            "$work/out/manifest-0-of-1.jsonl" 2>/dev/null | paste -sd+)
+        for input in a.mkv long.mkv c.mov; do
+            got+="$(manifest_count done "$work/in/$input") "
+        done
+        got=${got% }
+        if [ "$got" != "$expected" ]; then
+            fail "made $got times, not $expected: $(cat "$work/out/manifest-0-of-1.jsonl")"
+        elif [ "$status" != 0 ] || [ "$said" != "$second" ]; then
+            fail "the second batch: status $status, long.mkv \"$said\" (not \"$second\")"
+        elif [ "$second" = held ] && ! grep -q '^torvane batch: \[2/3\] held .*long.mkv: another task is making it$' "$work/second-err"; then
+            fail "the held file not told: $(cat "$work/second-err")"
+        else
+            check_batch_output "$work/in/long.mkv" "$work/out/long.mkv" && pass
+        fi
+        check_no_leftovers
+    done 3<<'EOF'
+two-batches-one-shard | finishes | held | 1 1 1
+holder-killed         | killed   |      | 1 1 1
+EOF
 }
 
 if ! declare -F "group_$group" >/dev/null; then

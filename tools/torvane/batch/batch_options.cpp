@@ -22,14 +22,15 @@ const char kDescription[] =
     "files) into OUTDIR, under each input's path relative to the list's folder (for a file\n"
     "of paths, the folder all its paths share), with the extension of --format (default\n"
     "mkv). Each file is cleaned as torvane cleans one, with the options given; --mask and\n"
-    "--stats write each file's mask and stats beside its output. A file whose output and\n"
-    "record say it was made from this input (size, time, first and last MiB) with these\n"
-    "options is skipped, so a batch stopped at any moment finishes when run again. One JSON\n"
-    "line per file goes to the task's manifest in OUTDIR; --report OUTDIR makes a table of\n"
-    "them. A line per file finished goes to standard error (with a bar over the files on a\n"
-    "terminal). A file that fails is told and the others go on; the exit status is 0 when\n"
-    "none failed and 1 when any did. Under Slurm, --threads is by default\n"
-    "SLURM_CPUS_PER_TASK.\n";
+    "--stats write each file's mask and stats beside its output. A file whose record says\n"
+    "it was made from this input (size, time, first and last MiB) with these options, and\n"
+    "whose output, mask and stats are still as made, is skipped, so a batch stopped at any\n"
+    "moment finishes when run again; a file another task is making is skipped as held. One\n"
+    "JSON line per file goes to the task's manifest in OUTDIR; --report OUTDIR makes a table\n"
+    "of them, with the files of the list no task started. A line per file finished goes to\n"
+    "standard error (with a bar over the files on a terminal). A file that fails is told and\n"
+    "the others go on; the exit status is 0 when none failed and 1 when any did. Under\n"
+    "Slurm, --threads is by default SLURM_CPUS_PER_TASK.\n";
 
 // SLURM_CPUS_PER_TASK, when Slurm gives it: the cores the task was given.
 int SlurmCpusPerTask() {

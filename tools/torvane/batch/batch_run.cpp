@@ -3,6 +3,7 @@
 #include "batch_list.h"
 #include "input_record.h"
 #include "manifest.h"
+#include "output_lock.h"
 #include "run/exit_status.h"
 #include "run/messages.h"
 #include "run/progress.h"
@@ -12,7 +13,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace torvane::video_tool::batch {
@@ -21,40 +24,65 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Exists(const std::string &path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error);
+// Every file the batch writes for one input: the output, the mask and stats when asked
+// for, and the record.
+struct FilePaths {
+    MadeFiles made;
+    std::string record;
+};
+
+FilePaths PathsFor(const BatchOptions &options, const BatchFile &file) {
+    FilePaths paths;
+    paths.made.output = OutputPathFor(options.outDir, file.relative, options.extension);
+    if (options.mask) {
+        paths.made.mask = BesideOutput(paths.made.output, "mask", options.extension);
+    }
+    if (options.stats) {
+        paths.made.stats = BesideOutput(paths.made.output, "stats", "jsonl");
+    }
+    paths.record = RecordPathFor(paths.made.output);
+    return paths;
+}
+
+std::vector<std::string> Written(const FilePaths &paths) {
+    std::vector<std::string> written{paths.made.output, paths.record};
+    for (const std::string *path : {&paths.made.mask, &paths.made.stats}) {
+        if (!path->empty()) {
+            written.push_back(*path);
+        }
+    }
+    return written;
 }
 
 class Task {
   public:
     Task(const BatchOptions &options, Manifest *manifest)
-        : options_(options), manifest_(manifest) {}
+        : options_(options), manifest_(manifest), locks_(options.outDir) {}
 
-    // Cleans one file unless its output is already made from it; returns its manifest line.
+    // Cleans one file unless its output is already made from it, or another task is making
+    // it; returns its manifest line.
     ManifestLine Clean(const BatchFile &file);
 
   private:
-    ManifestLine Made(ManifestLine line, const std::string &record, const ToolOptions &job);
+    ManifestLine Made(ManifestLine line, const std::string &record, const ToolOptions &job,
+                      const MadeFiles &made);
 
     const BatchOptions &options_;
     Manifest *manifest_;
+    OutputLocks locks_;
 };
 
 ManifestLine Task::Clean(const BatchFile &file) {
+    const FilePaths paths = PathsFor(options_, file);
     ManifestLine line;
     line.input = file.input;
-    line.output = OutputPathFor(options_.outDir, file.relative, options_.extension);
+    line.output = paths.made.output;
     ToolOptions job = options_.file;
     job.input = line.input;
     job.output = line.output;
     job.quiet = true; // the batch's own bar runs over the files
-    if (options_.mask) {
-        job.maskPath = BesideOutput(line.output, "mask", options_.extension);
-    }
-    if (options_.stats) {
-        job.statsPath = BesideOutput(line.output, "stats", "jsonl");
-    }
+    job.maskPath = paths.made.mask;
+    job.statsPath = paths.made.stats;
     std::string record;
     try {
         record = MakeRecord(file.input, job, options_.mask, options_.stats);
@@ -64,15 +92,38 @@ ManifestLine Task::Clean(const BatchFile &file) {
         line.error = error.what();
         return line;
     }
-    if (Exists(line.output) && (job.maskPath.empty() || Exists(job.maskPath)) &&
-        (job.statsPath.empty() || Exists(job.statsPath)) && ReadRecord(line.output) == record) {
-        line.status = "skipped";
+    // Held from before the record is read until the record is written, so that no two tasks
+    // both find the output unmade.
+    if (!locks_.Hold(line.output)) {
+        line.status = "held";
+        line.error = "another task is making it";
         return line;
     }
-    return Made(line, record, job);
+    switch (MatchRecord(record, paths.made)) {
+    case RecordMatch::Proven:
+        line.status = "skipped";
+        break;
+    case RecordMatch::Unproven:
+        // Made before records held the files made: the record is completed.
+        try {
+            WriteRecord(record, paths.made);
+            line.status = "skipped";
+        } catch (const ToolError &error) {
+            line.status = "failed";
+            line.exitCode = error.exitCode();
+            line.error = error.what();
+        }
+        break;
+    case RecordMatch::None:
+        line = Made(line, record, job, paths.made);
+        break;
+    }
+    locks_.Release();
+    return line;
 }
 
-ManifestLine Task::Made(ManifestLine line, const std::string &record, const ToolOptions &job) {
+ManifestLine Task::Made(ManifestLine line, const std::string &record, const ToolOptions &job,
+                        const MadeFiles &made) {
     line.status = "started";
     manifest_->Append(line);
     const auto start = std::chrono::steady_clock::now();
@@ -84,7 +135,7 @@ ManifestLine Task::Made(ManifestLine line, const std::string &record, const Tool
         fs::create_directories(fs::path(line.output).parent_path(), ignored);
         RunSummary summary;
         Transcode(job, &summary);
-        WriteRecord(line.output, record);
+        WriteRecord(record, made);
         line.status = "done";
         line.frames = summary.frames;
         line.replacedShare = summary.samplesFiltered > 0
@@ -104,7 +155,7 @@ ManifestLine Task::Made(ManifestLine line, const std::string &record, const Tool
 }
 
 void Tell(const ManifestLine &line, size_t place, size_t count, bool quiet) {
-    if (quiet && line.status != "failed") {
+    if (quiet && line.status != "failed" && line.status != "held") {
         return;
     }
     ClearProgressLine();
@@ -131,22 +182,43 @@ int RunBatch(const BatchOptions &options) {
         if (error || !fs::is_directory(options.outDir)) {
             throw ToolError(kExitUnwritableOutput, "cannot make the folder " + options.outDir);
         }
-        // A file whose output an earlier file of the list has is not taken: over the whole
+        // A file that would write a file an earlier file of the list writes (an output, a
+        // mask, stats or a record), or one of the batch's own, is not taken: over the whole
         // list, so every task sees the same.
+        std::set<std::string> written{LockFilePath(options.outDir)};
+        for (int index = 0; index < options.shard.count; ++index) {
+            written.insert(
+                (fs::path(options.outDir) / ManifestName(index, options.shard.count)).string());
+        }
         std::vector<BatchFile> taken;
-        std::set<std::string> outputs;
-        std::set<size_t> clashing;
+        std::map<size_t, std::string> clashing; // the place in taken, the file written twice
         for (size_t place = 0; place < files.size(); ++place) {
-            const std::string output =
-                OutputPathFor(options.outDir, files[place].relative, options.extension);
-            if (!outputs.insert(output).second && options.shard.Takes(place)) {
-                clashing.insert(taken.size());
+            const std::vector<std::string> paths = Written(PathsFor(options, files[place]));
+            std::string clash;
+            for (const std::string &path : paths) {
+                if (written.count(path) != 0) {
+                    clash = path;
+                    break;
+                }
+            }
+            if (clash.empty()) {
+                written.insert(paths.begin(), paths.end());
             }
             if (options.shard.Takes(place)) {
+                if (!clash.empty()) {
+                    clashing[taken.size()] = clash;
+                }
                 taken.push_back(files[place]);
             }
         }
         Manifest manifest(options.outDir, options.shard.index, options.shard.count);
+        RunLine run;
+        run.listFiles = int64_t(files.size());
+        run.shardIndex = options.shard.index;
+        run.shardCount = options.shard.count;
+        run.shardFiles = int64_t(taken.size());
+        run.startedAt = int64_t(std::time(nullptr));
+        manifest.Append(run);
         Task task(options, &manifest);
         Progress bar(int64_t(taken.size()), !options.file.quiet, "files");
         bool anyFailed = false;
@@ -154,12 +226,13 @@ int RunBatch(const BatchOptions &options) {
             ManifestLine line;
             const std::string output =
                 OutputPathFor(options.outDir, taken[i].relative, options.extension);
-            if (clashing.count(i) != 0) {
+            const auto clash = clashing.find(i);
+            if (clash != clashing.end()) {
                 line.input = taken[i].input;
                 line.output = output;
                 line.status = "failed";
                 line.exitCode = kExitUnwritableOutput;
-                line.error = "another input of the list has the same output " + output;
+                line.error = "another input of the list writes " + clash->second + " too";
             } else {
                 line = task.Clean(taken[i]);
             }

@@ -20,6 +20,10 @@ class ReadExtent {
     bool EndedEarly(const AVFormatContext &input, const AVStream &video, double *readSeconds,
                     double *statedSeconds) const;
 
+    // The furthest time the packets read reach, in AV_TIME_BASE units; AV_NOPTS_VALUE when
+    // none had a time stamp.
+    int64_t FurthestEnd() const { return furthestEnd_; }
+
   private:
     int64_t furthestEnd_ = AV_NOPTS_VALUE; // in AV_TIME_BASE units
 };

@@ -2,10 +2,10 @@
 
 #include "abandoned_temporaries.h"
 #include "exit_status.h"
+#include "name_limit.h"
 #include "tool_error.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -15,27 +15,6 @@
 #include <vector>
 
 namespace torvane::video_tool {
-
-namespace {
-
-size_t NameLimit(const std::string &folder) {
-    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? size_t(limit) : size_t(NAME_MAX);
-}
-
-// The start of name in at most room bytes, not cutting a UTF-8 character in two.
-std::string Shortened(const std::string &name, size_t room) {
-    if (name.size() <= room) {
-        return name;
-    }
-    size_t end = room;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return name.substr(0, end);
-}
-
-} // namespace
 
 TempOutput::TempOutput(const std::string &given) : place_(FindOutputPlace(given)) {
     struct stat info;

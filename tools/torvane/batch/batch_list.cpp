@@ -3,6 +3,7 @@
 #include "folder_walk.h"
 #include "run/exit_status.h"
 #include "run/messages.h"
+#include "run/stop_signals.h"
 #include "run/tool_error.h"
 
 #include <algorithm>
@@ -73,6 +74,7 @@ std::vector<BatchFile> ReadPaths(const std::string &list) {
     std::map<std::string, std::pair<size_t, std::string>> lineOf; // of each file taken, its line
     size_t number = 0;
     for (std::string line; std::getline(in, line);) {
+        ThrowIfStopped();
         ++number;
         if (number == 1 && line.rfind("\xef\xbb\xbf", 0) == 0) {
             line.erase(0, 3); // the byte order mark some editors write

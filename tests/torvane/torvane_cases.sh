@@ -1385,7 +1385,7 @@ EOF2
         fi
     done 3<<'EOF2'
 empty-folder   | nothing | 4 | no video file in the folder @ (is the archive's disk mounted?)
-only-hidden    | hidden  | 4 | no video file in the folder @ (1 hidden names skipped: --hidden takes them)
+only-hidden    | hidden  | 4 | no video file in the folder @ (hidden names skipped: 1; --hidden takes them)
 EOF2
 }
 

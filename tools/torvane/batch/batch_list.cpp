@@ -84,9 +84,10 @@ std::vector<BatchFile> ReadPaths(const std::string &list) {
         }
         std::string problem;
         if (!IsTextLine(line, &problem)) {
-            throw ToolError(kExitBadOptions, "LIST " + list + " is not a text file of paths (line " +
-                                                 std::to_string(number) + " holds " + problem +
-                                                 "): give a text file of paths, one a line, or a folder");
+            throw ToolError(kExitBadOptions,
+                            "LIST " + list + " is not a text file of paths (line " +
+                                std::to_string(number) + " holds " + problem +
+                                "): give a text file of paths, one a line, or a folder");
         }
         if (line.empty()) {
             continue;
@@ -96,8 +97,8 @@ std::vector<BatchFile> ReadPaths(const std::string &list) {
         const auto first = lineOf.emplace(FileKey(full), std::make_pair(number, line));
         if (!first.second) {
             Note("taken once: line " + std::to_string(number) + " of " + list + " (" + line +
-                 ") is the same file as line " + std::to_string(first.first->second.first) +
-                 " (" + first.first->second.second + ")");
+                 ") is the same file as line " + std::to_string(first.first->second.first) + " (" +
+                 first.first->second.second + ")");
             continue;
         }
         given.push_back(path.string());

@@ -20,11 +20,12 @@ namespace {
 
 // The extensions a folder's walk takes as video files.
 const std::set<std::string> kVideoExtensions{
-    "3gp", "asf", "avi", "dv",  "f4v", "flv", "m2t", "m2ts", "m2v", "m4v", "mkv", "mov",
-    "mp4", "mpeg", "mpg", "mts", "mxf", "nut", "ogv", "ts",  "vob", "webm", "wmv", "y4m"};
+    "3gp", "asf",  "avi", "dv",  "f4v", "flv", "m2t", "m2ts", "m2v", "m4v",  "mkv", "mov",
+    "mp4", "mpeg", "mpg", "mts", "mxf", "nut", "ogv", "ts",   "vob", "webm", "wmv", "y4m"};
 
 bool EndsWith(const std::string &text, const std::string &end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // A task's manifest (manifest-I-of-N.jsonl): the folder holding it is a batch's OUTDIR.
@@ -134,8 +135,8 @@ void FolderWalk::Enter(const fs::path &relative, bool throughLink) {
     const std::vector<Entry> entries = ReadFolder(relative);
     for (const Entry &entry : entries) {
         if (IsManifestName(entry.name)) {
-            Note("not walked: " + folder.string() + " holds a batch's manifests (" +
-                 entry.name + "), so is taken for a batch's output folder");
+            Note("not walked: " + folder.string() + " holds a batch's manifests (" + entry.name +
+                 "), so is taken for a batch's output folder");
             return;
         }
     }
@@ -188,14 +189,14 @@ std::vector<BatchFile> FolderWalk::Files() {
     std::sort(files.begin(), files.end(),
               [](const BatchFile &a, const BatchFile &b) { return a.relative < b.relative; });
     if (outputsSkipped_ > 0) {
-        Note("not taken: " + std::to_string(outputsSkipped_) +
-             " files under " + root_.string() + " with a batch's record beside them (its outputs)");
+        Note("not taken: " + std::to_string(outputsSkipped_) + " files under " + root_.string() +
+             " with a batch's record beside them (its outputs)");
     }
     if (files.empty()) {
         std::string text = "no video file in the folder " + root_.string();
         if (hiddenSkipped_ > 0) {
-            text += " (" + std::to_string(hiddenSkipped_) +
-                    " hidden names skipped: --hidden takes them)";
+            text += " (hidden names skipped: " + std::to_string(hiddenSkipped_) +
+                    "; --hidden takes them)";
         } else {
             text += " (is the archive's disk mounted?)";
         }

@@ -49,9 +49,9 @@ bool ShardFromSlurm(Shard *shard, std::string *problem) {
     if (read) {
         max = min + (count - 1) * step;
     }
-    const bool even = read && (maxText == nullptr || (ReadCount(maxText, &max) &&
-                                                      max >= min && (max - min) % step == 0 &&
-                                                      (max - min) / step + 1 == count));
+    const bool even = read && (maxText == nullptr ||
+                               (ReadCount(maxText, &max) && max >= min && (max - min) % step == 0 &&
+                                (max - min) / step + 1 == count));
     if (!even || task < min || task > max || (task - min) % step != 0) {
         *problem = "the job array's ids (SLURM_ARRAY_TASK_ID, _MIN, _MAX, _STEP and _COUNT) do "
                    "not run evenly from MIN to MAX by STEP: submit the array as FIRST-LAST or "

@@ -1304,6 +1304,8 @@ group_batch_walk() {
             ln -s ../../other "$src/d/linked" && ln -s . "$work/other/self" ;;
         same-file) ln -s a.mkv "$src/soft.mkv" && ln "$src/a.mkv" "$src/hard.mkv" ;;
         old-batch) mkdir -p "$src/old" && tv batch "$src/d" "$src/old" --quiet --mask 2>/dev/null ;;
+        old-records) mkdir -p "$src/old" && tv batch "$src/d" "$src/old" --quiet --mask 2>/dev/null &&
+            rm "$src/old/"manifest-*.jsonl ;;
         hidden) mkdir -p "$src/.Trashes" && cp "$work/clips/a.mkv" "$src/.Trashes/t.mkv" &&
             printf 'resource fork' >"$src/._a.mkv" ;;
         esac
@@ -1339,6 +1341,7 @@ two-links     | two-links    |           | 0 | ./a.mkv ./d/b.mkv                
 link-outside  | link-outside |           | 0 | ./a.mkv ./d/b.mkv ./d/linked/c.mkv            | not followed: @/d/linked/self leads to a folder walked already
 same-file     | same-file    |           | 0 | ./a.mkv ./d/b.mkv                             | taken once: @/soft.mkv is the same file as @/a.mkv
 other-batch   | old-batch    |           | 0 | ./a.mkv ./d/b.mkv                             | not walked: @/old holds a batch's manifests
+outputs-kept  | old-records  |           | 0 | ./a.mkv ./d/b.mkv                             | not taken: 2 files under @ with a batch's record beside them
 hidden-skip   | hidden       |           | 0 | ./a.mkv ./d/b.mkv                             |
 hidden-asked  | hidden       | --hidden  | 1 | ./.Trashes/t.mkv ./a.mkv ./d/b.mkv            | cannot read @/._a.mkv
 EOF2
@@ -1359,6 +1362,7 @@ EOF2
     done
     kill -TERM "$pid" 2>/dev/null
     timeout 30 tail --pid="$pid" -f /dev/null
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" # a walk deaf to the signal
     wait "$pid"
     local status=$?
     if [ "$walking" != yes ]; then

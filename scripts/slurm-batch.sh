@@ -13,7 +13,8 @@ Writes OUTDIR/slurm/torvane-batch-TIME.sh, which runs
 in every task of a job array of N tasks, submits it with sbatch, and prints the job id.
 Each task takes its share of LIST by the array's variables and cleans its files with
 C threads; a task run again, or the array submitted again, skips what is already made.
-LIST and OUTDIR must lie on a file system every node sees. Each task's log goes to
+LIST and OUTDIR must lie on a file system every node sees; relative lines of LIST are
+taken from LIST's own folder, wherever a task starts. Each task's log goes to
 OUTDIR/slurm/JOB_TASK.log; `torvane batch --report OUTDIR` tells the state of the batch.
 
 Options:

@@ -1320,6 +1320,221 @@ EOF
     fi
 }
 
+# made_list OUTDIR: the outputs and masks made under OUTDIR (not hidden files), in order.
+made_list() { (cd "$1" 2>/dev/null && find . -name '*.mkv' ! -name '.*' | sort | paste -sd' '); }
+
+# --- batch_walk: a folder given as LIST is walked once over each real folder and file,
+# whatever links lie in it; OUTDIR, other batches' outputs and hidden names are not taken;
+# the walk stops on a signal; an empty folder is told.
+group_batch_walk() {
+    unset SLURM_ARRAY_TASK_ID SLURM_ARRAY_TASK_MIN SLURM_ARRAY_TASK_MAX SLURM_ARRAY_TASK_STEP \
+        SLURM_ARRAY_TASK_COUNT SLURM_CPUS_PER_TASK
+    mkdir -p "$work/clips"
+    make_clip "$work/clips/a.mkv" -f lavfi -i "$(streaky)" -c:v ffv1 &&
+        make_clip "$work/clips/b.mkv" -f lavfi -i "$(streaky 48x32)" -c:v ffv1 || return
+    # name | how the folder is laid out | options | status | outputs made (under OUT) | what
+    # stderr says (@ is the folder walked)
+    while IFS='|' read -r -u 3 name layout options expected made said; do
+        row=$(trim "$name") layout=$(trim "$layout") options=$(trim "$options")
+        expected=$(trim "$expected") made=$(trim "$made") said=$(trim "$said")
+        local src="$work/src" out="$work/out"
+        rm -rf "$src" "$out" "$work/other"
+        mkdir -p "$src/d"
+        cp "$work/clips/a.mkv" "$src/a.mkv"
+        cp "$work/clips/b.mkv" "$src/d/b.mkv"
+        case $layout in
+        out-inside) out="$src/clean" ;;
+        link-back) ln -s .. "$src/d/up" ;;
+        two-links) ln -s .. "$src/d/up" && ln -s ../d "$src/d/again" ;;
+        link-outside) mkdir -p "$work/other" && cp "$work/clips/b.mkv" "$work/other/c.mkv" &&
+            ln -s ../../other "$src/d/linked" && ln -s . "$work/other/self" ;;
+        same-file) ln -s a.mkv "$src/soft.mkv" && ln "$src/a.mkv" "$src/hard.mkv" ;;
+        old-batch) mkdir -p "$src/old" && tv batch "$src/d" "$src/old" --quiet --mask 2>/dev/null ;;
+        old-records) mkdir -p "$src/old" && tv batch "$src/d" "$src/old" --quiet --mask 2>/dev/null &&
+            rm "$src/old/"manifest-*.jsonl ;;
+        hidden) mkdir -p "$src/.Trashes" && cp "$work/clips/a.mkv" "$src/.Trashes/t.mkv" &&
+            printf 'resource fork' >"$src/._a.mkv" ;;
+        esac
+        local status err rerun=""
+        # shellcheck disable=SC2086
+        tv batch "$src" "$out" $options 2>"$work/err"
+        status=$?
+        if [ "$layout" = out-inside ]; then
+            # The run again must take its own outputs for none of its inputs.
+            # shellcheck disable=SC2086
+            tv batch "$src" "$out" $options 2>"$work/err"
+            status=$?
+            rerun=$(cat "$out/"manifest-*.jsonl | jq -r 'select(.status and .status != "started") | .status' | sort | uniq -c | paste -sd' ' | tr -s ' ')
+        fi
+        err=$(cat "$work/err")
+        local got
+        got=$(made_list "$out")
+        if [ "$status" != "$expected" ]; then
+            fail "status $status, not $expected: $err"
+        elif [ "$got" != "$made" ]; then
+            fail "made \"$got\", not \"$made\""
+        elif [ -n "$said" ] && ! grep -qF -- "${said//@/$src}" <<<"$err"; then
+            fail "stderr does not say \"$said\": $err"
+        elif [ -n "$rerun" ] && [ "$rerun" != " 2 done 2 skipped" ]; then
+            fail "the manifests say$rerun"
+        else
+            pass
+        fi
+    done 3<<'EOF2'
+out-inside    | out-inside   | --mask    | 0 | ./a.mask.mkv ./a.mkv ./d/b.mask.mkv ./d/b.mkv | not walked: @/clean is the batch's OUTDIR
+link-back     | link-back    |           | 0 | ./a.mkv ./d/b.mkv                             | not followed: @/d/up leads to a folder walked already
+two-links     | two-links    |           | 0 | ./a.mkv ./d/b.mkv                             | not followed: @/d/again leads to a folder walked already
+link-outside  | link-outside |           | 0 | ./a.mkv ./d/b.mkv ./d/linked/c.mkv            | not followed: @/d/linked/self leads to a folder walked already
+same-file     | same-file    |           | 0 | ./a.mkv ./d/b.mkv                             | taken once: @/soft.mkv is the same file as @/a.mkv
+other-batch   | old-batch    |           | 0 | ./a.mkv ./d/b.mkv                             | not walked: @/old holds a batch's manifests
+outputs-kept  | old-records  |           | 0 | ./a.mkv ./d/b.mkv                             | not taken: 2 files under @ with a batch's record beside them
+hidden-skip   | hidden       |           | 0 | ./a.mkv ./d/b.mkv                             |
+hidden-asked  | hidden       | --hidden  | 1 | ./.Trashes/t.mkv ./a.mkv ./d/b.mkv            | cannot read @/._a.mkv
+EOF2
+    # A walk too long to wait for is stopped by the first signal, before any work.
+    row=stopped-in-walk
+    rm -rf "$work/wide" "$work/out"
+    local i
+    for i in {0..299}; do mkdir -p "$work/wide/$i/"{0..199} || return; done
+    cp "$work/clips/a.mkv" "$work/wide/299/"
+    "$TORVANE" batch "$work/wide" "$work/out" --quiet </dev/null 2>"$work/err" &
+    local pid=$! walking=no
+    for _ in $(seq 500); do
+        if ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF -- "-> $work/wide/"; then
+            walking=yes
+            break
+        fi
+        sleep 0.01
+    done
+    kill -TERM "$pid" 2>/dev/null
+    timeout 30 tail --pid="$pid" -f /dev/null
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" # a walk deaf to the signal
+    wait "$pid"
+    local status=$?
+    if [ "$walking" != yes ]; then
+        fail "never seen inside the walk (status $status)"
+    elif [ "$status" != 143 ] || [ -e "$work/out" ]; then
+        fail "status $status, OUTDIR $(ls -d "$work/out" 2>/dev/null || echo 'not made'): $(cat "$work/err")"
+    else
+        pass
+    fi
+    rm -rf "$work/wide"
+    # name | what the folder holds | status | what stderr says
+    while IFS='|' read -r -u 3 name holds status said; do
+        row=$(trim "$name") holds=$(trim "$holds") status=$(trim "$status") said=$(trim "$said")
+        rm -rf "$work/empty" "$work/out"
+        mkdir -p "$work/empty/sub"
+        [ "$holds" = hidden ] && cp "$work/clips/a.mkv" "$work/empty/._a.mkv"
+        local err
+        err=$(tv batch "$work/empty" "$work/out" 2>&1)
+        local got=$?
+        if [ "$got" != "$status" ] || ! grep -qF -- "${said//@/$work/empty}" <<<"$err"; then
+            fail "status $got: $err"
+        else
+            pass
+        fi
+    done 3<<'EOF2'
+empty-folder   | nothing | 4 | no video file in the folder @ (is the archive's disk mounted?)
+only-hidden    | hidden  | 4 | no video file in the folder @ (hidden names skipped: 1; --hidden takes them)
+EOF2
+}
+
+# --- batch_list: LIST as a file of paths must be text; its relative lines are taken from its
+# own folder wherever the batch runs; a file listed twice is taken once; an empty list is
+# told; a job array's tasks take their places whatever the array's step.
+group_batch_list() {
+    make_batch_inputs || return
+    unset SLURM_ARRAY_TASK_MAX SLURM_ARRAY_TASK_STEP
+    mkdir -p "$work/elsewhere/deep" "$work/lists"
+    printf '%s\n' "$work/in/a.mkv" "$work/in/c.mov" "$work/in/a.mkv" "$work/in/./sub dir/../a.mkv" "$work/in/c.mov" >"$work/twice.txt"
+    : >"$work/empty.txt"
+    printf '\n\n' >"$work/blank.txt"
+    head -c 4000 "$work/in/a.mkv" >"$work/tape"
+    # Relative lines, from the list's own folder, one of them up and over.
+    printf '%s\n' "../in/a.mkv" "../in/sub dir/d.mkv" >"$work/lists/relative.txt"
+    # name | LIST | status | outputs made | what stderr says (@ is the work folder) | lines of stderr at most
+    while IFS='|' read -r -u 3 name list status made said most; do
+        row=$(trim "$name") list=$(trim "$list") status=$(trim "$status") made=$(trim "$made")
+        said=$(trim "$said") most=$(trim "$most")
+        rm -rf "$work/out"
+        local err got
+        err=$(cd "$work/elsewhere/deep" && tv batch "${list//@/$work}" "$work/out" 2>&1)
+        got=$?
+        if [ "$got" != "$status" ]; then
+            fail "status $got, not $status: $(head -c 600 <<<"$err")"
+        elif [ "$(made_list "$work/out")" != "$made" ]; then
+            fail "made \"$(made_list "$work/out")\", not \"$made\""
+        elif ! grep -qF -- "${said//@/$work}" <<<"$err"; then
+            fail "stderr does not say \"${said//@/$work}\": $(head -c 600 <<<"$err")"
+        elif [ "$(wc -l <<<"$err")" -gt "$most" ]; then
+            fail "$(wc -l <<<"$err") lines on stderr: $(head -c 600 <<<"$err")"
+        elif [ -n "$made" ] && [ "$(cat "$work/out/"manifest-*.jsonl | jq -r 'select(.status) | .status' | grep -vc '^started$')" != "$(find "$work/out" -name '*.mkv' ! -name '.*' | wc -l)" ]; then
+            fail "manifest: $(cat "$work/out/"manifest-*.jsonl)"
+        else
+            pass
+        fi
+    done 3<<'EOF2'
+video-as-list  | @/in/a.mkv             | 2 |                               | LIST @/in/a.mkv is a video file, not a list of paths | 1
+binary-as-list | @/tape                 | 2 |                               | LIST @/tape is not a text file of paths (line 1 holds byte | 1
+empty-list     | @/empty.txt            | 4 |                               | the list @/empty.txt names no file | 1
+blank-list     | @/blank.txt            | 4 |                               | the list @/blank.txt names no file | 1
+listed-twice   | @/twice.txt            | 0 | ./a.mkv ./c.mkv               | taken once: line 4 of @/twice.txt (@/in/./sub dir/../a.mkv) is the same file as line 1 (@/in/a.mkv) | 6
+relative-lines | @/lists/relative.txt   | 0 | ./a.mkv ./sub dir/d.mkv       | done @/lists/../in/sub dir/d.mkv | 2
+relative-list  | ../../lists/relative.txt | 0 | ./a.mkv ./sub dir/d.mkv       | done ../../lists/../in/a.mkv | 2
+EOF2
+    # The job script of slurm-batch.sh, started in another folder (as a node's job may be),
+    # finds the list's relative lines. The stand-in sbatch runs the script it is given there.
+    row=slurm-script-elsewhere
+    rm -rf "$work/out"
+    local scripts
+    scripts=$(cd "$(dirname "$0")/../../scripts" && pwd)
+    printf '#!/bin/sh\nfor script; do :; done\ncd "%s" && bash "$script" >/dev/null 2>&1\necho 4711\n' \
+        "$work/elsewhere/deep" >"$work/sbatch"
+    chmod +x "$work/sbatch"
+    (cd "$work/lists" && TORVANE="$TORVANE" SBATCH="$work/sbatch" timeout 120 \
+        bash "$scripts/slurm-batch.sh" relative.txt "$work/out" --tasks 1 --quiet >/dev/null)
+    if [ "$(made_list "$work/out")" = "./a.mkv ./sub dir/d.mkv" ]; then pass; else fail "made \"$(made_list "$work/out")\": $(cat "$work/out/slurm/"*.log 2>/dev/null)"; fi
+    # name | the array's ids | MIN MAX STEP COUNT | whether its tasks run or are refused
+    local inputs
+    mapfile -t inputs <"$work/list.txt"
+    while IFS='|' read -r -u 3 name ids shape runs; do
+        row=$(trim "$name") runs=$(trim "$runs")
+        local min max step count
+        read -r min max step count <<<"$shape"
+        rm -rf "$work/out"
+        local id wrong=""
+        for id in $ids; do
+            local got
+            SLURM_ARRAY_TASK_ID=$id SLURM_ARRAY_TASK_MIN=$min SLURM_ARRAY_TASK_MAX=$max \
+                SLURM_ARRAY_TASK_STEP=$step SLURM_ARRAY_TASK_COUNT=$count \
+                tv batch "$work/list.txt" "$work/out" --quiet 2>"$work/err"
+            got=$?
+            # 1: a task whose share holds the bad file.
+            if [ "$runs" = refused ] && [ "$got" != 2 ]; then
+                wrong+=" task $id: status $got, not refused;"
+            elif [ "$runs" = run ] && [ "$got" != 0 ] && [ "$got" != 1 ]; then
+                wrong+=" task $id: status $got ($(cat "$work/err"));"
+            fi
+        done
+        if [ "$runs" = refused ]; then
+            [ -z "$(ls "$work/out" 2>/dev/null)" ] || wrong+=" made: $(ls "$work/out");"
+            grep -qF "do not run evenly from MIN to MAX by STEP" "$work/err" || wrong+=" said: $(cat "$work/err");"
+        else
+            local place
+            for place in "${!inputs[@]}"; do
+                local input=${inputs[$place]} expected="manifest-$((place % count))-of-$count.jsonl"
+                grep -qF "\"input\":\"$input\"" "$work/out/$expected" 2>/dev/null || wrong+=" ${input##*/} not in $expected;"
+                [ "$(manifest_count started "$input")" = 1 ] || wrong+=" ${input##*/} started $(manifest_count started "$input") times;"
+            done
+        fi
+        if [ -z "$wrong" ]; then pass; else fail "$wrong"; fi
+    done 3<<'EOF2'
+array-step   | 0 2 4 6 | 0 6 2 4 | run
+array-offset | 3 6 9   | 3 9 3 3 | run
+array-gaps   | 0 1 5   | 0 5 1 3 | refused
+EOF2
+}
+
 # --- batch_resume: a rerun skips what is made from the same input with the same options and
 # makes again what is not; a task stopped or killed inside a file leaves no partial file, and
 # a rerun finishes the rest without making anything twice.

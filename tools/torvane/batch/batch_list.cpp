@@ -1,13 +1,16 @@
 #include "batch_list.h"
 
+#include "folder_walk.h"
 #include "run/exit_status.h"
+#include "run/messages.h"
+#include "run/stop_signals.h"
 #include "run/tool_error.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <map>
 
 namespace torvane::video_tool::batch {
 
@@ -15,39 +18,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The extensions a folder's walk takes as video files.
-const std::set<std::string> kVideoExtensions{
-    "3gp", "asf", "avi", "dv",  "f4v", "flv", "m2t", "m2ts", "m2v", "m4v", "mkv", "mov",
-    "mp4", "mpeg", "mpg", "mts", "mxf", "nut", "ogv", "ts",  "vob", "webm", "wmv", "y4m"};
-
-bool IsVideoFile(const fs::path &path) {
-    std::string extension = path.extension().string();
-    if (extension.empty()) {
-        return false;
-    }
-    extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return kVideoExtensions.count(extension) != 0;
-}
-
-std::vector<BatchFile> WalkFolder(const fs::path &folder) {
-    std::vector<BatchFile> files;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(folder, fs::directory_options::follow_directory_symlink,
-                                          error);
-    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        if (walk->is_regular_file(error) && IsVideoFile(walk->path())) {
-            files.push_back({walk->path().string(), walk->path().lexically_relative(folder)});
+// The list's line, or why it is no line of a text file of paths (a control byte: binary).
+bool IsTextLine(const std::string &line, std::string *problem) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7f) {
+            char text[64];
+            std::snprintf(text, sizeof text, "byte 0x%02x at column %zu", unsigned(c), i + 1);
+            *problem = text;
+            return false;
         }
     }
-    if (error) {
-        throw ToolError(kExitUnreadableInput,
-                        "cannot walk the folder " + folder.string() + ": " + error.message());
-    }
-    std::sort(files.begin(), files.end(),
-              [](const BatchFile &a, const BatchFile &b) { return a.relative < b.relative; });
-    return files;
+    return true;
 }
 
 // The folder that holds every one of the paths.
@@ -65,30 +47,70 @@ fs::path SharedFolder(const std::vector<fs::path> &paths) {
     return shared;
 }
 
+// What a line names, known by the file it leads to (by its absolute path when there is none
+// yet), so that two spellings of one file are one.
+std::string FileKey(const fs::path &absolute) {
+    FileIdentity identity;
+    if (IdentifyFile(absolute, &identity)) {
+        return "file " + std::to_string(identity.device) + ":" + std::to_string(identity.inode);
+    }
+    return "path " + absolute.string();
+}
+
 std::vector<BatchFile> ReadPaths(const std::string &list) {
-    std::ifstream in(list);
+    if (IsVideoFile(list)) {
+        throw ToolError(kExitBadOptions, "LIST " + list +
+                                             " is a video file, not a list of paths: give a text "
+                                             "file of paths, one a line, or a folder");
+    }
+    std::ifstream in(list, std::ios::binary);
     if (!in) {
         throw ToolError(kExitUnreadableInput, "cannot read the list " + list);
     }
+    // Relative lines are taken from the list's own folder, wherever the batch runs.
+    const fs::path listFolder = fs::path(list).parent_path();
     std::vector<std::string> given;
     std::vector<fs::path> absolute;
+    std::map<std::string, std::pair<size_t, std::string>> lineOf; // of each file taken, its line
+    size_t number = 0;
     for (std::string line; std::getline(in, line);) {
+        ThrowIfStopped();
+        ++number;
+        if (number == 1 && line.rfind("\xef\xbb\xbf", 0) == 0) {
+            line.erase(0, 3); // the byte order mark some editors write
+        }
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
+        std::string problem;
+        if (!IsTextLine(line, &problem)) {
+            throw ToolError(kExitBadOptions,
+                            "LIST " + list + " is not a text file of paths (line " +
+                                std::to_string(number) + " holds " + problem +
+                                "): give a text file of paths, one a line, or a folder");
         }
         if (line.empty()) {
             continue;
         }
-        given.push_back(line);
-        absolute.push_back(fs::absolute(line).lexically_normal());
+        const fs::path path = fs::path(line).is_absolute() ? fs::path(line) : listFolder / line;
+        const fs::path full = fs::absolute(path).lexically_normal();
+        const auto first = lineOf.emplace(FileKey(full), std::make_pair(number, line));
+        if (!first.second) {
+            Note("taken once: line " + std::to_string(number) + " of " + list + " (" + line +
+                 ") is the same file as line " + std::to_string(first.first->second.first) + " (" +
+                 first.first->second.second + ")");
+            continue;
+        }
+        given.push_back(path.string());
+        absolute.push_back(full);
     }
     if (in.bad()) {
         throw ToolError(kExitUnreadableInput, "cannot read the list " + list);
     }
-    std::vector<BatchFile> files;
     if (given.empty()) {
-        return files;
+        throw ToolError(kExitNoVideo, "the list " + list + " names no file");
     }
+    std::vector<BatchFile> files;
     const fs::path shared = SharedFolder(absolute);
     for (size_t i = 0; i < given.size(); ++i) {
         files.push_back({given[i], absolute[i].lexically_relative(shared).string()});
@@ -98,10 +120,10 @@ std::vector<BatchFile> ReadPaths(const std::string &list) {
 
 } // namespace
 
-std::vector<BatchFile> ReadBatchList(const std::string &list) {
+std::vector<BatchFile> ReadBatchList(const std::string &list, const ListOptions &options) {
     std::error_code error;
     if (fs::is_directory(list, error)) {
-        return WalkFolder(list);
+        return WalkFolder(list, options);
     }
     return ReadPaths(list);
 }

@@ -18,19 +18,27 @@ const char kUsage[] = "usage: torvane batch LIST OUTDIR [options]\n"
                       "       torvane batch --report OUTDIR";
 
 const char kDescription[] =
-    "Cleans every video of LIST (a file of paths, one a line, or a folder walked for video\n"
-    "files) into OUTDIR, under each input's path relative to the list's folder (for a file\n"
-    "of paths, the folder all its paths share), with the extension of --format (default\n"
-    "mkv). Each file is cleaned as torvane cleans one, with the options given; --mask and\n"
-    "--stats write each file's mask and stats beside its output. A file whose record says\n"
-    "it was made from this input (size, time, first and last MiB) with these options, and\n"
-    "whose output, mask and stats are still as made, is skipped, so a batch stopped at any\n"
-    "moment finishes when run again; a file another task is making is skipped as held. One\n"
-    "JSON line per file goes to the task's manifest in OUTDIR; --report OUTDIR makes a table\n"
-    "of them, with the files of the list no task started. A line per file finished goes to\n"
-    "standard error (with a bar over the files on a terminal). A file that fails is told and\n"
-    "the others go on; the exit status is 0 when none failed and 1 when any did. Under\n"
-    "Slurm, --threads is by default SLURM_CPUS_PER_TASK.\n";
+    "Cleans every video of LIST into OUTDIR. LIST is a text file of paths, one a line, a\n"
+    "relative one taken from the list file's own folder (wherever the batch runs), or a\n"
+    "folder walked for video files: each real folder once, links that lead back not\n"
+    "followed, hidden names (.NAME) skipped unless --hidden, and OUTDIR and any batch's\n"
+    "output folder (known by its manifests and records) left out. A file listed or reached\n"
+    "twice is taken once, with a note. Each output goes under the input's path relative to\n"
+    "the list's folder (for a file of paths, the folder all its paths share), with the\n"
+    "extension of --format (default mkv). Each file is cleaned as torvane cleans one, with\n"
+    "the options given; --mask and --stats write each file's mask and stats beside its\n"
+    "output. A file whose record says it was made from this input (size, time, first and\n"
+    "last MiB) with these options, and whose output, mask and stats are still as made, is\n"
+    "skipped, so a batch stopped at any moment finishes when run again; a file another task\n"
+    "is making is skipped as held. One JSON line per file goes to the task's manifest in\n"
+    "OUTDIR; --report OUTDIR makes a table of them, with the files of the list no task\n"
+    "started. A line per file finished goes to standard error (with a bar over the files on\n"
+    "a terminal). A file that fails is told and the others go on; the exit status is 0 when\n"
+    "none failed and 1 when any did, 2 when LIST is a media or binary file (refused before\n"
+    "any work), and 4 when LIST names no file at all (an empty list, or an empty folder:\n"
+    "most likely an archive's disk not mounted). Under Slurm, the task's shard is its place\n"
+    "in the job array (FIRST-LAST or FIRST-LAST:STEP), and --threads is by default\n"
+    "SLURM_CPUS_PER_TASK.\n";
 
 // SLURM_CPUS_PER_TASK, when Slurm gives it: the cores the task was given.
 int SlurmCpusPerTask() {
@@ -68,6 +76,9 @@ int ParseBatchOptions(int argc, char **argv, BatchOptions *options) {
                  "also write each file's mask video beside its output (NAME.mask.EXT)");
     app.add_flag("--stats", parsed.stats,
                  "also write each file's stats beside its output (NAME.stats.jsonl)");
+    app.add_flag("--hidden", parsed.hidden,
+                 "also take hidden names (.NAME, such as .Trashes/ or ._NAME) in a\n"
+                 "folder's walk");
     app.final_callback([&] {
         settle();
         if (!parsed.reportDir.empty() && (!parsed.list.empty() || !parsed.outDir.empty())) {

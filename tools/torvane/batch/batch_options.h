@@ -15,6 +15,7 @@ struct BatchOptions {
     Shard shard;
     bool mask = false;  // each file's mask beside its output
     bool stats = false; // each file's stats beside its output
+    bool hidden = false; // a walk takes hidden names (.NAME) too
     std::string extension = "mkv"; // the outputs' (--format, else mkv)
     ToolOptions file;   // input, output, mask and stats empty: set per file
 };

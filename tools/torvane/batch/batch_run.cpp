@@ -176,7 +176,8 @@ void Tell(const ManifestLine &line, size_t place, size_t count, bool quiet) {
 
 int RunBatch(const BatchOptions &options) {
     try {
-        const std::vector<BatchFile> files = ReadBatchList(options.list);
+        const std::vector<BatchFile> files =
+            ReadBatchList(options.list, {options.outDir, options.hidden});
         std::error_code error;
         fs::create_directories(options.outDir, error);
         if (error || !fs::is_directory(options.outDir)) {

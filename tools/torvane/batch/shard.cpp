@@ -35,16 +35,30 @@ bool ShardFromSlurm(Shard *shard, std::string *problem) {
         *shard = Shard();
         return true;
     }
-    uint64_t task = 0, count = 0, min = 0;
+    // The ids run from MIN to MAX by STEP (1 when Slurm gives none, MAX from the count when
+    // it gives none): the task's place is its id's among them. Every task sees the same
+    // variables, so an array whose ids are not so (a list such as 0,1,5) is refused by all.
+    uint64_t task = 0, count = 0, min = 0, step = 1, max = 0;
     const char *minText = std::getenv("SLURM_ARRAY_TASK_MIN");
-    if (!ReadCount(id, &task) || !ReadCount(std::getenv("SLURM_ARRAY_TASK_COUNT"), &count) ||
-        count == 0 || (minText != nullptr && !ReadCount(minText, &min)) || task < min ||
-        task - min >= count) {
-        *problem = "SLURM_ARRAY_TASK_ID, SLURM_ARRAY_TASK_MIN and SLURM_ARRAY_TASK_COUNT make "
-                   "no task of the array (the array's ids must run from its min without gaps)";
+    const char *maxText = std::getenv("SLURM_ARRAY_TASK_MAX");
+    const char *stepText = std::getenv("SLURM_ARRAY_TASK_STEP");
+    const bool read = ReadCount(id, &task) &&
+                      ReadCount(std::getenv("SLURM_ARRAY_TASK_COUNT"), &count) && count > 0 &&
+                      (minText == nullptr || ReadCount(minText, &min)) &&
+                      (stepText == nullptr || ReadCount(stepText, &step)) && step > 0;
+    if (read) {
+        max = min + (count - 1) * step;
+    }
+    const bool even = read && (maxText == nullptr ||
+                               (ReadCount(maxText, &max) && max >= min && (max - min) % step == 0 &&
+                                (max - min) / step + 1 == count));
+    if (!even || task < min || task > max || (task - min) % step != 0) {
+        *problem = "the job array's ids (SLURM_ARRAY_TASK_ID, _MIN, _MAX, _STEP and _COUNT) do "
+                   "not run evenly from MIN to MAX by STEP: submit the array as FIRST-LAST or "
+                   "FIRST-LAST:STEP (no task takes any file)";
         return false;
     }
-    shard->index = int(task - min);
+    shard->index = int((task - min) / step);
     shard->count = int(count);
     return true;
 }

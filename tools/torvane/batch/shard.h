@@ -16,9 +16,10 @@ struct Shard {
 // Reads "I/N" with 0 <= I < N; false on anything else.
 bool ParseShard(const std::string &text, Shard *shard);
 
-// The shard of a task of a Slurm job array (SLURM_ARRAY_TASK_ID less SLURM_ARRAY_TASK_MIN,
-// of SLURM_ARRAY_TASK_COUNT), or the whole list outside one. False, with *problem set, when
-// the variables are there but do not make a shard.
+// The shard of a task of a Slurm job array (its id's place among the ids from
+// SLURM_ARRAY_TASK_MIN to SLURM_ARRAY_TASK_MAX by SLURM_ARRAY_TASK_STEP, of
+// SLURM_ARRAY_TASK_COUNT), or the whole list outside one. False, with *problem set, when the
+// variables are there but do not make a shard (ids not evenly spaced, as in "0,1,5").
 bool ShardFromSlurm(Shard *shard, std::string *problem);
 
 } // namespace torvane::video_tool::batch

@@ -19,10 +19,14 @@ namespace {
 
 using StatusList = std::vector<std::pair<int, std::string>>;
 
-StatusList TableList() {
+// The table; in a build without the module back end, without its status (a user of that
+// build never meets it, so the help leaves it out).
+StatusList TableList(bool moduleBackend = TORVANE_MODULE_BACKEND != 0) {
     StatusList list;
     for (const ExitStatus &status : kExitStatuses) {
-        list.emplace_back(status.code, status.meaning);
+        if (status.code != kExitModuleBackend || moduleBackend) {
+            list.emplace_back(status.code, status.meaning);
+        }
     }
     return list;
 }
@@ -84,7 +88,7 @@ TEST(ExitStatus, HelpListsTheTable) {
 }
 
 TEST(ExitStatus, UserGuideListsTheTable) {
-    EXPECT_EQ(ListAfter(GuideText(), "### Progress, messages and exit status"), TableList())
+    EXPECT_EQ(ListAfter(GuideText(), "### Progress, messages and exit status"), TableList(true))
         << "in " << TORVANE_USER_GUIDE;
 }
 
@@ -116,6 +120,26 @@ TEST(DefaultThresholds, HelpGivesThemForEachChannelAndInTheFooter) {
                   std::to_string(c.threshold);
     }
     EXPECT_NE(text.find(footer), std::string::npos) << "no \"" << footer << "\" in\n" << text;
+}
+
+// The help is also the installed manual page: it names the batch subcommand, no path of
+// the source tree, and the module back end only where the build has it.
+TEST(Help, SaysWhatThisBuildHasAndNothingOfTheSourceTree) {
+    const std::string text = HelpText();
+    EXPECT_NE(text.find("\n       torvane batch LIST OUTDIR [options]"), std::string::npos)
+        << "the usage does not name torvane batch:\n"
+        << text;
+    for (const char *treePath : {"scripts/", "build/", "docs/", "tools/"}) {
+        EXPECT_EQ(text.find(treePath), std::string::npos) << "names " << treePath << ":\n"
+                                                          << text;
+    }
+    const bool moduleBackend = TORVANE_MODULE_BACKEND != 0;
+    for (const char *moduleWord : {"--engine", "--host", "frame_host", "Wine", "module back end"}) {
+        EXPECT_EQ(text.find(moduleWord) != std::string::npos, moduleBackend)
+            << moduleWord << (moduleBackend ? " missing from" : " in") << " the help of a build "
+            << (moduleBackend ? "with" : "without") << " the module back end:\n"
+            << text;
+    }
 }
 
 // The guide's row of the options table that starts with `options`, its defaults cell.

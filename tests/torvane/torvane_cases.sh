@@ -385,20 +385,20 @@ EOF
 # wrong command line (status 2) is told one way, wherever it is found: "torvane: what is
 # wrong", then "Try torvane --help.", and nothing else.
 check_refusal() {
-    local got=$1 status=$2 message=$3 messages=$4
+    local got=$1 status=$2 message=$3 messages=$4 tool=${5:-torvane}
     if [ "$got" != "$status" ]; then
         fail "status $got, not $status: $messages"
     elif ! grep -qF -- "$message" <<<"$messages"; then
         fail "no \"$message\" in: $messages"
-    elif [ "$status" = 2 ] && { [[ $messages != "torvane: "* ]] ||
-        [ "$(tail -n +2 <<<"$messages")" != "Try torvane --help." ]; }; then
+    elif [ "$status" = 2 ] && { [[ $messages != "$tool: "* ]] ||
+        [ "$(tail -n +2 <<<"$messages")" != "Try $tool --help." ]; }; then
         fail "not told as a wrong command line: $messages"
     elif [ -n "$(find "$work" -maxdepth 2 -name 'x-out*' -print -quit)" ]; then
         fail "an output was written"
     else
         pass
     fi
-    find "$work" -maxdepth 2 -name 'x-out*' -delete
+    find "$work" -maxdepth 2 -name 'x-out*' -prune -exec rm -rf -- {} +
     check_no_leftovers
 }
 
@@ -413,16 +413,19 @@ group_refused() {
         -c:v ffv1 -c:a flac || return
     echo "not a video" >"$work/text.mkv"
     mkdir -p "$work/folder.mkv"
+    printf '%s\n' "$work/good.mkv" >"$work/list.txt"
 
-    # name | status | message | arguments (@ marks the work folder)
+    # name | status | message | arguments (@ marks the work folder; "batch ..." runs
+    # torvane batch, which tells its refusals as "torvane batch")
     while IFS='|' read -r -u 3 name status message arguments; do
         row=$(trim "$name")
         status=$(trim "$status") message=$(trim "$message")
         arguments=${arguments//@/$work}
-        local messages
+        local messages tool=torvane
+        [[ $(trim "$arguments") != "batch "* ]] || tool="torvane batch"
         # shellcheck disable=SC2086
         messages=$(tv $arguments 2>&1 >/dev/null)
-        check_refusal $? "$status" "$message" "$messages"
+        check_refusal $? "$status" "$message" "$messages" "$tool"
     done 3<<'EOF'
 unknown-extension | 6 | cannot tell the output format   | @/good.mkv @/x-out.xyz
 odd-size-h264     | 6 | must be a multiple of 2          | @/odd.mkv @/x-out.mp4
@@ -447,6 +450,10 @@ module-repair     | 2 | open band only                   | @/bgra.mkv @/x-out.mk
 module-luma       | 2 | module back end filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
 temporal-open     | 2 | --temporal on is for --mode repair | @/good.mkv @/x-out.mkv --mode open --temporal on
 temporal-module   | 2 | --temporal on is for the native engine | @/bgra.mkv @/x-out.mkv --engine module --temporal on
+repair-thresholds | 2 | --luma and --chroma: the thresholds are for --mode open and closed | @/good.mkv @/x-out.mkv --mode repair --luma 200 --chroma 200
+repair-red        | 2 | --red: the thresholds are for --mode open and closed | @/bgra.mkv @/x-out.mkv --mode repair --red 3
+repair-after-open | 2 | --cb: the thresholds are for --mode open and closed | @/good.mkv @/x-out.mkv --mode open --cb 9 --mode repair
+batch-repair-luma | 2 | --luma: the thresholds are for --mode open and closed | batch @/list.txt @/x-out-batch --mode repair --luma 200
 one-path          | 2 | OUT                              | @/good.mkv
 mask-is-output    | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/x-out.mkv
 mask-dot-output   | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/./x-out.mkv

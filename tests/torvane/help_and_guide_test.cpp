@@ -1,6 +1,7 @@
 // What torvane's --help and the user guide say of its exit statuses and default thresholds
 // must be what the code defines once: kExitStatuses, torvane/default_thresholds.h and the
 // YUV defaults beside torvane's options.
+#include "options/build_features.h"
 #include "options/tool_options.h"
 #include "run/exit_status.h"
 #include "torvane/default_thresholds.h"
@@ -19,9 +20,9 @@ namespace {
 
 using StatusList = std::vector<std::pair<int, std::string>>;
 
-// The table; in a build without the module back end, without its status (a user of that
-// build never meets it, so the help leaves it out).
-StatusList TableList(bool moduleBackend = TORVANE_MODULE_BACKEND != 0) {
+// The table; in a torvane without the module back end, without its status (a user of that
+// torvane never meets it, so its help leaves it out).
+StatusList TableList(bool moduleBackend = kHasModuleBackend) {
     StatusList list;
     for (const ExitStatus &status : kExitStatuses) {
         if (status.code != kExitModuleBackend || moduleBackend) {
@@ -123,7 +124,8 @@ TEST(DefaultThresholds, HelpGivesThemForEachChannelAndInTheFooter) {
 }
 
 // The help is also the installed manual page: it names the batch subcommand, no path of
-// the source tree, and the module back end only where the build has it.
+// the source tree, and the module back end only where the program has it (here it has;
+// torvane_cases.sh's native_engine_only group checks the package's program).
 TEST(Help, SaysWhatThisBuildHasAndNothingOfTheSourceTree) {
     const std::string text = HelpText();
     EXPECT_NE(text.find("\n       torvane batch LIST OUTDIR [options]"), std::string::npos)
@@ -133,7 +135,7 @@ TEST(Help, SaysWhatThisBuildHasAndNothingOfTheSourceTree) {
         EXPECT_EQ(text.find(treePath), std::string::npos) << "names " << treePath << ":\n"
                                                           << text;
     }
-    const bool moduleBackend = TORVANE_MODULE_BACKEND != 0;
+    const bool moduleBackend = kHasModuleBackend;
     for (const char *moduleWord : {"--engine", "--host", "frame_host", "Wine", "module back end"}) {
         EXPECT_EQ(text.find(moduleWord) != std::string::npos, moduleBackend)
             << moduleWord << (moduleBackend ? " missing from" : " in") << " the help of a build "

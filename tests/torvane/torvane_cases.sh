@@ -464,6 +464,44 @@ stats-is-input    | 6 | the output is the input          | @/good.mkv @/x-out.mk
 EOF
 }
 
+# --- native_engine_only: the Debian package's torvane (NATIVE_ENGINE_ONLY), which has no
+# module back end: its help (the package's manual page) and its batch's name none, it
+# refuses --engine module as an option it lacks, and it cleans a file.
+group_native_engine_only() {
+    : "${NATIVE_ENGINE_ONLY:?}"
+    make_clip "$work/good.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 || return
+    local module_words=("--engine" "--host" "frame_host" "Wine" "module back end")
+
+    # name | status | what standard output and error must hold | arguments (@: the work folder)
+    while IFS='|' read -r -u 3 name status holds arguments; do
+        row=$(trim "$name")
+        status=$(trim "$status") holds=$(trim "$holds")
+        arguments=${arguments//@/$work}
+        local shown got=0 word named=""
+        # shellcheck disable=SC2086
+        shown=$(timeout 120 "$NATIVE_ENGINE_ONLY" $arguments 2>&1 </dev/null) || got=$?
+        if [ "$row" != engine-module ]; then
+            for word in "${module_words[@]}"; do
+                ! grep -qF -- "$word" <<<"$shown" || named+=" \"$word\""
+            done
+        fi
+        if [ "$got" != "$status" ]; then
+            fail "status $got, not $status: $shown"
+        elif ! grep -qF -- "$holds" <<<"$shown"; then
+            fail "no \"$holds\" in: $shown"
+        elif [ -n "$named" ]; then
+            fail "names$named:"$'\n'"$shown"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+help          | 0 | torvane batch LIST OUTDIR [options] | --help
+batch-help    | 0 | usage: torvane batch LIST OUTDIR     | batch --help
+engine-module | 2 | --engine                            | @/good.mkv @/x-out.mkv --engine module
+cleans        | 0 |                                     | --quiet @/good.mkv @/x-out.mkv
+EOF
+}
+
 # What LD_PRELOAD takes for torvane_failing_call: the sanitizers' runtime, when torvane has
 # one, must stay the first library loaded.
 failing_call_preload() {

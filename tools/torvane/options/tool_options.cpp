@@ -1,5 +1,6 @@
 #include "tool_options.h"
 
+#include "build_features.h"
 #include "command_line/option_values.h"
 #include "command_line/tool_command_line.h"
 #include "output_choice.h"
@@ -18,11 +19,6 @@ namespace torvane::video_tool {
 using namespace torvane::command_line;
 
 namespace {
-
-// Whether this build runs the module under Wine (--engine module): the CMake option
-// TORVANE_MODULE_BACKEND. A build without it (the Debian package's) has the native engine only,
-// and its help says nothing of the other.
-constexpr bool kHasModuleBackend = TORVANE_MODULE_BACKEND != 0;
 
 const char kUsage[] = "usage: torvane IN OUT [options]\n"
                       "       torvane batch LIST OUTDIR [options]   (every video of a list: see\n"

@@ -3,7 +3,9 @@
 # torvane, the frei0r plug-in, the Kdenlive and Shotcut effects and, where libobs was found,
 # the OBS Studio filter module (component obs_filter), with Debian's copyright
 # and changelog files. It leaves out the component module_backend (frame_host.exe and the
-# module for --engine module): the package holds the native parts only. A sanitizer build
+# module for --engine module): the package holds the native parts only. So its torvane is
+# the one without --engine module (component torvane_native_engine_only), not the build
+# tree's (component torvane_with_module_backend). A sanitizer build
 # makes no package: its programs are not for users.
 if(VT_WINDOWS OR VT_SANITIZE)
     return()
@@ -45,8 +47,8 @@ add_custom_command(OUTPUT ${vt_package_doc}/changelog.gz
     COMMAND gzip -9 -n -c ${vt_package_doc}/changelog > ${vt_package_doc}/changelog.gz
     DEPENDS ${vt_package_doc}/changelog)
 
-# The manual page: torvane --help as it is, kept verbatim in troff (no-fill), so that it
-# never says other than the program.
+# The manual page: the package's torvane's --help as it is, kept verbatim in troff
+# (no-fill), so that it never says other than the program.
 file(CONFIGURE OUTPUT ${vt_package_doc}/man-page.sh @ONLY CONTENT [=[
 # man-page.sh TORVANE OUT.gz VERSION: torvane's manual page, gzipped, from its --help.
 set -e
@@ -62,9 +64,9 @@ gzip -9 -n -c "$2.troff" >"$2"
 rm -f "$2.help" "$2.troff"
 ]=])
 add_custom_command(OUTPUT ${vt_package_doc}/torvane.1.gz
-    COMMAND sh ${vt_package_doc}/man-page.sh $<TARGET_FILE:torvane> ${vt_package_doc}/torvane.1.gz
-        ${VT_PACKAGE_VERSION}
-    DEPENDS torvane ${vt_package_doc}/man-page.sh)
+    COMMAND sh ${vt_package_doc}/man-page.sh $<TARGET_FILE:torvane_native_engine_only_program>
+        ${vt_package_doc}/torvane.1.gz ${VT_PACKAGE_VERSION}
+    DEPENDS torvane_native_engine_only_program ${vt_package_doc}/man-page.sh)
 add_custom_target(vt_package_doc ALL
     DEPENDS ${vt_package_doc}/changelog.gz ${vt_package_doc}/torvane.1.gz)
 
@@ -106,9 +108,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Every install component but the module back end, in one package.
+# Every install component but the module back end and the torvane that runs it, in one package.
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
-list(REMOVE_ITEM CPACK_COMPONENTS_ALL module_backend)
+list(REMOVE_ITEM CPACK_COMPONENTS_ALL module_backend torvane_with_module_backend)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 

@@ -19,10 +19,12 @@ std::string DefaultValueText(int threshold) {
     return std::to_string(tenThousandths / 10000) + "." + decimals;
 }
 
+// A host shows every parameter whatever the mode, so the explanation says when it counts.
 std::string ThresholdExplanation(const char *channel, int defaultThreshold) {
     return std::string(channel) +
-           " threshold as a fraction of 255: threshold = round(value x 255), clamped to 0..1 "
-           "(default " +
+           " threshold, for the \"open\" and \"closed\" modes only (\"repair\", the default, "
+           "uses no threshold and leaves it unused), as a fraction of 255: threshold = "
+           "round(value x 255), clamped to 0..1 (default " +
            std::to_string(defaultThreshold) + "/255 = " + DefaultValueText(defaultThreshold) + ").";
 }
 

@@ -27,6 +27,19 @@ void AddThreshold(obs_properties_t *properties, const char *key, const char *lab
     obs_properties_add_int_slider(properties, key, obs_module_text(label), 0, 255, 1);
 }
 
+constexpr const char *kThresholdKeys[] = {keys::kLuma, keys::kChroma, keys::kRed, keys::kGreen,
+                                          keys::kBlue};
+
+// When the mode changes (and when the sheet is first shown): the thresholds are used by the
+// open and closed bands only, so in the repair mode their sliders are greyed.
+bool GreyUnusedThresholds(obs_properties_t *properties, obs_property_t *, obs_data_t *settings) {
+    const bool used = ReadSettings(settings).mode != Mode::Repair;
+    for (const char *key : kThresholdKeys) {
+        obs_property_set_enabled(obs_properties_get(properties, key), used);
+    }
+    return true;
+}
+
 } // namespace
 
 void SetDefaults(obs_data_t *data) {
@@ -63,6 +76,7 @@ obs_properties_t *MakeProperties() {
     obs_property_list_add_string(mode, obs_module_text("Mode.Repair"), "repair");
     obs_property_list_add_string(mode, obs_module_text("Mode.Open"), "open");
     obs_property_list_add_string(mode, obs_module_text("Mode.Closed"), "closed");
+    obs_property_set_modified_callback(mode, GreyUnusedThresholds);
     AddThreshold(properties, keys::kLuma, "Luma");
     AddThreshold(properties, keys::kChroma, "Chroma");
     AddThreshold(properties, keys::kRed, "Red");

@@ -35,6 +35,7 @@ constexpr const char *kShowChanges = "show_changes";
 void SetDefaults(obs_data_t *data);
 // Values out of range are clamped; unknown mode or field names keep the defaults.
 FilterSettings ReadSettings(obs_data_t *data);
+// The sheet: the threshold sliders are greyed while the mode is repair.
 obs_properties_t *MakeProperties();
 
 // Whether a frame of this height is filtered field by field.

@@ -19,8 +19,9 @@ Options:
                        wide (default: 180x90+170+10 on a 720x480 frame, scaled with the
                        frame size)
   --before-caption T   the left caption (default "before: one-row streaks and line noise")
-  --after-caption T    the right caption (default "after: through the module, default
-                       thresholds")
+  --after-caption T    the right caption: say what made AFTER_CLIP, such as "after:
+                       torvane --mode open" (default "after: " and AFTER_CLIP's file
+                       name, as this script cannot know what made it)
   -h, --help           show this text
 
 Needs ffmpeg, ffprobe and the DejaVu Sans font (fonts-dejavu-core).
@@ -35,14 +36,14 @@ die() {
 frame=45
 detail=""
 before_caption="before: one-row streaks and line noise"
-after_caption="after: through the module, default thresholds"
+after_caption="" after_caption_given=no
 positional=()
 while [ $# -gt 0 ]; do
     case $1 in
     --frame) [ $# -ge 2 ] || die "--frame needs a number"; frame=$2; shift 2 ;;
     --detail) [ $# -ge 2 ] || die "--detail needs WxH+X+Y"; detail=$2; shift 2 ;;
     --before-caption) [ $# -ge 2 ] || die "--before-caption needs a text"; before_caption=$2; shift 2 ;;
-    --after-caption) [ $# -ge 2 ] || die "--after-caption needs a text"; after_caption=$2; shift 2 ;;
+    --after-caption) [ $# -ge 2 ] || die "--after-caption needs a text"; after_caption=$2; after_caption_given=yes; shift 2 ;;
     -h | --help) usage; exit 0 ;;
     --) shift; positional+=("$@"); break ;;
     -*) die "unknown option $1 (try --help)" ;;
@@ -65,6 +66,7 @@ for clip in "${positional[@]:0:2}"; do
     clips+=("$(realpath -- "$clip")")
 done
 output=${positional[2]}
+[ $after_caption_given = yes ] || after_caption="after: $(basename -- "${positional[1]}")"
 [ ! -d "$output" ] || die "output $output is a folder"
 out_dir=$(dirname -- "$output")
 [ -d "$out_dir" ] && [ -w "$out_dir" ] || die "cannot write into folder $out_dir"

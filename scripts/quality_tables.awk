@@ -1,4 +1,4 @@
-#!/usr/bin/awk -f
+#!/usr/bin/awk -Wexec
 # The quality benchmark's tables and targets, in Markdown, from the results of
 # scripts/quality.sh: one line per content, seed, damage kind and filter, tab-separated:
 #   content seed kind id psnr ssim damaged repaired% r1-7 r8-15 r16-31 r32-63 r64+ moved8%
@@ -9,6 +9,23 @@
 # pictures, cuts and fades, where the temporal repair is judged against the spatial repair).
 # Figures of several seeds are averaged per content first; means over contents are plain
 # means of the per-content figures (dB for PSNR).
+#
+# Run as a program (the line above: -Wexec, the last option of mawk and of gawk, so that
+# --help reaches this program and not awk), it answers -h and --help with its usage.
+
+function usage() {
+    print "usage: quality_tables.awk [-h | --help]"
+    print "       awk -F'\\t' -v contents=C -v table=T -v speedfile=F -v kinds=K -v moving=M \\"
+    print "           -f quality_tables.awk RESULTS.tsv"
+    print ""
+    print "The quality benchmark's tables and targets, in Markdown, from the results of"
+    print "quality.sh (RESULTS.tsv: one tab-separated line per content, seed, damage kind and"
+    print "filter), as quality.sh runs it: contents, the contents in table order; table, the"
+    print "filter table (id|label|how lines); speedfile, the speed figures; kinds, the run's"
+    print "damage kinds; moving, the contents with moving pictures."
+    print ""
+    print "  -h, --help   show this text"
+}
 
 # A table of a row per filter: one column per "kind:field:digits" word of cols, each the
 # mean over contents, under the column names of header; then perKind's PSNR per content.
@@ -208,6 +225,15 @@ function speed_row(what, ms, bound,    ratio) {
 }
 
 BEGIN {
+    for (i = 1; i < ARGC; i++) {
+        if (ARGV[i] == "-h" || ARGV[i] == "--help") { usage(); told = 1; exit 0 }
+    }
+    for (i = 1; i < ARGC; i++) {
+        if (ARGV[i] ~ /^-./) {
+            print "quality_tables.awk: unknown option " ARGV[i] " (try --help)" > "/dev/stderr"
+            told = 1; exit 2
+        }
+    }
     # The first round's repair mode, PSNR against the input, mean over its contents.
     first_round_clean = 88.38; first_round_grain = 90.99
     ours[1] = "repairt"; ours[2] = "repair"
@@ -233,6 +259,7 @@ BEGIN {
     add(key SUBSEP "partly", $16); add(key SUBSEP "changed", $17)
 }
 END {
+    if (told) exit
     print "### Standard damage"
     print ""
     print "PSNR and SSIM against the reference, means over contents; repaired: share of damaged samples brought within 2 levels, overall and by strength; beside moved: share of the undamaged samples the filter moves by 8 levels or more; then PSNR per content."

@@ -63,8 +63,9 @@ TEST_F(Frei0rPluginTest, DefaultsAreTheDefaultThresholdsAndRepairMode) {
     EXPECT_NE(std::strstr(mode.explanation, "\"repair\" (default"), nullptr) << mode.explanation;
 }
 
-// "(default 24/255 = 0.0941)": the threshold and the value a host sets for it.
-TEST_F(Frei0rPluginTest, ThresholdExplanationsGiveTheirDefaults) {
+// "(default 24/255 = 0.0941)": the threshold and the value a host sets for it; and, as a
+// host shows the thresholds in every mode, that the repair mode leaves them unused.
+TEST_F(Frei0rPluginTest, ThresholdExplanationsGiveTheirDefaultsAndTheModesThatUseThem) {
     for (const auto &d : kDefaults) {
         f0r_param_info_t param{};
         plugin.getParamInfo(&param, d.param);
@@ -74,6 +75,10 @@ TEST_F(Frei0rPluginTest, ThresholdExplanationsGiveTheirDefaults) {
                       d.threshold / 255.0);
         EXPECT_NE(std::strstr(param.explanation, named), nullptr)
             << param.explanation << "\nlacks " << named;
+        EXPECT_NE(std::strstr(param.explanation,
+                              "for the \"open\" and \"closed\" modes only (\"repair\""),
+                  nullptr)
+            << param.explanation << "\ndoes not say which modes use it";
     }
 }
 

@@ -100,6 +100,35 @@ TEST(ObsFilter, PropertyChangesTakeEffectOnTheNextFrame) {
     ExpectSame(EngineApplied(frame, settings), ThroughObs(frame), "repair");
 }
 
+// The sheet OBS shows: the thresholds are greyed while the mode is repair, which uses none,
+// and come back with the open and closed bands; the other settings stay as they are.
+TEST(ObsFilter, ThresholdSlidersAreGreyedInTheRepairMode) {
+    obs_properties_t *properties = obs_source_properties(TorvaneFilter());
+    ASSERT_NE(properties, nullptr);
+    const struct {
+        const char *mode;
+        bool thresholdsEnabled;
+    } steps[] = {{"repair", false}, {"open", true}, {"repair", false}, {"closed", true}};
+    for (const auto &step : steps) {
+        obs_data_t *data = obs_data_create();
+        obs_data_set_string(data, "mode", step.mode);
+        // As OBS does when the sheet is shown or a setting changes.
+        obs_properties_apply_settings(properties, data);
+        obs_data_release(data);
+        for (const char *key : {"luma", "chroma", "red", "green", "blue"}) {
+            obs_property_t *slider = obs_properties_get(properties, key);
+            ASSERT_NE(slider, nullptr) << key;
+            EXPECT_EQ(obs_property_enabled(slider), step.thresholdsEnabled)
+                << key << " in mode " << step.mode;
+        }
+        for (const char *key : {"mode", "fields", "show_changes"}) {
+            EXPECT_TRUE(obs_property_enabled(obs_properties_get(properties, key)))
+                << key << " in mode " << step.mode;
+        }
+    }
+    obs_properties_destroy(properties);
+}
+
 TEST(ObsFilter, HandlesAFormatChangeMidway) {
     ReferenceSettings settings;
     ApplySettings(settings);

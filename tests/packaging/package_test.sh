@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it, unpacked into a private folder (dpkg-deb -x: nothing
 # is installed into the machine). It must hold the native parts where the programs look and
-# nothing of the module back end, and depend on the libraries it links. Its tree must work:
+# nothing of the module back end, and depend on the libraries it links; its torvane and
+# manual page must say so. Its tree must work:
 # ffmpeg and melt load its plug-in through FREI0R_PATH and its torvane cleans a clip, all
 # three to the same frames, which differ from the streaky input; then both editors' checks
 # run on the same tree.
@@ -71,6 +72,20 @@ for library in libavformat libavcodec libswscale libc6 libstdc++6; do
 done
 grep -q -- '--engine module' <<<"$(field Description)" ||
     die "the description does not say where --engine module is to be had"
+
+# The manual page and the help of the package's torvane say what the package has: torvane
+# batch, and no module back end (the package holds none) nor any path of the source tree.
+manual=$(gzip -dc "$tree/usr/share/man/man1/torvane.1.gz" | sed 's/\\-/-/g')
+help=$("$tree/usr/bin/torvane" --help)
+batch_help=$("$tree/usr/bin/torvane" batch --help)
+for text in manual help batch_help; do
+    for word in "--engine" "--host" "frame_host" "Wine" "module back end" "scripts/" "build/"; do
+        ! grep -qF -- "$word" <<<"${!text}" || die "the package's $text names \"$word\":"$'\n'"${!text}"
+    done
+done
+for text in manual help; do
+    grep -qF 'torvane batch LIST OUTDIR' <<<"${!text}" || die "the package's $text does not name torvane batch"
+done
 
 # The programs load the tree's plug-in, not one a machine-wide install would give them.
 export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache FREI0R_PATH=$tree/usr/lib/frei0r-1

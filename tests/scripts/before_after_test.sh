@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The before/after picture from two small RGB clips: its size; in each column the frame
 # asked for, from the right clip, unscaled below the outlined region; the detail enlarged
-# without smoothing; captions that would need escaping in a filter graph; and refusals
+# without smoothing; captions that would need escaping in a filter graph; the right
+# caption's default, which names the clip and no filter; and refusals
 # that leave no picture behind.
 #   before_after_test.sh BEFORE_AFTER_SCRIPT
 set -euo pipefail
@@ -61,6 +62,27 @@ cmp -s "$work/detail.rgb" "$work/blocks.rgb" || fail "the enlarged detail is smo
     --after-caption "=;," "$work/before.mkv" "$work/after.mkv" "$work/own.png" 2>/dev/null ||
     fail "refused a detail region and captions it should take"
 [ "$(size "$work/own.png")" = 320x184 ] || fail "own.png is $(size "$work/own.png"), not 320x184"
+
+# The right caption says what the caller says made the right clip; without one, it names
+# that clip's file and claims nothing of how it was made. Pictures alike are captioned alike.
+# default caption | the caption it must equal | the caption it must differ from
+while IFS='|' read -r caption same other; do
+    for shown in "$same" "$other"; do
+        "$script" --frame 1 --after-caption "$shown" "$work/before.mkv" "$work/after.mkv" \
+            "$work/captioned.png" 2>/dev/null || fail "refused the caption \"$shown\""
+        mv "$work/captioned.png" "$work/captioned-${shown//[^a-z]/}.png"
+    done
+    args=(--frame 1)
+    [ "$caption" = default ] || args+=(--after-caption "$caption")
+    "$script" "${args[@]}" "$work/before.mkv" "$work/after.mkv" "$work/caption.png" 2>/dev/null
+    cmp -s "$work/caption.png" "$work/captioned-${same//[^a-z]/}.png" ||
+        fail "the \"$caption\" caption is not \"$same\""
+    ! cmp -s "$work/caption.png" "$work/captioned-${other//[^a-z]/}.png" ||
+        fail "the \"$caption\" caption reads as \"$other\""
+done <<'CASES'
+default|after: after.mkv|after: through the module, default thresholds
+after: torvane --mode open|after: torvane --mode open|after: after.mkv
+CASES
 
 # Refusals: non-zero, a message, no picture and no partial file.
 printf 'old\n' >"$work/kept.png"

@@ -1,6 +1,7 @@
 // What torvane's --help and the user guide say of its exit statuses and default thresholds
 // must be what the code defines once: kExitStatuses, torvane/default_thresholds.h and the
 // YUV defaults beside torvane's options.
+#include "options/build_features.h"
 #include "options/tool_options.h"
 #include "run/exit_status.h"
 #include "torvane/default_thresholds.h"
@@ -19,10 +20,14 @@ namespace {
 
 using StatusList = std::vector<std::pair<int, std::string>>;
 
-StatusList TableList() {
+// The table; in a torvane without the module back end, without its status (a user of that
+// torvane never meets it, so its help leaves it out).
+StatusList TableList(bool moduleBackend = kHasModuleBackend) {
     StatusList list;
     for (const ExitStatus &status : kExitStatuses) {
-        list.emplace_back(status.code, status.meaning);
+        if (status.code != kExitModuleBackend || moduleBackend) {
+            list.emplace_back(status.code, status.meaning);
+        }
     }
     return list;
 }
@@ -84,7 +89,7 @@ TEST(ExitStatus, HelpListsTheTable) {
 }
 
 TEST(ExitStatus, UserGuideListsTheTable) {
-    EXPECT_EQ(ListAfter(GuideText(), "### Progress, messages and exit status"), TableList())
+    EXPECT_EQ(ListAfter(GuideText(), "### Progress, messages and exit status"), TableList(true))
         << "in " << TORVANE_USER_GUIDE;
 }
 
@@ -116,6 +121,27 @@ TEST(DefaultThresholds, HelpGivesThemForEachChannelAndInTheFooter) {
                   std::to_string(c.threshold);
     }
     EXPECT_NE(text.find(footer), std::string::npos) << "no \"" << footer << "\" in\n" << text;
+}
+
+// The help is also the installed manual page: it names the batch subcommand, no path of
+// the source tree, and the module back end only where the program has it (here it has;
+// torvane_cases.sh's native_engine_only group checks the package's program).
+TEST(Help, SaysWhatThisBuildHasAndNothingOfTheSourceTree) {
+    const std::string text = HelpText();
+    EXPECT_NE(text.find("\n       torvane batch LIST OUTDIR [options]"), std::string::npos)
+        << "the usage does not name torvane batch:\n"
+        << text;
+    for (const char *treePath : {"scripts/", "build/", "docs/", "tools/"}) {
+        EXPECT_EQ(text.find(treePath), std::string::npos) << "names " << treePath << ":\n"
+                                                          << text;
+    }
+    const bool moduleBackend = kHasModuleBackend;
+    for (const char *moduleWord : {"--engine", "--host", "frame_host", "Wine", "module back end"}) {
+        EXPECT_EQ(text.find(moduleWord) != std::string::npos, moduleBackend)
+            << moduleWord << (moduleBackend ? " missing from" : " in") << " the help of a build "
+            << (moduleBackend ? "with" : "without") << " the module back end:\n"
+            << text;
+    }
 }
 
 // The guide's row of the options table that starts with `options`, its defaults cell.

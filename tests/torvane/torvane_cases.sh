@@ -413,20 +413,20 @@ EOF
 # wrong command line (status 2) is told one way, wherever it is found: "torvane: what is
 # wrong", then "Try torvane --help.", and nothing else.
 check_refusal() {
-    local got=$1 status=$2 message=$3 messages=$4
+    local got=$1 status=$2 message=$3 messages=$4 tool=${5:-torvane}
     if [ "$got" != "$status" ]; then
         fail "status $got, not $status: $messages"
     elif ! grep -qF -- "$message" <<<"$messages"; then
         fail "no \"$message\" in: $messages"
-    elif [ "$status" = 2 ] && { [[ $messages != "torvane: "* ]] ||
-        [ "$(tail -n +2 <<<"$messages")" != "Try torvane --help." ]; }; then
+    elif [ "$status" = 2 ] && { [[ $messages != "$tool: "* ]] ||
+        [ "$(tail -n +2 <<<"$messages")" != "Try $tool --help." ]; }; then
         fail "not told as a wrong command line: $messages"
     elif [ -n "$(find "$work" -maxdepth 2 -name 'x-out*' -print -quit)" ]; then
         fail "an output was written"
     else
         pass
     fi
-    find "$work" -maxdepth 2 -name 'x-out*' -delete
+    find "$work" -maxdepth 2 -name 'x-out*' -prune -exec rm -rf -- {} +
     check_no_leftovers
 }
 
@@ -441,16 +441,19 @@ group_refused() {
         -c:v ffv1 -c:a flac || return
     echo "not a video" >"$work/text.mkv"
     mkdir -p "$work/folder.mkv"
+    printf '%s\n' "$work/good.mkv" >"$work/list.txt"
 
-    # name | status | message | arguments (@ marks the work folder)
+    # name | status | message | arguments (@ marks the work folder; "batch ..." runs
+    # torvane batch, which tells its refusals as "torvane batch")
     while IFS='|' read -r -u 3 name status message arguments; do
         row=$(trim "$name")
         status=$(trim "$status") message=$(trim "$message")
         arguments=${arguments//@/$work}
-        local messages
+        local messages tool=torvane
+        [[ $(trim "$arguments") != "batch "* ]] || tool="torvane batch"
         # shellcheck disable=SC2086
         messages=$(tv $arguments 2>&1 >/dev/null)
-        check_refusal $? "$status" "$message" "$messages"
+        check_refusal $? "$status" "$message" "$messages" "$tool"
     done 3<<'EOF'
 unknown-extension | 6 | cannot tell the output format   | @/good.mkv @/x-out.xyz
 odd-size-h264     | 6 | must be a multiple of 2          | @/odd.mkv @/x-out.mp4
@@ -475,6 +478,10 @@ module-repair     | 2 | open band only                   | @/bgra.mkv @/x-out.mk
 module-luma       | 2 | module back end filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
 temporal-open     | 2 | --temporal on is for --mode repair | @/good.mkv @/x-out.mkv --mode open --temporal on
 temporal-module   | 2 | --temporal on is for the native engine | @/bgra.mkv @/x-out.mkv --engine module --temporal on
+repair-thresholds | 2 | --luma and --chroma: the thresholds are for --mode open and closed | @/good.mkv @/x-out.mkv --mode repair --luma 200 --chroma 200
+repair-red        | 2 | --red: the thresholds are for --mode open and closed | @/bgra.mkv @/x-out.mkv --mode repair --red 3
+repair-after-open | 2 | --cb: the thresholds are for --mode open and closed | @/good.mkv @/x-out.mkv --mode open --cb 9 --mode repair
+batch-repair-luma | 2 | --luma: the thresholds are for --mode open and closed | batch @/list.txt @/x-out-batch --mode repair --luma 200
 one-path          | 2 | OUT                              | @/good.mkv
 mask-is-output    | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/x-out.mkv
 mask-dot-output   | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @/./x-out.mkv
@@ -482,6 +489,44 @@ stats-up-output   | 2 | files of their own               | @/good.mkv @/x-out.mk
 mask-is-stats     | 2 | files of their own               | @/good.mkv @/x-out.mkv --mask @//x-out-m.mkv --stats @/x-out-m.mkv
 stats-old-output  | 2 | files of their own               | @/good.mkv @/text.mkv --stats @/./text.mkv
 stats-is-input    | 6 | the output is the input          | @/good.mkv @/x-out.mkv --stats @/good.mkv
+EOF
+}
+
+# --- native_engine_only: the Debian package's torvane (NATIVE_ENGINE_ONLY), which has no
+# module back end: its help (the package's manual page) and its batch's name none, it
+# refuses --engine module as an option it lacks, and it cleans a file.
+group_native_engine_only() {
+    : "${NATIVE_ENGINE_ONLY:?}"
+    make_clip "$work/good.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 || return
+    local module_words=("--engine" "--host" "frame_host" "Wine" "module back end")
+
+    # name | status | what standard output and error must hold | arguments (@: the work folder)
+    while IFS='|' read -r -u 3 name status holds arguments; do
+        row=$(trim "$name")
+        status=$(trim "$status") holds=$(trim "$holds")
+        arguments=${arguments//@/$work}
+        local shown got=0 word named=""
+        # shellcheck disable=SC2086
+        shown=$(timeout 120 "$NATIVE_ENGINE_ONLY" $arguments 2>&1 </dev/null) || got=$?
+        if [ "$row" != engine-module ]; then
+            for word in "${module_words[@]}"; do
+                ! grep -qF -- "$word" <<<"$shown" || named+=" \"$word\""
+            done
+        fi
+        if [ "$got" != "$status" ]; then
+            fail "status $got, not $status: $shown"
+        elif ! grep -qF -- "$holds" <<<"$shown"; then
+            fail "no \"$holds\" in: $shown"
+        elif [ -n "$named" ]; then
+            fail "names$named:"$'\n'"$shown"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+help          | 0 | torvane batch LIST OUTDIR [options] | --help
+batch-help    | 0 | usage: torvane batch LIST OUTDIR     | batch --help
+engine-module | 2 | --engine                            | @/good.mkv @/x-out.mkv --engine module
+cleans        | 0 |                                     | --quiet @/good.mkv @/x-out.mkv
 EOF
 }
 

@@ -1,5 +1,6 @@
 #include "tool_options.h"
 
+#include "build_features.h"
 #include "command_line/option_values.h"
 #include "command_line/tool_command_line.h"
 #include "output_choice.h"
@@ -9,6 +10,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace torvane::video_tool {
 
@@ -16,7 +20,9 @@ using namespace torvane::command_line;
 
 namespace {
 
-const char kUsage[] = "usage: torvane IN OUT [options]";
+const char kUsage[] = "usage: torvane IN OUT [options]\n"
+                      "       torvane batch LIST OUTDIR [options]   (every video of a list: see\n"
+                      "                                             torvane batch --help)";
 
 const char kDescription[] =
     "Removes one-row spikes (dropout streaks, line noise) from the video of IN, column by\n"
@@ -33,6 +39,9 @@ const char kDescription[] =
 std::string ExitStatusText() {
     std::string text;
     for (const ExitStatus &status : kExitStatuses) {
+        if (status.code == kExitModuleBackend && !kHasModuleBackend) {
+            continue;
+        }
         std::string code = std::to_string(status.code);
         code.resize(5, ' ');
         text += "  " + code + status.meaning + "\n";
@@ -40,38 +49,42 @@ std::string ExitStatusText() {
     return text;
 }
 
-std::string Footer() {
-    return "\nThresholds, for --mode open and closed, are in 8-bit units (0 to 255) and scaled to\n"
-           "the plane's depth (x4 at 10 bits). Larger values catch stronger spikes and touch more\n"
-           "fine detail. For RGB the defaults are the module's own: red " +
-           std::to_string(kDefaultRed) + ", green " + std::to_string(kDefaultGreen) + ", blue " +
-           std::to_string(kDefaultBlue) +
-           ". For\n"
-           "YUV they are luma " +
-           std::to_string(kDefaultLuma) + " and chroma " + std::to_string(kDefaultChroma) +
-           ", from measurements (scripts/torvane-thresholds.sh):\n"
-           "on streaks 10 to 22 strong the best luma threshold was 20, on streaks 16 to 40 it was\n"
-           "32, and the best chroma threshold about two thirds of it, as a streak shifts chroma\n"
-           "less than luma. Alpha is never changed.\n"
-           "\n"
-           "Output by OUT's extension (--codec and --crf override the codec):\n" +
-           OutputTableText() +
-           "\n"
-           "Engines: native (default) filters in the video's own pixel format; module runs\n"
+std::string EnginesText() {
+    if (!kHasModuleBackend) {
+        return "";
+    }
+    return "Engines: native (default) filters in the video's own pixel format; module runs\n"
            "the frames, as BGRA, through VideoTorvane.prm under Wine by frame_host.exe, found\n"
            "by --host, else TORVANE_FRAME_HOST, else ../lib/torvane/frame_host.exe beside the\n"
            "torvane program; the module lies beside frame_host.exe. Its Wine prefix is\n"
            "TORVANE_WINEPREFIX, else torvane/wine-prefix in the user's cache folder, made on\n"
            "first use.\n"
+           "\n";
+}
+
+std::string Footer() {
+    return "\nThresholds, for --mode open and closed (--mode repair refuses them), are in 8-bit\n"
+           "units (0 to 255) and scaled to the plane's depth (x4 at 10 bits). Larger values catch\n"
+           "stronger spikes and touch more fine detail. For RGB the defaults are the module's\n"
+           "own: red " +
+           std::to_string(kDefaultRed) + ", green " + std::to_string(kDefaultGreen) + ", blue " +
+           std::to_string(kDefaultBlue) + ". For YUV they are luma " +
+           std::to_string(kDefaultLuma) + " and chroma " + std::to_string(kDefaultChroma) +
+           ", from\n"
+           "measurements of streaks added to a clean clip: on streaks 10 to 22 strong the best\n"
+           "luma threshold was 20, on streaks 16 to 40 it was 32, and the best chroma threshold\n"
+           "about two thirds of it, as a streak shifts chroma less than luma. Alpha is never\n"
+           "changed.\n"
            "\n"
-           "Exit status:\n" +
+           "Output by OUT's extension (--codec and --crf override the codec):\n" +
+           OutputTableText() + "\n" + EnginesText() + "Exit status:\n" +
            ExitStatusText();
 }
 
 // A word option whose value picks one of a few choices.
 template <typename Choice>
 CLI::Option *AddChoice(CLI::App &app, const char *name, Choice *target,
-                       const std::map<std::string, Choice> &choices, const char *what) {
+                       const std::map<std::string, Choice> &choices, const std::string &what) {
     std::vector<std::string> names;
     std::string oneOf = "one of";
     for (const auto &entry : choices) {
@@ -116,6 +129,24 @@ void ChooseModeByDefault(ToolOptions *parsed) {
     }
 }
 
+// The threshold options given, as "--luma and --chroma"; empty when none was.
+std::string GivenThresholds(const ThresholdOptions &t) {
+    const std::pair<const char *, const std::optional<int> *> options[] = {
+        {"--red", &t.red},   {"--green", &t.green},   {"--blue", &t.blue}, {"--luma", &t.luma},
+        {"--chroma", &t.chroma}, {"--cb", &t.cb}, {"--cr", &t.cr}};
+    std::vector<std::string> given;
+    for (const auto &option : options) {
+        if (option.second->has_value()) {
+            given.push_back(option.first);
+        }
+    }
+    std::string text;
+    for (size_t i = 0; i < given.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == given.size() ? " and " : ", ") + given[i];
+    }
+    return text;
+}
+
 // Options that do not go together, refused inside the parse as CLI11 refuses a bad value:
 // the same message layout and the same status.
 void RefuseConflicts(const ToolOptions &parsed) {
@@ -138,6 +169,12 @@ void RefuseConflicts(const ToolOptions &parsed) {
     if (parsed.backend == BackendKind::Module && parsed.mode != torvane::Mode::Open) {
         throw CLI::ValidationError("the module back end runs the open band only");
     }
+    // Without --mode a threshold has chosen the open band already: repair here was asked for.
+    const std::string thresholds = GivenThresholds(parsed.thresholds);
+    if (parsed.mode == torvane::Mode::Repair && !thresholds.empty()) {
+        throw CLI::ValidationError(thresholds + ": the thresholds are for --mode open and closed; "
+                                                "the repair mode uses none");
+    }
 }
 
 static_assert(kExitBadOptions == kUsageErrorStatus,
@@ -146,22 +183,28 @@ static_assert(kExitBadOptions == kUsageErrorStatus,
 } // namespace
 
 std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
-    const std::map<std::string, BackendKind> backends{{"native", BackendKind::Native},
-                                                    {"module", BackendKind::Module}};
-    AddChoice(app, "--engine", &parsed.backend, backends, "native (default) or module")
-        ->type_name("native|module");
+    if (kHasModuleBackend) {
+        const std::map<std::string, BackendKind> backends{{"native", BackendKind::Native},
+                                                        {"module", BackendKind::Module}};
+        AddChoice(app, "--engine", &parsed.backend, backends, "native (default) or module")
+            ->type_name("native|module");
+    }
     const std::map<std::string, torvane::Mode> modes{{"open", torvane::Mode::Open},
                                                      {"closed", torvane::Mode::Closed},
                                                      {"repair", torvane::Mode::Repair}};
     CLI::Option *modeOption =
         AddChoice(app, "--mode", &parsed.mode, modes,
-                  "repair (default), for tape damage: strong streaks and\n"
-                  "impulses clamped into the rows around them (not the module's\n"
-                  "rule; the thresholds are not used); open: the module's rule\n"
-                  "on every processor, to match its output or with tuned\n"
-                  "thresholds (the default with --engine module or a threshold\n"
-                  "option): only samples strictly inside the threshold count as\n"
-                  "neighbours; closed: the bound counts too")
+                  std::string("repair (default), for tape damage: strong streaks and\n"
+                              "impulses clamped into the rows around them (not the module's\n"
+                              "rule; it takes no thresholds); open: the module's rule\n"
+                              "on every processor, to match its output or with tuned\n") +
+                      (kHasModuleBackend
+                           ? "thresholds (the default with --engine module or a threshold\n"
+                             "option): only samples strictly inside the threshold count as\n"
+                             "neighbours; closed: the bound counts too"
+                           : "thresholds (the default with a threshold option): only samples\n"
+                             "strictly inside the threshold count as neighbours; closed: the\n"
+                             "bound counts too"))
             ->type_name("open|closed|repair");
     const torvane::RepairSettings repairDefaults;
     const auto addRepair = [&](const char *name, int *target, uint64_t hi,
@@ -249,8 +292,10 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
     app.add_option("--crf", parsed.crf, "quality for encoders with a quality scale (libx264...)")
         ->transform(WholeNumber(0, 63))
         ->type_name("N");
-    app.add_option("--host", parsed.hostPath, "frame_host.exe for --engine module")
-        ->type_name("EXE");
+    if (kHasModuleBackend) {
+        app.add_option("--host", parsed.hostPath, "frame_host.exe for --engine module")
+            ->type_name("EXE");
+    }
     app.add_flag("--quiet", parsed.quiet, "no progress bar and no notes, only errors");
     app.add_flag("--time", parsed.reportTime,
                  "at the end, report the wall time and the share of it spent filtering");

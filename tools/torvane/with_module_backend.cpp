@@ -1,0 +1,8 @@
+// The torvane of the build tree and of `cmake --install`: --engine module is offered.
+#include "options/build_features.h"
+
+namespace torvane::video_tool {
+
+const bool kHasModuleBackend = true;
+
+} // namespace torvane::video_tool

@@ -12,7 +12,9 @@
 //                  keeps its value.
 //   Mode::Closed - the module's portable pass: the band's bounds count too.
 //   Mode::Repair - not the module's rule but ours, for strong streaks (RepairSettings
-//                  below); the thresholds are not used, only the untouched byte.
+//                  below); the thresholds are not used, only the untouched byte. On a YUV
+//                  frame, whose planes come one at a time, chroma_with_luma.h then keeps
+//                  its chroma with its luma.
 //
 // In the two band modes, for each sample of rows 1 to height - 2 whose column has a one-row
 // spike there, the replacement is the rounded mean of the samples of its column from five

@@ -107,6 +107,13 @@ bool FrameFilter::Filter(obs_source_frame &frame, const FilterSettings &settings
             FilterPart(part, frame, settings, fields);
         }
     }
+    if (jointChroma_ && settings.showChanges) {
+        const FramePart &luma = parts[0];
+        const int rowBytes = PartRowBytes(luma, width);
+        PaintChanges(luma, {reinterpret_cast<const uint8_t *>(lumaBefore_.data()),
+                            AlignedStride(rowBytes), frame.data[luma.plane],
+                            frame.linesize[luma.plane], rowBytes, PartRows(luma, int(frame.height))});
+    }
     return true;
 }
 
@@ -156,6 +163,8 @@ void FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
     if (luma) {
         luma_ = {before, stride, frameRows, frameStride, rowBytes / part.bytesPerColumn, rows,
                  part.bitDepth};
+        luma_.fieldRows = fields;
+        luma_.minHeight = RepairSettings().minHeight << (part.bitDepth - 8);
     } else if (jointChroma_) {
         // A chroma plane of samples, or of Cb and Cr byte pairs.
         const bool pairs = part.kind == PartKind::Packed;
@@ -169,7 +178,8 @@ void FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
         change.interleave = pairs ? 2 : 1;
         KeepChromaWithLuma(part, change);
     }
-    if (settings.showChanges) {
+    // The luma is painted once the chroma, which may repair it too, is done (in Filter).
+    if (settings.showChanges && !luma) {
         PaintChanges(part, {before, stride, frameRows, frameStride, rowBytes, rows});
     }
 }

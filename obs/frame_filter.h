@@ -3,7 +3,8 @@
 // of the frame (frame_formats.h) is copied to a scratch buffer, the library's source, and
 // filtered from there back into the frame, field by field where the settings say so. In the
 // repair mode a frame with a luma plane of its own changes its chroma only where its luma
-// changed (torvane/chroma_with_luma.h): the luma as it came is kept for that.
+// changes, luma repaired with it where it stands out there (torvane/chroma_with_luma.h): the
+// luma as it came is kept for that.
 #include "filter_settings.h"
 #include "frame_formats.h"
 

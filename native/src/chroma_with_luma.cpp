@@ -60,6 +60,39 @@ void MarkLumaChanges(const LumaChange &luma, int first, int end, int shiftX,
     }
 }
 
+// Repairs the luma samples at place column `place` of luma rows first to end - 1 (from
+// column place << shiftX) that stand out of the rows above and below them by minHeight or
+// more, clamping them into those rows' range; whether there was one.
+template <class Sample>
+bool RepairLumaAt(const LumaChange &luma, int place, int first, int end, int shiftX) {
+    const int f = luma.fieldRows;
+    const int left = place << shiftX;
+    const int right = left + (1 << shiftX) < luma.width ? left + (1 << shiftX) : luma.width;
+    bool repaired = false;
+    for (int y = first; y < end; ++y) {
+        if (y - f < 0 || y + f >= luma.height) {
+            continue;
+        }
+        const Sample *above = Row<Sample>(luma.before, luma.beforeStride, y - f);
+        const Sample *row = Row<Sample>(luma.before, luma.beforeStride, y);
+        const Sample *below = Row<Sample>(luma.before, luma.beforeStride, y + f);
+        Sample *out = Row<Sample>(luma.after, luma.afterStride, y);
+        for (int x = left; x < right; ++x) {
+            const int c = row[x];
+            const int lo = above[x] < below[x] ? above[x] : below[x];
+            const int hi = above[x] < below[x] ? below[x] : above[x];
+            if (c - hi >= luma.minHeight) {
+                out[x] = Sample(hi);
+                repaired = true;
+            } else if (lo - c >= luma.minHeight) {
+                out[x] = Sample(lo);
+                repaired = true;
+            }
+        }
+    }
+    return repaired;
+}
+
 template <class LumaSample, class ChromaSample>
 void KeepChroma(const LumaChange &luma, const ChromaChange &chroma) {
     const int places = (chroma.width + chroma.interleave - 1) / chroma.interleave;
@@ -78,7 +111,13 @@ void KeepChroma(const LumaChange &luma, const ChromaChange &chroma) {
             MarkLumaChanges<LumaSample>(luma, first, end, chroma.shiftX, changed);
         }
         for (int x = 0; x < chroma.width; ++x) {
-            if (changed[size_t(x / chroma.interleave)] == 0) {
+            const int place = x / chroma.interleave;
+            if (after[x] == before[x] || changed[size_t(place)] != 0) {
+                continue;
+            }
+            if (RepairLumaAt<LumaSample>(luma, place, first, end, chroma.shiftX)) {
+                changed[size_t(place)] = 1;
+            } else {
                 after[x] = before[x];
             }
         }
@@ -93,7 +132,8 @@ bool KeepChromaWithLuma(const LumaChange &luma, const ChromaChange &chroma) {
         !UsablePlane(chroma.before, chroma.beforeStride, chroma.after, chroma.afterStride,
                      chroma.width, chroma.height, chroma.bitDepth) ||
         chroma.shiftX < 0 || chroma.shiftX > 4 || chroma.shiftY < 0 || chroma.shiftY > 4 ||
-        (chroma.interleave != 1 && chroma.interleave != 2)) {
+        (chroma.interleave != 1 && chroma.interleave != 2) ||
+        (luma.fieldRows != 1 && luma.fieldRows != 2) || luma.minHeight < 1) {
         return false;
     }
     if (chroma.width == 0 || chroma.height == 0) {

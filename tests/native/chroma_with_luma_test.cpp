@@ -1,5 +1,6 @@
 // The repair mode's joint rule for YUV: a chroma sample keeps the filter's change only where
-// a luma sample at its place changed too; everywhere else it goes back to its value before.
+// a luma sample at its place changed too, or stands out and is repaired with it; everywhere
+// else it goes back to its value before.
 // Its place follows the subsampling (the last column or row of an odd size covers what is
 // left of the luma plane) and, for Cb and Cr pairs in one plane, the pair.
 #include "torvane/chroma_with_luma.h"
@@ -98,21 +99,73 @@ TEST(ChromaWithLuma, ChromaKeepsItsChangeOnlyWhereLumaAtItsPlaceChanged) {
     }
 }
 
+// Where the luma at a changed chroma sample's place did not change but stands out of the luma
+// rows above and below it (those of its field, by field) by the minimum height or more, it is
+// repaired with the chroma: clamped into their range, and the chroma keeps its change.
+TEST(ChromaWithLuma, LumaThatStandsOutAtThePlaceIsRepairedWithTheChroma) {
+    const struct {
+        const char *what;
+        int fieldRows;
+        std::set<int> bumpedRows; // luma rows whose column 2 is raised (or lowered) by bump
+        int bump;
+        bool repaired;
+    } cases[] = {
+        {"3 levels above, the minimum height", 1, {2}, 3, true},
+        {"5 levels below", 1, {2}, -5, true},
+        {"2 levels above: below the minimum height", 1, {2}, 2, false},
+        {"two rows high: neither stands out of its neighbours", 1, {2, 3}, 3, false},
+        {"two rows of a frame, one of each field, by field", 2, {2, 3}, 3, true},
+    };
+    for (const auto &c : cases) {
+        Plane lumaBefore(4, 6, 8, 60);
+        for (const int y : c.bumpedRows) {
+            lumaBefore.Set(2, y, 60 + c.bump);
+        }
+        Plane lumaAfter = lumaBefore;
+        const Plane chromaBefore(2, 3, 8, 100);
+        Plane chromaAfter(2, 3, 8, 90);
+        LumaChange luma{lumaBefore.bytes.data(), lumaBefore.stride, lumaAfter.bytes.data(),
+                        lumaAfter.stride,        4,                 6,
+                        8};
+        luma.fieldRows = c.fieldRows;
+        luma.minHeight = 3;
+        ChromaChange chroma{chromaBefore.bytes.data(), chromaBefore.stride, chromaAfter.bytes.data(),
+                            chromaAfter.stride,        2,                   3,
+                            8};
+        chroma.shiftX = chroma.shiftY = 1;
+        ASSERT_TRUE(KeepChromaWithLuma(luma, chroma)) << c.what;
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 2; ++x) {
+                const bool kept = c.repaired && x == 1 && y == 1;
+                EXPECT_EQ(chromaAfter.Get(x, y), kept ? 90 : 100) << c.what << ", chroma x " << x << " y " << y;
+            }
+        }
+        for (const int y : c.bumpedRows) {
+            EXPECT_EQ(lumaAfter.Get(2, y), c.repaired ? 60 : 60 + c.bump) << c.what << ", luma row " << y;
+        }
+    }
+}
+
 TEST(ChromaWithLuma, PlanesItCannotTakeAreRefusedWritingNothing) {
     const Plane luma(4, 4, 8, 60);
     const Plane before(2, 2, 8, 100);
-    const LumaChange good{luma.bytes.data(), luma.stride, luma.bytes.data(), luma.stride, 4, 4, 8};
+    Plane lumaAfter = luma;
+    const LumaChange good{luma.bytes.data(), luma.stride, lumaAfter.bytes.data(), lumaAfter.stride,
+                          4,                 4,           8};
     const struct {
         const char *what;
         int bitDepth, shiftX, interleave;
         ptrdiff_t stride;
         bool nullLuma;
+        int fieldRows, minHeight;
     } cases[] = {
-        {"bit depth 7", 7, 1, 1, before.stride, false},
-        {"shift 5", 8, 5, 1, before.stride, false},
-        {"interleave 3", 8, 1, 3, before.stride, false},
-        {"stride below a row", 8, 1, 1, 1, false},
-        {"no luma", 8, 1, 1, before.stride, true},
+        {"bit depth 7", 7, 1, 1, before.stride, false, 1, 3},
+        {"shift 5", 8, 5, 1, before.stride, false, 1, 3},
+        {"interleave 3", 8, 1, 3, before.stride, false, 1, 3},
+        {"stride below a row", 8, 1, 1, 1, false, 1, 3},
+        {"no luma", 8, 1, 1, before.stride, true, 1, 3},
+        {"three field rows", 8, 1, 1, before.stride, false, 3, 3},
+        {"minimum height 0", 8, 1, 1, before.stride, false, 1, 0},
     };
     for (const auto &c : cases) {
         Plane after(2, 2, 8, 90);
@@ -120,6 +173,8 @@ TEST(ChromaWithLuma, PlanesItCannotTakeAreRefusedWritingNothing) {
         if (c.nullLuma) {
             lumaChange.before = nullptr;
         }
+        lumaChange.fieldRows = c.fieldRows;
+        lumaChange.minHeight = c.minHeight;
         ChromaChange chroma{before.bytes.data(), before.stride, after.bytes.data(), c.stride,
                             2,                   2,             c.bitDepth};
         chroma.shiftX = c.shiftX;

@@ -235,7 +235,9 @@ TestFrame EngineApplied(const TestFrame &frame, const ReferenceSettings &s) {
     if (options.mode == Mode::Repair && planarLuma) {
         const int depth = f == VIDEO_FORMAT_I010 ? 10 : f == VIDEO_FORMAT_P010 ? 16 : 8;
         const int bytes = depth > 8 ? 2 : 1;
-        const LumaChange luma{in(0), sizes[0].rowBytes, to(0), sizes[0].rowBytes, w, h, depth};
+        LumaChange luma{in(0), sizes[0].rowBytes, to(0), sizes[0].rowBytes, w, h, depth};
+        luma.fieldRows = s.byField ? 2 : 1;
+        luma.minHeight = RepairSettings().minHeight << (depth - 8);
         const bool interleaved = f == VIDEO_FORMAT_NV12 || f == VIDEO_FORMAT_P010;
         for (size_t p = 1; p < sizes.size(); ++p) {
             ChromaChange chroma{in(int(p)), sizes[p].rowBytes, to(int(p)), sizes[p].rowBytes,

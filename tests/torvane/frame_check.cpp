@@ -174,7 +174,8 @@ YuvChanges ChangesOf(const AVFrame &in, AVFrame &out) {
 // 32-bit pixels, its alpha or padding byte untouched), each field on its own if asked; in the
 // repair mode, a YUV frame's chroma kept where its luma is.
 AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &library,
-                  const std::map<int, int> &thresholds, int untouchedByte, bool fields) {
+                  const std::map<int, int> &thresholds, int untouchedByte, bool fields,
+                  int minHeight) {
     AVFrame *out = av_frame_alloc();
     out->format = in.format;
     out->width = in.width;
@@ -224,7 +225,9 @@ AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &library,
         }
     }
     if (library.mode() == torvane::Mode::Repair && thresholds.count(0)) {
-        const YuvChanges changes = ChangesOf(in, *out);
+        YuvChanges changes = ChangesOf(in, *out);
+        changes.luma.fieldRows = parts;
+        changes.luma.minHeight = minHeight << (changes.luma.bitDepth - 8);
         for (const torvane::ChromaChange &chroma : changes.chroma) {
             if (thresholds.count(chroma.before == in.data[1] ? 1 : 2) &&
                 !torvane::KeepChromaWithLuma(changes.luma, chroma)) {
@@ -235,33 +238,34 @@ AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &library,
     return out;
 }
 
-// The chroma samples of b that differ from a's where no luma sample at their place does: a
-// change of hue alone. Counts those changed in all into *changed.
+template <class Sample> Sample SampleAt(const void *base, ptrdiff_t stride, int x, int y) {
+    return reinterpret_cast<const Sample *>(static_cast<const uint8_t *>(base) +
+                                            ptrdiff_t(y) * stride)[x];
+}
+
+// The chroma samples of b that differ from a's where no luma sample at their place (by the
+// format's subsampling) does: a change of hue alone. Counts those changed in all into *changed.
 template <class Sample> long ChromaAlone(const AVFrame &a, AVFrame &b, long *changed) {
-    YuvChanges changes = ChangesOf(a, b);
+    const YuvChanges changes = ChangesOf(a, b);
+    const torvane::LumaChange &luma = changes.luma;
     long alone = 0;
-    for (torvane::ChromaChange &chroma : changes.chroma) {
-        // Compared with a copy that has the joint rule applied: what it sets back is alone.
-        const int rowBytes = chroma.width * int(sizeof(Sample));
-        std::vector<uint8_t> kept(size_t(rowBytes) * size_t(chroma.height));
+    for (const torvane::ChromaChange &chroma : changes.chroma) {
         for (int y = 0; y < chroma.height; ++y) {
-            std::memcpy(&kept[size_t(y) * size_t(rowBytes)],
-                        static_cast<const uint8_t *>(chroma.after) + ptrdiff_t(y) * chroma.afterStride,
-                        size_t(rowBytes));
-        }
-        torvane::ChromaChange copy = chroma;
-        copy.after = kept.data();
-        copy.afterStride = rowBytes;
-        torvane::KeepChromaWithLuma(changes.luma, copy);
-        for (int y = 0; y < chroma.height; ++y) {
-            const auto *before = reinterpret_cast<const Sample *>(
-                static_cast<const uint8_t *>(chroma.before) + ptrdiff_t(y) * chroma.beforeStride);
-            const auto *after = reinterpret_cast<const Sample *>(
-                static_cast<const uint8_t *>(chroma.after) + ptrdiff_t(y) * chroma.afterStride);
-            const auto *joint = reinterpret_cast<const Sample *>(&kept[size_t(y) * size_t(rowBytes)]);
             for (int x = 0; x < chroma.width; ++x) {
-                *changed += after[x] != before[x];
-                alone += after[x] != joint[x];
+                if (SampleAt<Sample>(chroma.before, chroma.beforeStride, x, y) ==
+                    SampleAt<Sample>(chroma.after, chroma.afterStride, x, y)) {
+                    continue;
+                }
+                ++*changed;
+                bool lumaChanged = false;
+                for (int ly = y << chroma.shiftY; ly < ((y + 1) << chroma.shiftY) && ly < luma.height; ++ly) {
+                    for (int lx = x << chroma.shiftX; lx < ((x + 1) << chroma.shiftX) && lx < luma.width; ++lx) {
+                        lumaChanged = lumaChanged ||
+                                      SampleAt<Sample>(luma.before, luma.beforeStride, lx, ly) !=
+                                          SampleAt<Sample>(luma.after, luma.afterStride, lx, ly);
+                    }
+                }
+                alone += !lumaChanged;
             }
         }
     }
@@ -340,7 +344,8 @@ int Filtered(const std::string &inPath, const std::string &outPath, const Filter
             std::printf("frame %zu: format differs\n", i);
             return 1;
         }
-        AVFrame *expected = Expected(*in[i], library, thresholds, untouchedByte, fields);
+        AVFrame *expected = Expected(*in[i], library, thresholds, untouchedByte, fields,
+                                     check.options.repair.minHeight);
         const std::vector<long> d = Differences(*expected, *out[i]);
         for (size_t p = 0; p < d.size(); ++p) {
             if (d[p] != 0) {

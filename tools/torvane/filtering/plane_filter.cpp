@@ -7,6 +7,8 @@
 #include "torvane/chroma_with_luma.h"
 #include "torvane/field_rows.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/imgutils.h>
 }
@@ -66,7 +68,8 @@ int ShiftOf(int luma, int chroma) {
 
 PlaneFilter::PlaneFilter(const FrameLayout &layout, const ToolOptions &options, bool byField)
     : layout_(layout), thresholds_(options.thresholds), byField_(byField),
-      jointChroma_(options.mode == torvane::Mode::Repair), library_(LibraryOptions(options)) {}
+      jointChroma_(options.mode == torvane::Mode::Repair),
+      minHeight_(std::clamp(options.repair.minHeight, 1, 255)), library_(LibraryOptions(options)) {}
 
 void PlaneFilter::Filter(const AVFrame &source, AVFrame *destination, const FramesAround &around) {
     const int fields = byField_ ? 2 : 1;
@@ -93,10 +96,12 @@ void PlaneFilter::KeepChromaWithLuma(const AVFrame &source, AVFrame *destination
         return;
     }
     const int l = luma->plane;
-    const torvane::LumaChange lumaChange{source.data[l],       source.linesize[l],
-                                         destination->data[l], destination->linesize[l],
-                                         luma->width,          luma->height,
-                                         luma->bitDepth};
+    torvane::LumaChange lumaChange{source.data[l],       source.linesize[l],
+                                   destination->data[l], destination->linesize[l],
+                                   luma->width,          luma->height,
+                                   luma->bitDepth};
+    lumaChange.fieldRows = byField_ ? 2 : 1;
+    lumaChange.minHeight = minHeight_ << (luma->bitDepth - 8);
     for (const PlaneLayout &plane : layout_.planes) {
         if (plane.role != SampleRole::Cb && plane.role != SampleRole::Cr) {
             continue;

@@ -2,8 +2,8 @@
 // Runs the native library over every plane of a frame in its own format, or over each
 // field of it on its own, with each plane's threshold; alpha and padding are copied. The
 // frames around it, when given, are the repair mode's neighbours, plane for plane and field
-// for field. In the repair mode a YUV frame's chroma changes only where its luma does
-// (torvane/chroma_with_luma.h).
+// for field. In the repair mode a YUV frame's chroma changes only where its luma does, luma
+// repaired with it where it stands out there (torvane/chroma_with_luma.h).
 #include "frame_layout.h"
 #include "media/av_handles.h"
 #include "options/tool_options.h"
@@ -41,6 +41,7 @@ class PlaneFilter {
     ThresholdOptions thresholds_;
     bool byField_;
     bool jointChroma_;
+    int minHeight_; // the repair mode's, in 8-bit levels
     torvane::NativeFilter library_;
 };
 

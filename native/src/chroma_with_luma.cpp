@@ -115,7 +115,7 @@ void KeepChroma(const LumaChange &luma, const ChromaChange &chroma) {
             if (after[x] == before[x] || changed[size_t(place)] != 0) {
                 continue;
             }
-            if (RepairLumaAt<LumaSample>(luma, place, first, end, chroma.shiftX)) {
+            if (luma.width > 0 && RepairLumaAt<LumaSample>(luma, place, first, end, chroma.shiftX)) {
                 changed[size_t(place)] = 1;
             } else {
                 after[x] = before[x];

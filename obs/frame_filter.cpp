@@ -91,6 +91,12 @@ bool FrameFilter::Filter(obs_source_frame &frame, const FilterSettings &settings
         scratchBytes = std::max(scratchBytes, ScratchBytes(part, width, int(frame.height)));
     }
     Scratch(scratchBytes);
+    // The repair mode keeps chroma with luma where luma has a plane of its own, filtered first.
+    jointChroma_ = settings.mode == Mode::Repair && parts.size() > 1 &&
+                   parts[0].kind == PartKind::Plane && parts[0].roles[0] == SampleRole::Luma;
+    if (jointChroma_) {
+        lumaBefore_.resize((ScratchBytes(parts[0], width, int(frame.height)) + 7) / 8);
+    }
     Library(settings.mode, IsRgb(parts[0]));
     // The frame was checked above, so the library takes every part of it.
     const int fields = ByField(settings.fields, int(frame.height)) ? 2 : 1;
@@ -100,6 +106,13 @@ bool FrameFilter::Filter(obs_source_frame &frame, const FilterSettings &settings
         } else {
             FilterPart(part, frame, settings, fields);
         }
+    }
+    if (jointChroma_ && settings.showChanges) {
+        const FramePart &luma = parts[0];
+        const int rowBytes = PartRowBytes(luma, width);
+        PaintChanges(luma, {reinterpret_cast<const uint8_t *>(lumaBefore_.data()),
+                            AlignedStride(rowBytes), frame.data[luma.plane],
+                            frame.linesize[luma.plane], rowBytes, PartRows(luma, int(frame.height))});
     }
     return true;
 }
@@ -111,7 +124,10 @@ void FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
     const ptrdiff_t frameStride = frame.linesize[part.plane];
     uint8_t *const frameRows = frame.data[part.plane];
     const ptrdiff_t stride = AlignedStride(rowBytes);
-    uint8_t *const before = Scratch(ScratchBytes(part, int(frame.width), int(frame.height)));
+    const bool luma = jointChroma_ && part.roles[0] == SampleRole::Luma;
+    uint8_t *const before =
+        luma ? reinterpret_cast<uint8_t *>(lumaBefore_.data())
+             : Scratch(ScratchBytes(part, int(frame.width), int(frame.height)));
     CopyRows(frameRows, frameStride, before, stride, rowBytes, rows);
 
     PackedThresholds thresholds;
@@ -144,9 +160,36 @@ void FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
             library_->FilterPlane(column, thresholds.byByte[b % 4]);
         }
     }
-    if (settings.showChanges) {
+    if (luma) {
+        luma_ = {before, stride, frameRows, frameStride, rowBytes / part.bytesPerColumn, rows,
+                 part.bitDepth};
+        luma_.fieldRows = fields;
+        luma_.minHeight = RepairSettings().minHeight << (part.bitDepth - 8);
+    } else if (jointChroma_) {
+        // A chroma plane of samples, or of Cb and Cr byte pairs.
+        const bool pairs = part.kind == PartKind::Packed;
+        ChromaChange change{before,
+                            stride,
+                            frameRows,
+                            frameStride,
+                            pairs ? rowBytes : rowBytes / part.bytesPerColumn,
+                            rows,
+                            pairs ? 8 : part.bitDepth};
+        change.interleave = pairs ? 2 : 1;
+        KeepChromaWithLuma(part, change);
+    }
+    // The luma is painted once the chroma, which may repair it too, is done (in Filter).
+    if (settings.showChanges && !luma) {
         PaintChanges(part, {before, stride, frameRows, frameStride, rowBytes, rows});
     }
+}
+
+void FrameFilter::KeepChromaWithLuma(const FramePart &part, const ChromaChange &change) {
+    ChromaChange placed = change;
+    placed.shiftX = part.columnsPerPixels == 1 ? 1 : 0;
+    placed.shiftY = part.halfHeight ? 1 : 0;
+    // The planes were checked in Filter, so the library takes them.
+    torvane::KeepChromaWithLuma(luma_, placed);
 }
 
 void FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
@@ -179,6 +222,9 @@ void FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
                                    pairs,                       rowsOfField.height,
                                    part.bitDepth};
             library_->FilterPlane(plane, threshold);
+        }
+        if (jointChroma_) {
+            KeepChromaWithLuma(part, {before, stride, after, stride, pairs, rows, part.bitDepth});
         }
         if (settings.showChanges) {
             PaintChanges(part, {before, stride, after, stride, 2 * pairs, rows});

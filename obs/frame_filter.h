@@ -1,10 +1,14 @@
 #pragma once
 // Filters an OBS frame in place, in its own format, through the native library: each part
 // of the frame (frame_formats.h) is copied to a scratch buffer, the library's source, and
-// filtered from there back into the frame, field by field where the settings say so.
+// filtered from there back into the frame, field by field where the settings say so. In the
+// repair mode a frame with a luma plane of its own changes its chroma only where its luma
+// changes, luma repaired with it where it stands out there (torvane/chroma_with_luma.h): the
+// luma as it came is kept for that.
 #include "filter_settings.h"
 #include "frame_formats.h"
 
+#include <torvane/chroma_with_luma.h>
 #include <torvane/native_filter.h>
 
 #include <obs.h>
@@ -29,10 +33,17 @@ class FrameFilter {
                     const FilterSettings &settings, int fields);
     void FilterPairs(const FramePart &part, obs_source_frame &frame,
                      const FilterSettings &settings, int fields);
+    // Sets the chroma samples that differ between before and after back where the frame's
+    // luma did not change at their place.
+    void KeepChromaWithLuma(const FramePart &part, const ChromaChange &change);
 
     std::unique_ptr<NativeFilter> library_;
     bool wholePixels_ = false;
     std::vector<uint64_t> scratch_; // 8-byte elements: rows of 16-bit samples stay aligned
+    // The repair mode on a frame with a luma plane: its rows as they came, and the change.
+    bool jointChroma_ = false;
+    std::vector<uint64_t> lumaBefore_;
+    LumaChange luma_{};
 };
 
 } // namespace torvane::obs_filter

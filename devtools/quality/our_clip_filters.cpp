@@ -73,6 +73,14 @@ double RunPackedRepair(const OurFilterChoice &choice, torvane::NativeFilter &lib
         if (choice.temporal && f > 0 && f + 1 < input.frames) {
             neighbours = {packed[size_t(f) - 1].data(), stride, packed[size_t(f) + 1].data(),
                           stride};
+            if (f > 1) {
+                neighbours.twoBefore = packed[size_t(f) - 2].data();
+                neighbours.twoBeforeStride = stride;
+            }
+            if (f + 2 < input.frames) {
+                neighbours.twoAfter = packed[size_t(f) + 2].data();
+                neighbours.twoAfterStride = stride;
+            }
         }
         const torvane::PackedFrame frame{packed[size_t(f)].data(), stride, filtered.data(),
                                          stride, input.width, input.height};

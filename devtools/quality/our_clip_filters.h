@@ -18,7 +18,8 @@ struct OurFilterChoice {
     int red = kDefaultRedThreshold, green = kDefaultGreenThreshold, blue = kDefaultBlueThreshold;
     torvane::RepairSettings repair;
     int threads = 1;
-    // The repair mode: with the frames before and after (none at the clip's ends).
+    // The repair mode: with the frames before and after (none at the clip's ends), and those two
+    // away where the clip has them.
     bool temporal = false;
 };
 

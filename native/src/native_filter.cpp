@@ -119,6 +119,10 @@ void AddNeighbours(SampleFrame &samples, const NeighbourFrames &neighbours, Mode
     samples.previousStride = neighbours.previousStride;
     samples.next = static_cast<const unsigned char *>(neighbours.next);
     samples.nextStride = neighbours.nextStride;
+    samples.twoBefore = static_cast<const unsigned char *>(neighbours.twoBefore);
+    samples.twoBeforeStride = neighbours.twoBeforeStride;
+    samples.twoAfter = static_cast<const unsigned char *>(neighbours.twoAfter);
+    samples.twoAfterStride = neighbours.twoAfterStride;
 }
 
 } // namespace

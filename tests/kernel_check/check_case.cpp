@@ -116,6 +116,14 @@ CheckCase MakeCase(uint64_t seed, int index) {
             *frame = DrawNeighbourFrame(random, c.samples, c.samplesPerRow, c.height,
                                         c.format.bitDepth, agree);
         }
+        // Around the frame itself: what recurs two frames away lands on either side of the
+        // agreement.
+        for (std::vector<uint16_t> *frame : {&c.twoBefore, &c.twoAfter}) {
+            if (random.Between(0, 1) == 0) {
+                *frame = DrawNeighbourFrame(random, c.samples, c.samplesPerRow, c.height,
+                                            c.format.bitDepth, agree);
+            }
+        }
     }
     return c;
 }
@@ -128,7 +136,9 @@ std::string Describe(const CheckCase &c) {
                       "repair (min height %d, run length %d, impulse height %d%s%s)",
                       c.repair.minHeight, c.repair.runLength, c.repair.impulseHeight,
                       c.repair.wholePixels ? ", whole pixels" : "",
-                      c.previous.empty() ? "" : ", with the frames around");
+                      c.previous.empty()   ? ""
+                      : c.twoBefore.empty() && c.twoAfter.empty() ? ", with the frames around"
+                                                                 : ", with the frames around and two away");
     } else {
         std::snprintf(modeText, sizeof modeText, "%s band", ModeName(c.mode));
     }

@@ -30,8 +30,9 @@ struct CheckCase {
     int samplesPerRow;
     int sampleBytes;
     std::vector<uint16_t> samples; // height rows of samplesPerRow values
-    // Mode::Repair: the frames before and after, laid out as the source; empty for none.
-    std::vector<uint16_t> previous, next;
+    // Mode::Repair: the frames before and after, laid out as the source; empty for none. With
+    // them, the frames two before and two after, each empty for none.
+    std::vector<uint16_t> previous, next, twoBefore, twoAfter;
 };
 
 CheckCase MakeCase(uint64_t seed, int index);

@@ -42,6 +42,18 @@ Filtered RunNative(const CheckCase &c, CpuLevel level, int threads) {
         next.Write(c.next);
         neighbours = {previous.firstRow(), previous.stride(), next.firstRow(), next.stride()};
     }
+    LaidOutFrame twoBefore(c.samplesPerRow, c.height, c.sampleBytes, 0, !c.sourceBottomUp);
+    LaidOutFrame twoAfter(c.samplesPerRow, c.height, c.sampleBytes, c.sourcePad, c.sourceBottomUp);
+    if (!c.twoBefore.empty()) {
+        twoBefore.Write(c.twoBefore);
+        neighbours.twoBefore = twoBefore.firstRow();
+        neighbours.twoBeforeStride = twoBefore.stride();
+    }
+    if (!c.twoAfter.empty()) {
+        twoAfter.Write(c.twoAfter);
+        neighbours.twoAfter = twoAfter.firstRow();
+        neighbours.twoAfterStride = twoAfter.stride();
+    }
     bool accepted;
     if (c.format.packed) {
         const PackedFrame frame{source.firstRow(),    source.stride(), destination.firstRow(),

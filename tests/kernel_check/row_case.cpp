@@ -123,6 +123,12 @@ RowCase MakeRowCase(uint64_t seed, int index, KernelSlot slot) {
             *frame = DrawNeighbourFrame(random, c.samples, c.samplesPerRow, c.height, c.bitDepth,
                                         c.parameters.rule.temporalAgree);
         }
+        for (std::vector<uint16_t> *frame : {&c.twoBefore, &c.twoAfter}) {
+            if (random.Between(0, 1) == 0) {
+                *frame = DrawNeighbourFrame(random, c.samples, c.samplesPerRow, c.height,
+                                            c.bitDepth, c.parameters.rule.temporalAgree);
+            }
+        }
     }
     return c;
 }
@@ -139,7 +145,9 @@ std::string Describe(const RowCase &c) {
                       p.rule.minHeight, p.rule.impulseHeight, p.rule.edgeStep, p.rule.runLength,
                       untouched.c_str(), p.rule.wholePixels ? ", whole pixels" : "",
                       p.rule.temporalAgree, p.rule.temporalHeight,
-                      c.previous.empty() ? ", no frames around" : ", with the frames around");
+                      c.previous.empty()  ? ", no frames around"
+                      : c.twoBefore.empty() && c.twoAfter.empty() ? ", with the frames around"
+                                                                 : ", with the frames around and two away");
     } else if (TakesWords(c.slot)) {
         std::snprintf(parameters, sizeof parameters, "threshold %d, largest value %d",
                       p.band.threshold, p.band.maxValue);

@@ -23,8 +23,9 @@ struct RowCase {
     bool bottomUp;
     KernelParameters parameters;
     std::vector<uint16_t> samples; // height rows of samplesPerRow values
-    // The repair slots: the frames before and after, laid out alike; empty for none.
-    std::vector<uint16_t> previous, next;
+    // The repair slots: the frames before and after, laid out alike; empty for none. With
+    // them, the frames two before and two after, each empty for none.
+    std::vector<uint16_t> previous, next, twoBefore, twoAfter;
 
     int sampleBytes() const { return bitDepth > 8 ? 2 : 1; }
 };

@@ -32,6 +32,18 @@ RowResult RunRowCase(const KernelSet &set, const RowCase &c) {
         frame.next = next.firstRow();
         frame.nextStride = next.stride();
     }
+    LaidOutFrame twoBefore(c.samplesPerRow, c.height, c.sampleBytes(), 0, !c.bottomUp);
+    LaidOutFrame twoAfter(c.samplesPerRow, c.height, c.sampleBytes(), c.pad, c.bottomUp);
+    if (!c.twoBefore.empty()) {
+        twoBefore.Write(c.twoBefore);
+        frame.twoBefore = twoBefore.firstRow();
+        frame.twoBeforeStride = twoBefore.stride();
+    }
+    if (!c.twoAfter.empty()) {
+        twoAfter.Write(c.twoAfter);
+        frame.twoAfter = twoAfter.firstRow();
+        frame.twoAfterStride = twoAfter.stride();
+    }
     RunSlot(set, c.slot, frame, c.testedRow, c.parameters, row.firstRow());
     return {row.Read(), row.OnlyRowsWritten()};
 }

@@ -38,16 +38,26 @@ NativeFilter RepairAt(CpuLevel level) {
     return NativeFilter(options);
 }
 
-// The plane filtered, with the frames around when both are given.
+// The plane filtered, with the frames around when both are given, and those two away that are.
 std::vector<uint8_t> Filtered(const std::vector<uint8_t> &in, CpuLevel level,
                               const std::vector<uint8_t> *previous = nullptr,
-                              const std::vector<uint8_t> *next = nullptr) {
+                              const std::vector<uint8_t> *next = nullptr,
+                              const std::vector<uint8_t> *twoBefore = nullptr,
+                              const std::vector<uint8_t> *twoAfter = nullptr) {
     NativeFilter filter = RepairAt(level);
     std::vector<uint8_t> out(in.size());
     const PlaneFrame frame{in.data(), kWidth, out.data(), kWidth, kWidth, kHeight, 8};
     NeighbourFrames neighbours;
     if (previous != nullptr) {
         neighbours = {previous->data(), kWidth, next->data(), kWidth};
+    }
+    if (twoBefore != nullptr) {
+        neighbours.twoBefore = twoBefore->data();
+        neighbours.twoBeforeStride = kWidth;
+    }
+    if (twoAfter != nullptr) {
+        neighbours.twoAfter = twoAfter->data();
+        neighbours.twoAfterStride = kWidth;
     }
     EXPECT_TRUE(filter.FilterPlane(frame, 0, neighbours));
     return out;
@@ -169,6 +179,41 @@ TEST(RepairSecondRound, TheFramesAroundRepairWhereThePictureIsStillAndOnlyThere)
     }
 }
 
+// A bar two rows high that blinks on a still picture, lit in every other frame: to the frames
+// before and after alone each of its frames looks like a two-row streak, lit or dark; the
+// frames two away show it again, and it keeps its state, in the middle of a clip and in its
+// second and last but one frame (one of them only). Damage of one frame, which the frames two
+// away do not show, is still repaired with either or both of them.
+TEST(RepairSecondRound, WhatRecursTwoFramesAwayIsPictureNotDamage) {
+    const auto withBar = [](int x, int y) {
+        return Smooth(x, y) + ((y == kRow || y == kRow + 1) && OnStreak(x) ? 100 : 0);
+    };
+    const std::vector<uint8_t> dark = Plane(Smooth), lit = Plane(withBar);
+    const std::vector<uint8_t> *none = nullptr;
+    const struct {
+        const char *what;
+        const std::vector<uint8_t> &frame, &around;
+        const std::vector<uint8_t> *twoBefore, *twoAfter;
+        const std::vector<uint8_t> &expected;
+    } cases[] = {
+        {"lit between dark frames, lit two away", lit, dark, &lit, &lit, lit},
+        {"dark between lit frames, dark two away", dark, lit, &dark, &dark, dark},
+        {"lit, only two before", lit, dark, &lit, none, lit},
+        {"lit, only two after", lit, dark, none, &lit, lit},
+        {"dark, only two after", dark, lit, none, &dark, dark},
+        {"a streak of one frame, both two away", lit, dark, &dark, &dark, dark},
+        {"a streak of one frame, only two after", lit, dark, none, &dark, dark},
+        {"a streak of one frame, two away unknown", lit, dark, none, none, dark},
+    };
+    for (const CpuLevel level : kLevels) {
+        for (const auto &c : cases) {
+            EXPECT_EQ(Filtered(c.frame, level, &c.around, &c.around, c.twoBefore, c.twoAfter),
+                      c.expected)
+                << CpuLevelName(level) << ": " << c.what;
+        }
+    }
+}
+
 TEST(RepairSecondRound, NeighboursThatCannotBeReadBesideTheFrameAreRefused) {
     NativeFilter filter = RepairAt(CpuLevel::Avx2);
     std::vector<uint8_t> in = Plane(Smooth), around = in, out(in.size(), 7);
@@ -179,7 +224,13 @@ TEST(RepairSecondRound, NeighboursThatCannotBeReadBesideTheFrameAreRefused) {
     } refused[] = {{"only the frame before", {around.data(), kWidth, nullptr, 0}},
                    {"only the frame after", {nullptr, 0, around.data(), kWidth}},
                    {"the frame after is the destination", {around.data(), kWidth, out.data(), kWidth}},
-                   {"a stride shorter than a row", {around.data(), kWidth - 1, around.data(), kWidth}}};
+                   {"a stride shorter than a row", {around.data(), kWidth - 1, around.data(), kWidth}},
+                   {"two before without the frames before and after",
+                    {nullptr, 0, nullptr, 0, around.data(), kWidth, nullptr, 0}},
+                   {"two after is the destination",
+                    {around.data(), kWidth, around.data(), kWidth, nullptr, 0, out.data(), kWidth}},
+                   {"two before with a stride shorter than a row",
+                    {around.data(), kWidth, around.data(), kWidth, around.data(), kWidth - 1, nullptr, 0}}};
     for (const auto &c : refused) {
         EXPECT_FALSE(filter.FilterPlane(frame, 0, c.neighbours)) << c.what;
         EXPECT_EQ(out, std::vector<uint8_t>(in.size(), 7)) << c.what << ": written";

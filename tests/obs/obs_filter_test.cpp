@@ -177,20 +177,24 @@ TEST(ObsFilter, AutoFieldsFilterByFieldAtStandardDefinitionHeightsOnly) {
 }
 
 // Where the engine changed a sample, `filtered` shows it painted: every byte of a
-// painted part (luma, RGB) at full level, chroma at neutral.
+// painted part (luma, RGB) at full level, chroma at neutral. (The test frame's chroma streaks
+// lie off its luma streaks, which the repair mode leaves as they are: the band mode shows
+// chroma painted.)
 TEST(ObsFilter, ShowWhatChangedPaintsTheReplacedSamples) {
     struct Case {
         video_format format;
         int plane;
         uint8_t paintedAt[4]; // by byte position
+        const char *mode;
     };
-    const Case cases[] = {{VIDEO_FORMAT_BGRA, 0, {255, 255, 255, 0}},
-                          {VIDEO_FORMAT_UYVY, 0, {128, 255, 128, 255}},
-                          {VIDEO_FORMAT_NV12, 0, {255, 255, 255, 255}},
-                          {VIDEO_FORMAT_NV12, 1, {128, 128, 128, 128}}};
+    const Case cases[] = {{VIDEO_FORMAT_BGRA, 0, {255, 255, 255, 0}, "repair"},
+                          {VIDEO_FORMAT_UYVY, 0, {128, 255, 128, 255}, "repair"},
+                          {VIDEO_FORMAT_NV12, 0, {255, 255, 255, 255}, "repair"},
+                          {VIDEO_FORMAT_NV12, 1, {128, 128, 128, 128}, "open"}};
     ReferenceSettings settings;
-    ApplySettings(settings, "auto", true);
     for (const Case &c : cases) {
+        settings.mode = c.mode;
+        ApplySettings(settings, "auto", true);
         const TestFrame frame = StreakyFrame(c.format, 64, 48, 13);
         const TestFrame filtered = EngineApplied(frame, settings);
         TestFrame expected = frame;
@@ -209,7 +213,7 @@ TEST(ObsFilter, ShowWhatChangedPaintsTheReplacedSamples) {
         ASSERT_EQ(seen.planes.size(), expected.planes.size());
         EXPECT_TRUE(seen.planes[size_t(c.plane)] == plane) << what;
     }
-    ApplySettings(settings);
+    ApplySettings(ReferenceSettings());
 }
 
 // Last: it takes the filter away.

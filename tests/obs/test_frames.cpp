@@ -2,6 +2,7 @@
 
 #include "seeded_random/split_mix.h"
 
+#include <torvane/chroma_with_luma.h>
 #include <torvane/native_filter.h>
 
 #include <algorithm>
@@ -226,6 +227,25 @@ TestFrame EngineApplied(const TestFrame &frame, const ReferenceSettings &s) {
         for (size_t p = 0; p < sizes.size(); ++p) {
             Plane(library, in(int(p)), to(int(p)), sizes[p].rowBytes / bytes, sizes[p].rowBytes,
                   sizes[p].rows, depth, p == 0 ? s.luma : s.chroma, s.byField);
+        }
+    }
+    // The repair mode keeps chroma where luma has a plane of its own and did not change.
+    const bool planarLuma = f == VIDEO_FORMAT_NV12 || f == VIDEO_FORMAT_P010 || f == VIDEO_FORMAT_I420 ||
+                            f == VIDEO_FORMAT_I422 || f == VIDEO_FORMAT_I444 || f == VIDEO_FORMAT_I010;
+    if (options.mode == Mode::Repair && planarLuma) {
+        const int depth = f == VIDEO_FORMAT_I010 ? 10 : f == VIDEO_FORMAT_P010 ? 16 : 8;
+        const int bytes = depth > 8 ? 2 : 1;
+        LumaChange luma{in(0), sizes[0].rowBytes, to(0), sizes[0].rowBytes, w, h, depth};
+        luma.fieldRows = s.byField ? 2 : 1;
+        luma.minHeight = RepairSettings().minHeight << (depth - 8);
+        const bool interleaved = f == VIDEO_FORMAT_NV12 || f == VIDEO_FORMAT_P010;
+        for (size_t p = 1; p < sizes.size(); ++p) {
+            ChromaChange chroma{in(int(p)), sizes[p].rowBytes, to(int(p)), sizes[p].rowBytes,
+                                sizes[p].rowBytes / bytes, sizes[p].rows, depth};
+            chroma.shiftX = f == VIDEO_FORMAT_I444 ? 0 : 1;
+            chroma.shiftY = f == VIDEO_FORMAT_I420 || f == VIDEO_FORMAT_I010 || interleaved ? 1 : 0;
+            chroma.interleave = interleaved ? 2 : 1;
+            KeepChromaWithLuma(luma, chroma);
         }
     }
     // Every other format passes as it is.

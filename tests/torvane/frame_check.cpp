@@ -5,12 +5,17 @@
 //       every frame of B's video equals A's (same count, format and size)
 //   torvane_frame_check filtered IN OUT [--mode closed|repair] [--fields on] [--threshold P=N]...
 //       every frame of OUT equals the native library's output for IN's frame, run here plane
-//       by plane (P: plane number; N in the plane's own units); prints the samples replaced
+//       by plane (P: plane number; N in the plane's own units; in the repair mode a YUV
+//       frame's chroma kept where its luma is); prints the samples replaced
+//   torvane_frame_check chroma-with-luma A B
+//       B's YUV frames differ from A's in chroma only where they differ in luma at the same
+//       place; prints the chroma samples changed
 //
 // Exit status 0 when they match (and after --help), 1 when not, 2 for a wrong command line
 // or file.
 #include "command_line/option_values.h"
 #include "command_line/tool_command_line.h"
+#include "torvane/chroma_with_luma.h"
 #include "torvane/native_filter.h"
 
 #include <CLI/CLI.hpp>
@@ -136,10 +141,41 @@ std::vector<long> Differences(const AVFrame &a, const AVFrame &b) {
     return counts;
 }
 
+// Planar YUV: the luma plane and each chroma plane as a change from `in` to `out`, chroma
+// placed by the format's subsampling; none for other formats.
+struct YuvChanges {
+    torvane::LumaChange luma{};
+    std::vector<torvane::ChromaChange> chroma;
+};
+
+YuvChanges ChangesOf(const AVFrame &in, AVFrame &out) {
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(in.format));
+    YuvChanges changes;
+    if ((d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) || !(d->flags & AV_PIX_FMT_FLAG_PLANAR) ||
+        d->nb_components < 3 || d->comp[1].plane != 1 || d->comp[2].plane != 2) {
+        return changes;
+    }
+    const std::vector<PlaneBytes> planes = PlanesOf(in);
+    const PlaneBytes &y = planes[0];
+    changes.luma = {in.data[0], in.linesize[0], out.data[0], out.linesize[0],
+                    y.width,    y.height,       y.depth};
+    for (int p = 1; p <= 2; ++p) {
+        const PlaneBytes &c = planes[size_t(p)];
+        torvane::ChromaChange chroma{in.data[p], in.linesize[p], out.data[p], out.linesize[p],
+                                     c.width,    c.height,       c.depth};
+        chroma.shiftX = d->log2_chroma_w;
+        chroma.shiftY = d->log2_chroma_h;
+        changes.chroma.push_back(chroma);
+    }
+    return changes;
+}
+
 // The native library's output for a frame, plane by plane (a packed frame as one plane of
-// 32-bit pixels, its alpha or padding byte untouched), each field on its own if asked.
+// 32-bit pixels, its alpha or padding byte untouched), each field on its own if asked; in the
+// repair mode, a YUV frame's chroma kept where its luma is.
 AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &library,
-                  const std::map<int, int> &thresholds, int untouchedByte, bool fields) {
+                  const std::map<int, int> &thresholds, int untouchedByte, bool fields,
+                  int minHeight) {
     AVFrame *out = av_frame_alloc();
     out->format = in.format;
     out->width = in.width;
@@ -188,7 +224,76 @@ AVFrame *Expected(const AVFrame &in, torvane::NativeFilter &library,
             }
         }
     }
+    if (library.mode() == torvane::Mode::Repair && thresholds.count(0)) {
+        YuvChanges changes = ChangesOf(in, *out);
+        changes.luma.fieldRows = parts;
+        changes.luma.minHeight = minHeight << (changes.luma.bitDepth - 8);
+        for (const torvane::ChromaChange &chroma : changes.chroma) {
+            if (thresholds.count(chroma.before == in.data[1] ? 1 : 2) &&
+                !torvane::KeepChromaWithLuma(changes.luma, chroma)) {
+                Fail("the native library refused a chroma plane");
+            }
+        }
+    }
     return out;
+}
+
+template <class Sample> Sample SampleAt(const void *base, ptrdiff_t stride, int x, int y) {
+    return reinterpret_cast<const Sample *>(static_cast<const uint8_t *>(base) +
+                                            ptrdiff_t(y) * stride)[x];
+}
+
+// The chroma samples of b that differ from a's where no luma sample at their place (by the
+// format's subsampling) does: a change of hue alone. Counts those changed in all into *changed.
+template <class Sample> long ChromaAlone(const AVFrame &a, AVFrame &b, long *changed) {
+    const YuvChanges changes = ChangesOf(a, b);
+    const torvane::LumaChange &luma = changes.luma;
+    long alone = 0;
+    for (const torvane::ChromaChange &chroma : changes.chroma) {
+        for (int y = 0; y < chroma.height; ++y) {
+            for (int x = 0; x < chroma.width; ++x) {
+                if (SampleAt<Sample>(chroma.before, chroma.beforeStride, x, y) ==
+                    SampleAt<Sample>(chroma.after, chroma.afterStride, x, y)) {
+                    continue;
+                }
+                ++*changed;
+                bool lumaChanged = false;
+                for (int ly = y << chroma.shiftY; ly < ((y + 1) << chroma.shiftY) && ly < luma.height; ++ly) {
+                    for (int lx = x << chroma.shiftX; lx < ((x + 1) << chroma.shiftX) && lx < luma.width; ++lx) {
+                        lumaChanged = lumaChanged ||
+                                      SampleAt<Sample>(luma.before, luma.beforeStride, lx, ly) !=
+                                          SampleAt<Sample>(luma.after, luma.afterStride, lx, ly);
+                    }
+                }
+                alone += !lumaChanged;
+            }
+        }
+    }
+    return alone;
+}
+
+int ChromaWithLuma(const std::string &pathA, const std::string &pathB) {
+    const Frames a(pathA), b(pathB);
+    if (a.size() != b.size() || a.empty()) {
+        std::printf("frame counts differ: %zu and %zu\n", a.size(), b.size());
+        return 1;
+    }
+    long changed = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i]->format != b[i]->format || ChangesOf(*a[i], *b[i]).chroma.empty()) {
+            std::printf("frame %zu: not two frames of one planar YUV format\n", i);
+            return 1;
+        }
+        const long alone = PlanesOf(*a[i])[1].depth > 8 ? ChromaAlone<uint16_t>(*a[i], *b[i], &changed)
+                                                        : ChromaAlone<uint8_t>(*a[i], *b[i], &changed);
+        if (alone != 0) {
+            std::printf("frame %zu: %ld chroma samples changed where the luma is not\n", i, alone);
+            return 1;
+        }
+    }
+    std::printf("%zu frames change chroma only with luma; %ld chroma samples changed\n", a.size(),
+                changed);
+    return 0;
 }
 
 int Same(const std::string &pathA, const std::string &pathB) {
@@ -239,7 +344,8 @@ int Filtered(const std::string &inPath, const std::string &outPath, const Filter
             std::printf("frame %zu: format differs\n", i);
             return 1;
         }
-        AVFrame *expected = Expected(*in[i], library, thresholds, untouchedByte, fields);
+        AVFrame *expected = Expected(*in[i], library, thresholds, untouchedByte, fields,
+                                     check.options.repair.minHeight);
         const std::vector<long> d = Differences(*expected, *out[i]);
         for (size_t p = 0; p < d.size(); ++p) {
             if (d[p] != 0) {
@@ -262,11 +368,20 @@ int Filtered(const std::string &inPath, const std::string &outPath, const Filter
 constexpr const char *kUsage =
     "usage: torvane_frame_check same A B\n"
     "       torvane_frame_check filtered IN OUT [--mode M] [--fields on|off] [--threshold P=N]...\n"
-    "                           [--untouched B]";
+    "                           [--untouched B]\n"
+    "       torvane_frame_check chroma-with-luma A B";
 
-bool ParseCheckName(const std::string &text, bool &filtered) {
-    filtered = text == "filtered";
-    return filtered || text == "same";
+enum class Check { Same, Filtered, ChromaWithLuma };
+
+bool ParseCheckName(const std::string &text, Check &check) {
+    const std::map<std::string, Check> names{
+        {"same", Check::Same}, {"filtered", Check::Filtered}, {"chroma-with-luma", Check::ChromaWithLuma}};
+    const auto found = names.find(text);
+    if (found == names.end()) {
+        return false;
+    }
+    check = found->second;
+    return true;
 }
 
 bool ParseOnOff(const std::string &text, bool &on) {
@@ -293,14 +408,15 @@ int main(int argc, char **argv) {
     using namespace torvane::command_line;
     CLI::App app("Decodes two video files and compares their frames sample by sample.");
     UseToolGrammar(app, kUsage);
-    bool filtered = false;
+    Check which = Check::Same;
     std::string first, second;
     FilteredCheck check;
-    AddParsedOption(app, "CHECK", filtered, ParseCheckName, "same or filtered",
+    AddParsedOption(app, "CHECK", which, ParseCheckName, "same, filtered or chroma-with-luma",
                     "same: every frame of B equals A's; filtered: every frame of OUT equals\n"
-                    "the native library's output for IN's frame")
+                    "the native library's output for IN's frame; chroma-with-luma: B's YUV\n"
+                    "frames change chroma only where they change luma")
         ->required()
-        ->type_name("same|filtered");
+        ->type_name("same|filtered|chroma-with-luma");
     app.add_option("A", first, "the first file (IN for filtered)")->required()->type_name("FILE");
     app.add_option("B", second, "the second file (OUT for filtered)")->required()->type_name("FILE");
     AddParsedOption(app, "--mode", check.options.mode, torvane::ParseModeName,
@@ -338,5 +454,9 @@ int main(int argc, char **argv) {
     if (!ParseOrExit(app, argc, argv, "torvane_frame_check", &exitStatus)) {
         return exitStatus;
     }
-    return filtered ? Filtered(first, second, check) : Same(first, second);
+    switch (which) {
+    case Check::Filtered: return Filtered(first, second, check);
+    case Check::ChromaWithLuma: return ChromaWithLuma(first, second);
+    default: return Same(first, second);
+    }
 }

@@ -155,10 +155,10 @@ TEST(FramePool, NativeBackendReusesFilteredFramesTheEncoderLetGo) {
     EXPECT_TRUE(Holds(*third, 3));
 }
 
-// With the temporal repair a frame waits for the next one, so the back end holds the frame
-// before it too: three sources at a time from one pool, as the converter's frames are. Each
-// comes out once, in order, the last at Finish, with its own samples and time, none of them
-// overwritten by the frames taken after it.
+// With the temporal repair a frame waits for the two after it, so the back end holds the two
+// before it too: five sources at a time from one pool, as the converter's frames are. Each
+// comes out once, in order, the last two at Finish, with its own samples and time, none of
+// them overwritten by the frames taken after it.
 TEST(FramePool, NativeBackendHoldsTheFramesAroundApart) {
     const AVPixelFormat format = AV_PIX_FMT_YUV420P;
     FrameLayout layout;
@@ -180,12 +180,12 @@ TEST(FramePool, NativeBackendHoldsTheFramesAroundApart) {
         source->pts = value;
         std::vector<FilteredFrame> ready;
         backend.Push(std::move(source), &ready);
-        EXPECT_EQ(ready.size(), value == 1 ? 0u : 1u) << "frame " << value;
+        EXPECT_EQ(ready.size(), value <= 2 ? 0u : 1u) << "frame " << value;
         take(&ready);
     }
     std::vector<FilteredFrame> ready;
     backend.Finish(&ready);
-    EXPECT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready.size(), 2u);
     take(&ready);
 
     ASSERT_EQ(out.size(), size_t(kFrames));

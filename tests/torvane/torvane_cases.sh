@@ -670,6 +670,51 @@ off           | yuv420p     | --temporal off              | 20 21 | streaky | 11
 EOF
 }
 
+# --- clean_pictures: what the repair mode must leave as it is. A white bar 24x2 on a still
+# grey picture, lit in every other frame (a blinking indicator; by field two rows of one
+# field): to the frames before and after alone each frame looks like a two-row streak, but it
+# recurs two frames away, so every frame comes out as it went in. Clean test pictures in
+# 4:2:0, 4:2:2 and 4:4:4 get no change of chroma alone where their luma stays (tape damage
+# hits both), with the temporal repair and without.
+group_clean_pictures() {
+    local grey='color=c=0x808080:s=64x48:r=25:d=0.48'
+    local bar="drawbox=x=20:w=24:color=white:t=fill"
+    # name | source: blink-odd, blink-even (the bar lit in odd or even frames), blink-field
+    # (rows 20 and 22) or pictures (testsrc2, 320x240, 30 frames) | pixel format | torvane options |
+    # check: same (every frame as it went in) or chroma-with-luma
+    while IFS='|' read -r -u 3 name source format options check; do
+        row=$(trim "$name")
+        source=$(trim "$source") format=$(trim "$format") check=$(trim "$check")
+        case "$source" in
+        blink-odd) source="$grey,$bar:y=20:h=2:enable='mod(n,2)'" ;;
+        blink-even) source="$grey,$bar:y=20:h=2:enable='not(mod(n,2))'" ;;
+        blink-field) source="$grey,$bar:y=20:h=1:enable='mod(n,2)',$bar:y=22:h=1:enable='mod(n,2)'" ;;
+        # Drawn in its own 4:2:0, as ffmpeg's lavfi input gives it, then converted.
+        pictures) source='testsrc2=s=320x240:r=25:d=1.2,format=yuv420p' ;;
+        esac
+        local in="$work/$row.mkv" out="$work/$row-out.mkv" checked
+        make_clip "$in" -f lavfi -i "$source,format=$format" -c:v ffv1 || continue
+        # shellcheck disable=SC2086 # the options are words
+        tv --quiet $options "$in" "$out" || { fail "torvane failed ($?)"; continue; }
+        if ! checked=$("$FRAME_CHECK" "$check" "$in" "$out"); then
+            fail "$checked"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+blink-lit-odd          | blink-odd   | yuv420p     |                            | same
+blink-lit-even         | blink-even  | yuv420p     |                            | same
+blink-packed           | blink-odd   | bgr0        | --temporal on              | same
+blink-ten-bit          | blink-odd   | yuv422p10le | --temporal on --threads 3  | same
+blink-by-field         | blink-field | yuv420p     | --temporal on --fields on  | same
+testsrc2-420           | pictures    | yuv420p     |                            | chroma-with-luma
+testsrc2-420-spatial   | pictures    | yuv420p     | --temporal off             | chroma-with-luma
+testsrc2-422-spatial   | pictures    | yuv422p     | --temporal off             | chroma-with-luma
+testsrc2-444-spatial   | pictures    | yuv444p     | --temporal off             | chroma-with-luma
+testsrc2-444           | pictures    | yuv444p     |                            | chroma-with-luma
+EOF
+}
+
 # --- dv_fields: a stream whose parameters tell no field order is filtered by its frames'
 # own flags: DV flags every frame interlaced, bottom field first, and --fields auto filters
 # each field alone, says so once, and marks the output bottom field first.

@@ -12,7 +12,9 @@
 //                  keeps its value.
 //   Mode::Closed - the module's portable pass: the band's bounds count too.
 //   Mode::Repair - not the module's rule but ours, for strong streaks (RepairSettings
-//                  below); the thresholds are not used, only the untouched byte.
+//                  below); the thresholds are not used, only the untouched byte. On a YUV
+//                  frame, whose planes come one at a time, chroma_with_luma.h then keeps
+//                  its chroma with its luma.
 //
 // In the two band modes, for each sample of rows 1 to height - 2 whose column has a one-row
 // spike there, the replacement is the rounded mean of the samples of its column from five
@@ -101,7 +103,11 @@ struct PlaneFrame {
 // frames around), on a run of three such units, is clamped into the range of the frames
 // around. That repairs two-row streaks where the picture is still; a moving picture, cuts,
 // fades and flashes fail the agreement and keep the spatial rule's result
-// (kernels/row_kernels.h holds the levels).
+// (kernels/row_kernels.h holds the levels). Over those two frames alone an element of the
+// picture that alternates from frame to frame (a blinking indicator, interlaced flicker, a
+// flashing caption) looks like such a streak; the frames two before and two after tell it
+// apart: a unit that agrees with one of them, at every sample, is the picture recurring and
+// keeps its value, while damage of one frame does not recur.
 struct RepairSettings {
     int minHeight = 3;      // 1 to 255 (values outside are clamped)
     int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed
@@ -112,12 +118,19 @@ struct RepairSettings {
 // The frames before and after the filtered one, for Mode::Repair's temporal repair: the same
 // size and layout as its source (each with its own stride), read only, apart from the
 // destination. Give both or neither (one alone is refused); without them the repair is
-// spatial only, as at a clip's first and last frame. The band modes do not read them.
+// spatial only, as at a clip's first and last frame. The frames two before and two after are
+// optional, each on its own (a clip's second and last but one frame have only one of them),
+// and only with the frames before and after (alone they are refused); without either, what
+// recurs cannot be told from damage. The band modes read none of them.
 struct NeighbourFrames {
     const void *previous = nullptr;
     ptrdiff_t previousStride = 0;
     const void *next = nullptr;
     ptrdiff_t nextStride = 0;
+    const void *twoBefore = nullptr;
+    ptrdiff_t twoBeforeStride = 0;
+    const void *twoAfter = nullptr;
+    ptrdiff_t twoAfterStride = 0;
 };
 constexpr int kMaxRepairRunLength = 16;
 

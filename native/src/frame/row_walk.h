@@ -23,7 +23,8 @@ const Sample *NeighbourRow(const unsigned char *base, ptrdiff_t stride, int row)
 }
 
 // The neighbours of tested row j (1 to height - 2), the far ones clamped to the frame,
-// its window, and the rows j - 1 to j + 1 of the frames before and after when given.
+// its window, the rows j - 2 to j + 2 of the frames before and after when given, and row j of
+// the frames two away where those are given too.
 template <class Sample>
 kernels::RowSources<Sample> TestedRowSources(const SampleFrame &frame, int j) {
     const int height = frame.height;
@@ -55,6 +56,12 @@ kernels::RowSources<Sample> TestedRowSources(const SampleFrame &frame, int j) {
         rows.nextCentre = next(j);
         rows.nextBelow = next(j + 1);
         rows.nextFarBelow = next(farBelow);
+        if (frame.twoBefore != nullptr) {
+            rows.twoBeforeCentre = NeighbourRow<Sample>(frame.twoBefore, frame.twoBeforeStride, j);
+        }
+        if (frame.twoAfter != nullptr) {
+            rows.twoAfterCentre = NeighbourRow<Sample>(frame.twoAfter, frame.twoAfterStride, j);
+        }
     }
     return rows;
 }

@@ -72,7 +72,8 @@ bool IsUsableFrame(const SampleFrame &frame) {
 }
 
 bool AreUsableNeighbours(const SampleFrame &frame) {
-    if (frame.previous == nullptr && frame.next == nullptr) {
+    const bool twoAway = frame.twoBefore != nullptr || frame.twoAfter != nullptr;
+    if (frame.previous == nullptr && frame.next == nullptr && !twoAway) {
         return true;
     }
     if (IsEmptyFrame(frame)) {
@@ -89,7 +90,12 @@ bool AreUsableNeighbours(const SampleFrame &frame) {
     }
     const uintptr_t alignment = uintptr_t(frame.sampleBytes) - 1;
     for (const auto &[base, stride] : {std::pair{frame.previous, frame.previousStride},
-                                       std::pair{frame.next, frame.nextStride}}) {
+                                       std::pair{frame.next, frame.nextStride},
+                                       std::pair{frame.twoBefore, frame.twoBeforeStride},
+                                       std::pair{frame.twoAfter, frame.twoAfterStride}}) {
+        if (base == nullptr) {
+            continue; // a frame two away not given
+        }
         ByteSpan span{};
         if ((reinterpret_cast<uintptr_t>(base) & alignment) != 0 ||
             !StrideFits(stride, rowBytes, frame.height, frame.sampleBytes) ||

@@ -19,6 +19,11 @@ struct SampleFrame {
     ptrdiff_t previousStride = 0;
     const unsigned char *next = nullptr;
     ptrdiff_t nextStride = 0;
+    // The frames two before and two after, each optional, only beside those two.
+    const unsigned char *twoBefore = nullptr;
+    ptrdiff_t twoBeforeStride = 0;
+    const unsigned char *twoAfter = nullptr;
+    ptrdiff_t twoAfterStride = 0;
 };
 
 // Whether the filter can take the frame: sizes not negative; for a non-empty frame, both
@@ -26,8 +31,9 @@ struct SampleFrame {
 // aligned, and source and destination apart.
 bool IsUsableFrame(const SampleFrame &frame);
 
-// Whether the frames before and after can be read beside it: both set, each aligned and
-// with a stride that fits a row, apart from the destination; or both null.
+// Whether the frames around can be read beside it: the frames before and after both set, each
+// aligned and with a stride that fits a row, apart from the destination, and so is either of
+// the frames two away that is set; or none set.
 bool AreUsableNeighbours(const SampleFrame &frame);
 
 inline bool IsEmptyFrame(const SampleFrame &frame) {

@@ -199,12 +199,35 @@ bool TemporalApplies(const RowSources<Sample> &rows, const RepairRule &rule, int
     return (alsoAbove && stillBelow) || (alsoBelow && stillAbove);
 }
 
+// Whether sample i's unit recurs in `other` (the tested row of a frame two away, null where
+// there is none): each of its samples within temporalAgree of it. A picture's element that
+// alternates from frame to frame looks to the frames before and after like a streak of one
+// frame, but it is there again two frames on; damage of one frame is not.
+template <class Sample>
+bool RecursIn(const RowSources<Sample> &rows, const Sample *other, const RepairRule &rule,
+              int i) {
+    if (other == nullptr) {
+        return false;
+    }
+    const Unit unit = UnitOf(rule, i);
+    for (int j = unit.first; j < unit.end; ++j) {
+        if ((unit.end - unit.first == 1 || Writable(rule, j)) &&
+            std::abs(int(rows.centre[j]) - int(other[j])) > rule.temporalAgree) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The temporal repair's height of sample i's unit: how far its samples stand out of the frames
 // before and after, the highest on one side; -1 where the part does not apply at one of them
-// (TemporalApplies) or without those frames.
+// (TemporalApplies), where the unit recurs two frames before or after, or without the frames
+// before and after.
 template <class Sample>
 int TemporalHeight(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {
-    if (rows.previousCentre == nullptr || rows.nextCentre == nullptr) {
+    if (rows.previousCentre == nullptr || rows.nextCentre == nullptr ||
+        RecursIn(rows, rows.twoBeforeCentre, rule, i) ||
+        RecursIn(rows, rows.twoAfterCentre, rule, i)) {
         return -1;
     }
     const Unit unit = UnitOf(rule, i);

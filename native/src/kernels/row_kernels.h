@@ -21,6 +21,9 @@ template <class Sample> struct RowSources {
                  *previousCentre = nullptr, *previousBelow = nullptr, *previousFarBelow = nullptr;
     const Sample *nextFarAbove = nullptr, *nextAbove = nullptr, *nextCentre = nullptr,
                  *nextBelow = nullptr, *nextFarBelow = nullptr;
+    // The tested row of the frames two before and two after, each null where not given (and
+    // both without the frames before and after).
+    const Sample *twoBeforeCentre = nullptr, *twoAfterCentre = nullptr;
 };
 using ByteRows = RowSources<uint8_t>;
 using WordRows = RowSources<uint16_t>;
@@ -75,7 +78,9 @@ constexpr int kCalmFactor = 4;
 // at the sample and one pixel to either side; a unit is marked where it stands
 // kTemporalHeight levels or more out of both, and repaired from them on a run of
 // kTemporalRun marked units. The run keeps a small thing that moves, which only the current
-// frame shows where it is.
+// frame shows where it is. A unit none of whose samples differs by more than kTemporalAgree
+// from the frame two before, or none from the frame two after, recurs and is not marked: a
+// picture's element that alternates from frame to frame, not damage of one frame.
 constexpr int kTemporalAgree = 12;
 constexpr int kTemporalHeight = 24;
 constexpr int kTemporalRun = 3;

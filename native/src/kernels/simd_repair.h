@@ -15,6 +15,7 @@
 #include "row_kernels.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace torvane::kernels {
 namespace {
@@ -114,6 +115,7 @@ template <class Sample> struct RepairRows {
     const Sample *previousFarAbove, *previousAbove, *previousCentre, *previousBelow,
         *previousFarBelow;
     const Sample *nextFarAbove, *nextAbove, *nextCentre, *nextBelow, *nextFarBelow;
+    const Sample *twoBeforeCentre, *twoAfterCentre; // each null where not given
 };
 
 template <class V, class Sample> struct RepairHeights {
@@ -286,6 +288,18 @@ TORVANE_KERNEL_INLINE typename V::Vec TemporalMarks(const RepairRows<Sample> &ro
         marks = V::Or(marks, V::And(k.join.Every(applies),
                                     AtLeast<V, Sample>(k.join.Highest(side.height),
                                                        k.temporalHeight)));
+    }
+    // A unit that recurs two frames before or after (every sample within temporalAgree of that
+    // frame's) is the picture alternating, not damage of one frame.
+    if (V::AllZero(marks)) {
+        return marks;
+    }
+    for (const Sample *other : {rows.twoBeforeCentre, rows.twoAfterCentre}) {
+        if (other != nullptr) {
+            const Vec recurs = k.join.Every(
+                AtMost<V, Sample>(AbsDiff<V, Sample>(c, V::Load(other + at)), k.temporalAgree));
+            marks = V::AndNot(recurs, marks);
+        }
     }
     return marks;
 }
@@ -468,7 +482,8 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
         sources.nearBelow,        sources.farBelow,       sources.previousFarAbove,
         sources.previousAbove,    sources.previousCentre, sources.previousBelow,
         sources.previousFarBelow, sources.nextFarAbove,   sources.nextAbove,
-        sources.nextCentre,       sources.nextBelow,      sources.nextFarBelow};
+        sources.nextCentre,       sources.nextBelow,      sources.nextFarBelow,
+        sources.twoBeforeCentre,  sources.twoAfterCentre};
     const Vec writable = sizeof(Sample) == 1 ? V::Broadcast4(rule.writable) : AllOnes<V, Sample>();
     const int lowest = rule.minHeight < rule.impulseHeight ? rule.minHeight : rule.impulseHeight;
     const RepairVectors<V, Sample> k{{rule.wholePixels, writable},

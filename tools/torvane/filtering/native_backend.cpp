@@ -5,6 +5,17 @@
 
 namespace torvane::video_tool {
 
+namespace {
+
+// A frame waits for this many after it.
+constexpr size_t kFramesAfter = 2;
+
+const AVFrame *At(const std::deque<Frame> &frames, size_t i) {
+    return i < frames.size() ? frames[i].get() : nullptr;
+}
+
+} // namespace
+
 NativeBackend::NativeBackend(const FrameLayout &layout, const ToolOptions &options, bool byField)
     : filter_(layout, options, byField), temporal_(options.temporal) {}
 
@@ -13,28 +24,39 @@ void NativeBackend::Push(Frame source, std::vector<FilteredFrame> *ready) {
         Filter(std::move(source), FramesAround(), ready);
         return;
     }
-    if (held_) {
-        FilterHeld(source.get(), ready);
+    waiting_.push_back(std::move(source));
+    if (waiting_.size() > kFramesAfter) {
+        FilterFirstWaiting(ready);
     }
-    held_ = std::move(source);
 }
 
 void NativeBackend::Finish(std::vector<FilteredFrame> *ready) {
-    if (held_) {
-        FilterHeld(nullptr, ready);
+    while (!waiting_.empty()) {
+        FilterFirstWaiting(ready);
     }
-    previous_.reset();
+    passed_.clear();
 }
 
-void NativeBackend::FilterHeld(const AVFrame *next, std::vector<FilteredFrame> *ready) {
-    // Another reference to the held frame's buffers, kept as the next one's previous frame
-    // while the held one goes on to the encoder side, which drops its own when done.
-    Frame previous(av_frame_clone(held_.get()));
-    if (!previous) {
+void NativeBackend::FilterFirstWaiting(std::vector<FilteredFrame> *ready) {
+    // Another reference to the frame's buffers, kept as the next ones' frame before (and two
+    // before) while the frame goes on to the encoder side, which drops its own when done.
+    Frame kept(av_frame_clone(waiting_.front().get()));
+    if (!kept) {
         throw ToolError(kExitFailed, "out of memory");
     }
-    Filter(std::move(held_), {previous_.get(), next}, ready);
-    previous_ = std::move(previous);
+    const size_t before = passed_.size();
+    FramesAround around;
+    around.previous = before >= 1 ? passed_[before - 1].get() : nullptr;
+    around.twoBefore = before >= 2 ? passed_[before - 2].get() : nullptr;
+    around.next = At(waiting_, 1);
+    around.twoAfter = At(waiting_, 2);
+    Frame source = std::move(waiting_.front());
+    waiting_.pop_front();
+    Filter(std::move(source), around, ready);
+    passed_.push_back(std::move(kept));
+    if (passed_.size() > 2) {
+        passed_.pop_front();
+    }
 }
 
 void NativeBackend::Filter(Frame source, const FramesAround &around,

@@ -1,11 +1,15 @@
 #pragma once
 // The native library as a FilterBackend, in the video's own format. Without the repair mode's
-// temporal repair each frame is filtered at once. With it, a frame waits until the next one is
-// in: the unfiltered frames before and after it are its neighbours. The first frame has none
-// before it and the last none after it (at the end of the input, or where it ended early),
-// so those two are repaired spatially.
+// temporal repair each frame is filtered at once. With it, a frame waits until the two after
+// it are in: the unfiltered frames before and after it are its neighbours, and those two
+// before and two after it tell what recurs (the picture) from damage of one frame. The first
+// frame has none before it and the last none after it (at the end of the input, or where it
+// ended early), so those two are repaired spatially; the second and the last but one have
+// one frame two away only.
 #include "filter_backend.h"
 #include "plane_filter.h"
+
+#include <deque>
 
 namespace torvane::video_tool {
 
@@ -16,15 +20,17 @@ class NativeBackend : public FilterBackend {
     void Finish(std::vector<FilteredFrame> *ready) override;
 
   private:
-    // Filters held_ with next (null at the end) after it, and passes it on.
-    void FilterHeld(const AVFrame *next, std::vector<FilteredFrame> *ready);
+    // Filters the first waiting frame with the frames around it that are in, and passes it on.
+    void FilterFirstWaiting(std::vector<FilteredFrame> *ready);
     void Filter(Frame source, const FramesAround &around, std::vector<FilteredFrame> *ready);
 
     PlaneFilter filter_;
     FramePool filtered_;
     bool temporal_;
-    Frame previous_; // the frame before held_, unfiltered: a reference of its own
-    Frame held_;     // the frame waiting for the next one
+    // The two frames before the first waiting one, unfiltered, the nearer last: references of
+    // their own, kept while the frames themselves go on to the encoder side.
+    std::deque<Frame> passed_;
+    std::deque<Frame> waiting_; // the frames not yet filtered, at most three
 };
 
 } // namespace torvane::video_tool

@@ -4,7 +4,10 @@
 #include "run/exit_status.h"
 #include "run/tool_error.h"
 
+#include "torvane/chroma_with_luma.h"
 #include "torvane/field_rows.h"
+
+#include <algorithm>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -22,28 +25,51 @@ torvane::FilterOptions LibraryOptions(const ToolOptions &options) {
     return library;
 }
 
-// The rows of plane p of the frames around that lie where the filtered rows lie: the same
-// field. None unless both frames are there.
+// The rows of plane p of a frame around that lie where the filtered rows lie: the same field.
+// Null for no frame.
+const void *RowsOf(const AVFrame *frame, int p, int height, int field, int fields,
+                   ptrdiff_t *stride) {
+    if (frame == nullptr) {
+        *stride = 0;
+        return nullptr;
+    }
+    const FieldRows rows = RowsOfField(frame->linesize[p], height, field, fields);
+    *stride = rows.stride;
+    return frame->data[p] + rows.offset;
+}
+
+// Plane p's rows of the frames around. None unless the frames before and after are there.
 torvane::NeighbourFrames NeighboursOf(const FramesAround &around, int p, int height, int field,
                                       int fields) {
     torvane::NeighbourFrames neighbours;
     if (around.previous == nullptr || around.next == nullptr) {
         return neighbours;
     }
-    const FieldRows previous = RowsOfField(around.previous->linesize[p], height, field, fields);
-    const FieldRows next = RowsOfField(around.next->linesize[p], height, field, fields);
-    neighbours.previous = around.previous->data[p] + previous.offset;
-    neighbours.previousStride = previous.stride;
-    neighbours.next = around.next->data[p] + next.offset;
-    neighbours.nextStride = next.stride;
+    neighbours.previous =
+        RowsOf(around.previous, p, height, field, fields, &neighbours.previousStride);
+    neighbours.next = RowsOf(around.next, p, height, field, fields, &neighbours.nextStride);
+    neighbours.twoBefore =
+        RowsOf(around.twoBefore, p, height, field, fields, &neighbours.twoBeforeStride);
+    neighbours.twoAfter =
+        RowsOf(around.twoAfter, p, height, field, fields, &neighbours.twoAfterStride);
     return neighbours;
+}
+
+// How many times a plane of `chroma` samples is halved from one of `luma`: 0 to 4.
+int ShiftOf(int luma, int chroma) {
+    int shift = 0;
+    while (shift < 4 && ((luma + (1 << shift) - 1) >> shift) > chroma) {
+        ++shift;
+    }
+    return shift;
 }
 
 } // namespace
 
 PlaneFilter::PlaneFilter(const FrameLayout &layout, const ToolOptions &options, bool byField)
     : layout_(layout), thresholds_(options.thresholds), byField_(byField),
-      library_(LibraryOptions(options)) {}
+      jointChroma_(options.mode == torvane::Mode::Repair),
+      minHeight_(std::clamp(options.repair.minHeight, 1, 255)), library_(LibraryOptions(options)) {}
 
 void PlaneFilter::Filter(const AVFrame &source, AVFrame *destination, const FramesAround &around) {
     const int fields = byField_ ? 2 : 1;
@@ -52,6 +78,43 @@ void PlaneFilter::Filter(const AVFrame &source, AVFrame *destination, const Fram
             FilterPacked(source, destination, around, field, fields);
         } else {
             FilterPlanar(source, destination, around, field, fields);
+        }
+    }
+    if (jointChroma_ && !layout_.packed) {
+        KeepChromaWithLuma(source, destination);
+    }
+}
+
+void PlaneFilter::KeepChromaWithLuma(const AVFrame &source, AVFrame *destination) {
+    const PlaneLayout *luma = nullptr;
+    for (const PlaneLayout &plane : layout_.planes) {
+        if (plane.role == SampleRole::Luma) {
+            luma = &plane;
+        }
+    }
+    if (luma == nullptr) {
+        return;
+    }
+    const int l = luma->plane;
+    torvane::LumaChange lumaChange{source.data[l],       source.linesize[l],
+                                   destination->data[l], destination->linesize[l],
+                                   luma->width,          luma->height,
+                                   luma->bitDepth};
+    lumaChange.fieldRows = byField_ ? 2 : 1;
+    lumaChange.minHeight = minHeight_ << (luma->bitDepth - 8);
+    for (const PlaneLayout &plane : layout_.planes) {
+        if (plane.role != SampleRole::Cb && plane.role != SampleRole::Cr) {
+            continue;
+        }
+        const int p = plane.plane;
+        torvane::ChromaChange chroma{source.data[p],       source.linesize[p],
+                                     destination->data[p], destination->linesize[p],
+                                     plane.width,          plane.height,
+                                     plane.bitDepth};
+        chroma.shiftX = ShiftOf(luma->width, plane.width);
+        chroma.shiftY = ShiftOf(luma->height, plane.height);
+        if (!torvane::KeepChromaWithLuma(lumaChange, chroma)) {
+            throw ToolError(kExitFailed, "the native library refused a frame");
         }
     }
 }

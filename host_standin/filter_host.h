@@ -2,8 +2,8 @@
 // Our host: loads a filter module and drives filter instances through its entry point
 // the way the editor does, with host-owned records and frames and the suites it is given.
 #include "frames.h"
-#include "host/interface/host_interface.h"
-#include "settings/record/noise_settings.h"
+#include "module/interface/host_interface.h"
+#include "module/settings/record/noise_settings.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Frames as the host hands them to a filter: pixels, bounds and bytes per row. The
 // fields are what the frame suite reports, so tests can set odd values directly.
-#include "host/interface/host_interface.h"
+#include "module/interface/host_interface.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Host-owned memory blocks reached through handles (pointer to pointer), as the
 // editor hands them out.
-#include "host/interface/host_interface.h"
+#include "module/interface/host_interface.h"
 
 namespace torvane::host_standin {
 

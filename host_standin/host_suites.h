@@ -1,7 +1,7 @@
 #pragma once
 // The suite table of our host: its memory, window and frame functions, unadorned. A
 // caller that wants to watch the module's calls builds its own table around these.
-#include "host/interface/host_interface.h"
+#include "module/interface/host_interface.h"
 
 namespace torvane::host_standin {
 

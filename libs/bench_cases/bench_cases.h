@@ -1,7 +1,7 @@
 #pragma once
 // What both timing programs measure: three operations on frames of two sizes, at the
 // default thresholds.
-#include "engine/frame_pass.h"
+#include "module/engine/frame_pass.h"
 #include "torvane/default_thresholds.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "bench_summary.h"
-#include "engine/spike_test.h"
+#include "module/engine/spike_test.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "engine/frame_pass.h"
+#include "module/engine/frame_pass.h"
 #include "streaks/line_noise.h"
 #include "support/test_frame.h"
 

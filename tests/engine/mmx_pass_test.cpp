@@ -1,7 +1,7 @@
 // The MMX pass beside the portable one: the cases where their bands differ, the threshold
 // bytes it uses, and a randomized comparison against the rule with both bounds left out.
-#include "engine/frame_pass.h"
-#include "engine/pixel_layout.h"
+#include "module/engine/frame_pass.h"
+#include "module/engine/pixel_layout.h"
 #include "run_pass.h"
 #include "support/reference_filter.h"
 #include "support/test_frame.h"

@@ -1,6 +1,6 @@
 // After the MMX pass the x87 unit is usable again: its tag word shows every register empty
 // and x87 arithmetic gives right results.
-#include "engine/frame_pass.h"
+#include "module/engine/frame_pass.h"
 #include "support/test_frame.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The portable pass against the rule: worked example, spike cases, thresholds, window
 // edges, and a randomized comparison with a plain row-by-row evaluation. What both passes
 // share is tested over both in frame_passes_test.cpp.
-#include "engine/frame_pass.h"
-#include "engine/spike_test.h"
-#include "engine/thresholded_mean.h"
+#include "module/engine/frame_pass.h"
+#include "module/engine/spike_test.h"
+#include "module/engine/thresholded_mean.h"
 #include "run_pass.h"
 #include "support/reference_filter.h"
 #include "support/test_frame.h"

@@ -1,8 +1,8 @@
 // The processor check on this machine, which has CPUID and MMX, against the compiler's own
 // reading of the processor; and the choice of frame pass for processors we cannot run on.
-#include "engine/frame_pass_choice.h"
-#include "engine/processor_check.h"
-#include "engine/x86/processor_check_x86.h"
+#include "module/engine/frame_pass_choice.h"
+#include "module/engine/processor_check.h"
+#include "module/engine/x86/processor_check_x86.h"
 
 #include <gtest/gtest.h>
 

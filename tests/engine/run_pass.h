@@ -1,7 +1,7 @@
 #pragma once
 // Runs either frame pass on a test frame into a destination prefilled with a pattern that
 // the pass's copy must overwrite everywhere.
-#include "engine/frame_pass.h"
+#include "module/engine/frame_pass.h"
 #include "support/test_frame.h"
 
 // thresholds in pixel byte order: blue, green, red.

@@ -1,6 +1,6 @@
 #include "module_reference.h"
 
-#include "engine/frame_pass.h"
+#include "module/engine/frame_pass.h"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the 32-bit module's own passes (engine/, built natively) give for a case: its
+// What the 32-bit module's own passes (module/engine/, built natively) give for a case: its
 // portable pass for the closed band, its MMX pass for the open band. Packed pixels of
 // any order go through as BGRA; an 8-bit plane as the blue bytes of BGRA pixels.
 #include "check_case.h"

@@ -1,11 +1,11 @@
 // The entry point linked statically, so the test can start the module with passes of its
 // own choosing: the stored choice alone decides which pass filters the frame, with the
 // same arguments.
-#include "engine/frame_pass.h"
-#include "engine/frame_pass_choice.h"
-#include "host/module_state.h"
 #include "host_standin/filter_host.h"
 #include "host_standin/host_suites.h"
+#include "module/engine/frame_pass.h"
+#include "module/engine/frame_pass_choice.h"
+#include "module/entry/module_state.h"
 #include "support/test_frame.h"
 #include "support_windows/settings_registry.h"
 

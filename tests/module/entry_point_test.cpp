@@ -1,7 +1,7 @@
 // The built module driven through xFilter by our host, as the editor drives it.
-#include "engine/frame_pass.h"
 #include "host_standin/main_window.h"
 #include "loaded_module_fixture.h"
+#include "module/engine/frame_pass.h"
 #include "support/test_frame.h"
 #include "support_windows/dialog_autopilot.h"
 #include "support_windows/settings_registry.h"

@@ -3,11 +3,11 @@
 // settings block it is asked about; exit code 0 when the scenario ran.
 #include "command_line/option_values.h"
 #include "command_line/tool_command_line.h"
-#include "engine/frame_pass.h"
 #include "host_standin/filter_host.h"
 #include "host_standin/handles.h"
 #include "host_standin/host_suites.h"
 #include "host_standin/main_window.h"
+#include "module/engine/frame_pass.h"
 #include "support_windows/dialog_autopilot.h"
 #include "support_windows/module_path.h"
 

@@ -1,6 +1,6 @@
 // The defaults of every program outside the module are the module's own, and the native
 // library's packed frames start at them.
-#include "settings/record/noise_settings.h"
+#include "module/settings/record/noise_settings.h"
 #include "torvane/native_filter.h"
 
 #include <gtest/gtest.h>

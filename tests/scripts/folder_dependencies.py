@@ -17,7 +17,7 @@ import sys
 CODE_SUFFIXES = (".h", ".hpp", ".c", ".cpp", ".rc")
 HEADER_SUFFIXES = (".h", ".hpp")
 # The module includes its own headers by bare name across its folders.
-MODULE_FOLDERS = ("engine", "settings", "host")
+MODULE_FOLDERS = ("module/interface", "module/engine", "module/settings", "module/entry")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 TABLE_FOLDER = re.compile(r"^`([^`]+)/`$")
 USED_FOLDER = re.compile(r"`([^`]+)/`")

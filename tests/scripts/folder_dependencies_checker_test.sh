@@ -12,7 +12,7 @@ fail() {
     exit 1
 }
 
-# engine/ (a module folder) uses nothing, lib/ uses engine/, tests/ any folder above.
+# engine/ uses nothing, lib/ uses engine/, tests/ any folder above.
 make_tree() {
     local tree=$1
     mkdir -p "$tree/engine" "$tree/lib" "$tree/tests" "$tree/scripts"

@@ -1,7 +1,7 @@
 #include "dialog_session.h"
 
-#include "settings/setup_dialog.h"
-#include "settings/setup_dialog_ids.h"
+#include "module/settings/setup_dialog.h"
+#include "module/settings/setup_dialog_ids.h"
 
 #include <commctrl.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A settings block as the host hands it out: a handle (pointer to the host's pointer)
 // to an 8-byte block on the heap. The host may move the block between calls.
-#include "settings/record/noise_settings.h"
+#include "module/settings/record/noise_settings.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The four messages InitThresholdSlider sends, in order, seen by a control that records
 // them instead of being a trackbar.
-#include "settings/setup_dialog.h"
+#include "module/settings/setup_dialog.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

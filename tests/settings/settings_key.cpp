@@ -1,6 +1,6 @@
 #include "settings_key.h"
 
-#include "settings/settings_registry_key.h"
+#include "module/settings/settings_registry_key.h"
 
 #include <gtest/gtest.h>
 

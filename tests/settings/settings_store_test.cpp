@@ -1,7 +1,7 @@
 // Loading and storing the thresholds against the real registry of the run's own
 // Wine prefix; every test starts and ends without the settings key.
 #include "host_settings_block.h"
-#include "settings/settings_store.h"
+#include "module/settings/settings_store.h"
 #include "settings_key.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The compiled setup dialog template, read back from this executable's resources byte by
 // byte: the dialog's own fields and every control in template order.
 #include "dialog_template_reader.h"
-#include "settings/setup_dialog.h"
+#include "module/settings/setup_dialog.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // record and the registry checked while it is open and after it has closed.
 #include "dialog_session.h"
 #include "host_settings_block.h"
-#include "settings/setup_dialog.h"
-#include "settings/setup_dialog_ids.h"
-#include "settings/web_page_line.h"
+#include "module/settings/setup_dialog.h"
+#include "module/settings/setup_dialog_ids.h"
+#include "module/settings/web_page_line.h"
 #include "settings_key.h"
 
 #include <commctrl.h>

@@ -4,7 +4,7 @@
 #include "command_line/tool_command_line.h"
 #include "dialog_session.h"
 #include "host_settings_block.h"
-#include "settings/settings_store.h"
+#include "module/settings/settings_store.h"
 
 #include <commctrl.h>
 #include <windows.h>

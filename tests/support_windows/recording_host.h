@@ -2,7 +2,7 @@
 // A suite table for tests that wraps our host's own functions: it logs every call the
 // module makes into the host, in order, counts the handles handed out through it, and
 // can play a host that is out of memory.
-#include "host/interface/host_interface.h"
+#include "module/interface/host_interface.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 // Test access to the registry key where the module keeps the last confirmed thresholds.
-#include "settings/settings_registry_key.h"
+#include "module/settings/settings_registry_key.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // frame_host as a program: frames through the real module, settings files, and what it
 // says and returns for every kind of bad input.
 #include "child_program.h"
-#include "engine/frame_pass.h"
-#include "engine/processor_check.h"
+#include "module/engine/frame_pass.h"
+#include "module/engine/processor_check.h"
 #include "support/test_frame.h"
 #include "support_windows/module_path.h"
 #include "support_windows/settings_registry.h"

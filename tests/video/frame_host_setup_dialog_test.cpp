@@ -1,7 +1,7 @@
 // frame_host --setup: the module's own dialog, driven from outside the host's process as
 // a user would, and the confirmed thresholds in the saved settings file.
 #include "child_program.h"
-#include "settings/setup_dialog_ids.h"
+#include "module/settings/setup_dialog_ids.h"
 #include "support_windows/module_path.h"
 #include "support_windows/settings_registry.h"
 #include "test_folder.h"

@@ -5,7 +5,7 @@
 namespace torvane::kernels {
 namespace {
 
-// The module's spike test (engine/spike_test.h) on samples of any width: a peak above
+// The module's spike test (module/engine/spike_test.h) on samples of any width: a peak above
 // both near neighbours, or a dip below both, where on at least one side the column does
 // not go on falling (peak) or climbing (dip) beyond the near neighbour.
 template <class Sample>

@@ -1,8 +1,8 @@
 // Frames from a pool come back to it when their last reference drops, and never sooner: the
 // encoder may hold a frame (its own reference) while the next ones are made.
 #include "filtering/frame_layout.h"
-#include "filtering/native_backend.h"
-#include "media/frame_pool.h"
+#include "engines/native_engine.h"
+#include "frames/frame_pool.h"
 
 #include <gtest/gtest.h>
 

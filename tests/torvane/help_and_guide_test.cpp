@@ -3,7 +3,7 @@
 // YUV defaults beside torvane's options.
 #include "options/build_features.h"
 #include "options/tool_options.h"
-#include "run/exit_status.h"
+#include "base/exit_status.h"
 #include "torvane/default_thresholds.h"
 
 #include <gtest/gtest.h>

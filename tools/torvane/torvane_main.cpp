@@ -5,10 +5,10 @@
 #include "batch/batch_run.h"
 #include "command_line/tool_command_line.h"
 #include "options/tool_options.h"
-#include "run/exit_status.h"
-#include "run/messages.h"
-#include "run/stop_signals.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "base/messages.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
 #include "run/transcode.h"
 
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "input_record.h"
 
 #include "output_check.h"
-#include "run/exit_status.h"
-#include "run/name_limit.h"
-#include "run/temp_output.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "output_safety/name_limit.h"
+#include "output_safety/temp_output.h"
+#include "base/tool_error.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A child program started with fork and exec from an argument list (never through a
 // shell), its standard input and output as pipes of ours, ended by its process id.
-#include "run/sudden_exit.h"
+#include "base/sudden_exit.h"
 
 #include <optional>
 #include <string>

@@ -2,8 +2,8 @@
 // The filter behind the front end: frames go in in decoding order and come out filtered,
 // in the same order, now or a few frames later (for a back end in another process, or one
 // that waits for the frames after a frame).
-#include "media/av_handles.h"
-#include "media/frame_pool.h"
+#include "frames/av_handles.h"
+#include "frames/frame_pool.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
-#include "module_backend.h"
+#include "module_engine.h"
 
 #include "child_process.h"
 #include "filtering/channel_thresholds.h"
 #include "frame_host_location.h"
-#include "run/exit_status.h"
-#include "run/stop_signals.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
 #include "wine_prefix.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 // The module back end: BGRA frames through the real module by frame_host.exe under Wine,
 // a child process fed and read through pipes, a few frames in flight so that both sides
 // keep working.
-#include "filtering/filter_backend.h"
+#include "engines/filter_engine.h"
 #include "options/tool_options.h"
 
 #include <memory>

@@ -6,8 +6,8 @@
 // frame has none before it and the last none after it (at the end of the input, or where it
 // ended early), so those two are repaired spatially; the second and the last but one have
 // one frame two away only.
-#include "filter_backend.h"
-#include "plane_filter.h"
+#include "filter_engine.h"
+#include "filtering/plane_filter.h"
 
 #include <deque>
 

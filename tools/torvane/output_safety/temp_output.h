@@ -10,7 +10,7 @@
 // folder it writes into. The lock, not a process id in the name, tells a live run's file:
 // an id can be reused by another process, a lock ends with its holder.
 #include "output_place.h"
-#include "sudden_exit.h"
+#include "base/sudden_exit.h"
 
 #include <string>
 

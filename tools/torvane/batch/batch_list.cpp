@@ -1,10 +1,10 @@
 #include "batch_list.h"
 
-#include "folder_walk.h"
 #include "base/exit_status.h"
 #include "base/messages.h"
 #include "base/stop_signals.h"
 #include "base/tool_error.h"
+#include "folder_walk.h"
 
 #include <algorithm>
 #include <cstdio>

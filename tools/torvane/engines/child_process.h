@@ -15,7 +15,7 @@ class ChildProcess {
     // environment: extra NAME=VALUE entries over ours. With pipes, the child's standard
     // input and output are pipes (non-blocking on our side); without, its output and
     // errors go nowhere (for tools whose chatter tells the user nothing). Throws ToolError
-    // (kExitModuleBackend) when the program cannot be started.
+    // (kExitModuleEngine) when the program cannot be started.
     ChildProcess(const std::vector<std::string> &arguments,
                  const std::vector<std::string> &environment, bool pipes);
     // Ends a child still running (Stop).

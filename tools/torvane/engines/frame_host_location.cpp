@@ -35,13 +35,13 @@ std::string FindFrameHost(const std::string &option) {
         if (access(candidate.c_str(), R_OK) == 0) {
             return candidate;
         }
-        throw ToolError(kExitModuleBackend, "no frame_host.exe at " + candidate);
+        throw ToolError(kExitModuleEngine, "no frame_host.exe at " + candidate);
     }
     candidate = InstalledBesideUs();
     if (!candidate.empty() && access(candidate.c_str(), R_OK) == 0) {
         return candidate;
     }
-    throw ToolError(kExitModuleBackend,
+    throw ToolError(kExitModuleEngine,
                     "no frame_host.exe at " + candidate +
                         ": give --host or set TORVANE_FRAME_HOST (the 32-bit Windows build "
                         "makes it, with VideoTorvane.prm beside it)");

@@ -1,5 +1,5 @@
 #pragma once
-// The native library as a FilterBackend, in the video's own format. Without the repair mode's
+// The native library as a FilterEngine, in the video's own format. Without the repair mode's
 // temporal repair each frame is filtered at once. With it, a frame waits until the two after
 // it are in: the unfiltered frames before and after it are its neighbours, and those two
 // before and two after it tell what recurs (the picture) from damage of one frame. The first
@@ -13,9 +13,9 @@
 
 namespace torvane::video_tool {
 
-class NativeBackend : public FilterBackend {
+class NativeEngine : public FilterEngine {
   public:
-    NativeBackend(const FrameLayout &layout, const ToolOptions &options, bool byField);
+    NativeEngine(const FrameLayout &layout, const ToolOptions &options, bool byField);
     void Push(Frame source, std::vector<FilteredFrame> *ready) override;
     void Finish(std::vector<FilteredFrame> *ready) override;
 

@@ -1,9 +1,9 @@
 #include "audio_transcoder.h"
 
-#include "encoded_packets.h"
-#include "output_file.h"
 #include "base/exit_status.h"
 #include "base/tool_error.h"
+#include "encoded_packets.h"
+#include "output_file.h"
 
 #include <algorithm>
 #include <vector>

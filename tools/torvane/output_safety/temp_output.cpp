@@ -2,8 +2,8 @@
 
 #include "abandoned_temporaries.h"
 #include "base/exit_status.h"
-#include "name_limit.h"
 #include "base/tool_error.h"
+#include "name_limit.h"
 
 #include <cerrno>
 #include <cstdio>

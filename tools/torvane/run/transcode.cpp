@@ -1,11 +1,16 @@
 #include "transcode.h"
 
 #include "base/exit_status.h"
+#include "base/messages.h"
+#include "base/progress.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
+#include "engines/filter_engine.h"
+#include "engines/module_engine.h"
+#include "engines/native_engine.h"
 #include "field_decision.h"
 #include "filtering/channel_thresholds.h"
-#include "engines/filter_engine.h"
 #include "filtering/frame_layout.h"
-#include "engines/native_engine.h"
 #include "filtering/replaced_samples.h"
 #include "frame_times.h"
 #include "mask_output.h"
@@ -15,15 +20,10 @@
 #include "media/output_file.h"
 #include "media/stream_mapping.h"
 #include "media/video_encoder.h"
-#include "base/messages.h"
-#include "engines/module_engine.h"
 #include "options/output_choice.h"
-#include "base/progress.h"
 #include "output_safety/same_file.h"
-#include "stats_file.h"
-#include "base/stop_signals.h"
 #include "output_safety/temp_output.h"
-#include "base/tool_error.h"
+#include "stats_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -64,11 +64,11 @@ bool LosesNoMore(AVPixelFormat from, AVPixelFormat a, AVPixelFormat b) {
 // The format the video is filtered in. The native library's nearest one, unless the
 // encoder would convert that again and stores a filterable format that loses no more
 // (rgb24 for FFV1: bgr0, not gbrp): then that one, converted once and told once.
-AVPixelFormat WorkingFormat(BackendKind backend, AVPixelFormat decoded,
+AVPixelFormat WorkingFormat(EngineKind engine, AVPixelFormat decoded,
                             const std::string &encoder) {
-    if (backend == BackendKind::Module) {
+    if (engine == EngineKind::Module) {
         if (decoded != AV_PIX_FMT_BGRA) {
-            Note(std::string("the module back end filters BGRA: converting ") +
+            Note(std::string("the module engine filters BGRA: converting ") +
                  FormatName(decoded) + " to bgra" +
                  WrittenAs(encoder, AV_PIX_FMT_BGRA, ", and writing bgra"));
         }
@@ -94,12 +94,12 @@ AVPixelFormat WorkingFormat(BackendKind backend, AVPixelFormat decoded,
     return work;
 }
 
-std::unique_ptr<FilterBackend> MakeBackend(const ToolOptions &options, const FrameLayout &layout,
+std::unique_ptr<FilterEngine> MakeEngine(const ToolOptions &options, const FrameLayout &layout,
                                         bool byField, int width, int height) {
-    if (options.backend == BackendKind::Module) {
-        return MakeModuleBackend(options, width, height, byField);
+    if (options.engine == EngineKind::Module) {
+        return MakeModuleEngine(options, width, height, byField);
     }
-    return std::make_unique<NativeBackend>(layout, options, byField);
+    return std::make_unique<NativeEngine>(layout, options, byField);
 }
 
 // The size and pixel format of the video's first frame, which the filter, the encoder and
@@ -158,7 +158,7 @@ class Run {
     std::unique_ptr<MaskOutput> mask_;
     FramePool maskFrames_;
     std::unique_ptr<StatsFile> stats_;
-    std::unique_ptr<FilterBackend> backend_;
+    std::unique_ptr<FilterEngine> engine_;
     std::optional<FrameConverter> toWork_;
     std::unique_ptr<Progress> progress_;
     Frame decoded_;
@@ -192,7 +192,7 @@ void Run::Prepare() {
 
     first_ = {decoder.width, decoder.height, decoder.pix_fmt};
     const std::string encoderName = options_.codec.empty() ? choice_.encoder : options_.codec;
-    work_ = WorkingFormat(options_.backend, decoder.pix_fmt, encoderName);
+    work_ = WorkingFormat(options_.engine, decoder.pix_fmt, encoderName);
     if (!DescribeFilterable(work_, decoder.width, decoder.height, &layout_)) {
         throw ToolError(kExitUnsupportedFormat, "cannot filter this video");
     }
@@ -228,8 +228,8 @@ void Run::Prepare() {
     if (!options_.statsPath.empty()) {
         stats_ = std::make_unique<StatsFile>(options_.statsPath);
     }
-    // Last, once the output is known to be writable: the module back end starts Wine.
-    backend_ = MakeBackend(options_, layout_, fields.byField, decoder.width, decoder.height);
+    // Last, once the output is known to be writable: the module engine starts Wine.
+    engine_ = MakeEngine(options_, layout_, fields.byField, decoder.width, decoder.height);
     times_.emplace(video.time_base, video.avg_frame_rate);
     progress_ = std::make_unique<Progress>(input_->ExpectedFrames(), !options_.quiet);
     decoded_ = NewFrame();
@@ -244,7 +244,7 @@ void Run::Go() {
     }
     std::vector<FilteredFrame> ready;
     const auto finishStart = std::chrono::steady_clock::now();
-    backend_->Finish(&ready);
+    engine_->Finish(&ready);
     filterTime_ += std::chrono::steady_clock::now() - finishStart;
     Emit(&ready);
     WriteVideo(nullptr);
@@ -374,7 +374,7 @@ void Run::TakeFrame(Frame decoded) {
     ++framesIn_;
     std::vector<FilteredFrame> ready;
     const auto start = std::chrono::steady_clock::now();
-    backend_->Push(std::move(source), &ready);
+    engine_->Push(std::move(source), &ready);
     filterTime_ += std::chrono::steady_clock::now() - start;
     Emit(&ready);
 }

@@ -60,7 +60,7 @@ void NativeEngine::FilterFirstWaiting(std::vector<FilteredFrame> *ready) {
 }
 
 void NativeEngine::Filter(Frame source, const FramesAround &around,
-                           std::vector<FilteredFrame> *ready) {
+                          std::vector<FilteredFrame> *ready) {
     Frame filtered = BlankLike(*source, &filtered_);
     filter_.Filter(*source, filtered.get(), around);
     ready->push_back({std::move(source), std::move(filtered)});

@@ -180,14 +180,15 @@ void Run::Prepare() {
     OpenOutput(SetUpConversion());
     // Last, once the output is known to be writable: the module engine starts Wine.
     SetUpFilter();
+    // What the decoding loop keeps: the frames' times, the progress, the frame decoded into.
     const AVStream &video = *input_->videoStream();
     times_.emplace(video.time_base, video.avg_frame_rate);
     progress_ = std::make_unique<Progress>(input_->ExpectedFrames(), !options_.quiet);
     decoded_ = NewFrame();
 }
 
-// The output's format from its name or --format, and no file written that is read or
-// written already, before anything is opened.
+// The output's format from its name or --format, and no file written that is the input or
+// another of the files written, before anything is opened.
 void Run::ChooseOutputFormat() {
     if (!ChooseOutput(options_.format.empty() ? options_.output : "." + options_.format,
                       &choice_)) {

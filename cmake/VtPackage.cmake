@@ -2,10 +2,10 @@
 # it on the plain native build): what `cmake --install --prefix /usr` lays out, which is
 # torvane, the frei0r plug-in, the Kdenlive and Shotcut effects and, where libobs was found,
 # the OBS Studio filter module (component obs_filter), with Debian's copyright
-# and changelog files. It leaves out the component module_backend (frame_host.exe and the
+# and changelog files. It leaves out the component module_engine (frame_host.exe and the
 # module for --engine module): the package holds the native parts only. So its torvane is
 # the one without --engine module (component torvane_native_engine_only), not the build
-# tree's (component torvane_with_module_backend). A sanitizer build
+# tree's (component torvane_with_module_engine). A sanitizer build
 # makes no package: its programs are not for users.
 if(VT_WINDOWS OR VT_SANITIZE)
     return()
@@ -108,9 +108,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Every install component but the module back end and the torvane that runs it, in one package.
+# Every install component but the module engine and the torvane that runs it, in one package.
 get_cmake_property(CPACK_COMPONENTS_ALL COMPONENTS)
-list(REMOVE_ITEM CPACK_COMPONENTS_ALL module_backend torvane_with_module_backend)
+list(REMOVE_ITEM CPACK_COMPONENTS_ALL module_engine torvane_with_module_engine)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job, from a fresh machine: set up, build torvane and the module with its
 # command-line host, make a 10-bit 4:2:2 sample clip with one-row line noise, clean it with
-# torvane in its own format, clean a BGRA copy with both back ends and compare them, and show
+# torvane in its own format, clean a BGRA copy with both engines and compare them, and show
 # a frame before and after.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,7 +21,7 @@ Sets up the machine if needed (scripts/ensure-setup.sh), builds the presets win3
   out/sample-cleaned-native.mkv   that, cleaned by torvane's native library (open band)
   out/sample-cleaned-module.mkv   that, cleaned through the module under Wine
   docs/before-after.png         frame 45 before and after, and a detail enlarged
-and says whether the two back ends' clips match frame for frame. The module back end's Wine
+and says whether the two engines' clips match frame for frame. The module engine's Wine
 prefix is torvane's own (TORVANE_WINEPREFIX, else in the user's cache folder), made on
 the first run. When the builds are current it only makes the clips and the picture again.
 

@@ -14,7 +14,7 @@ usage: package.sh
 
 Builds the CMake preset native (Release, no sanitizers), makes the Debian package with
 CPack (torvane, the frei0r plug-in, the Kdenlive and Shotcut effects; not the module
-back end, so the package's torvane and its manual page have no --engine module), runs
+engine, so the package's torvane and its manual page have no --engine module), runs
 lintian on it (fails on an error, shows warnings) and writes
 out/video-torvane_VERSION_amd64.deb. The last line it prints is the package's path.
 

@@ -30,7 +30,7 @@ cd "$root"
 "$root/scripts/ensure-setup.sh"
 
 jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
-# The Windows build first: torvane's module back end tests in the native build run its
+# The Windows build first: torvane's module engine tests in the native build run its
 # frame_host.exe and module under Wine.
 echo "== 32-bit Windows build (preset win32)"
 cmake --preset win32 >/dev/null
@@ -42,7 +42,7 @@ cmake --build --preset native-asan
 ctest --preset native-asan -j "$jobs"
 
 echo "== the Debian package (preset native) and its unpacked tree"
-# Built from a tree that would install the module back end too: the package must leave it out.
+# Built from a tree that would install the module engine too: the package must leave it out.
 cmake --preset native -DTORVANE_FRAME_HOST="$root/build/win32/tools/frame_host/frame_host.exe" >/dev/null
 package_log=$(mktemp)
 "$root/scripts/package.sh" | tee "$package_log"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# What torvane's filter adds to a whole-file run, and the module back end against the native one.
+# What torvane's filter adds to a whole-file run, and the module engine against the native one.
 set -euo pipefail
 
 usage() {
@@ -12,7 +12,7 @@ Times torvane in each of --modes (given to it as --mode) against ffmpeg doing th
 decode and FFV1 encode without a filter, side by side in one run (alternating, the median
 of --runs, default 3), on yuv422p10 clips of --seconds (default 10) at each size, with the
 minor page faults per frame torvane takes beyond ffmpeg's (the median run's); and, with
---host, the module back end against the native one on a 720x480 BGRA clip. Without
+--host, the module engine against the native one on a 720x480 BGRA clip. Without
 --torvane it builds torvane with the CMake preset native.
 
   -h, --help   show this text
@@ -116,7 +116,7 @@ if [ -n "$host" ]; then
     done
     n=$(echo "${native[*]}" | median) m=$(echo "${module[*]}" | median)
     echo
-    echo "module back end against native, 720x480 BGRA, ${seconds} s (median of $runs)"
+    echo "module engine against native, 720x480 BGRA, ${seconds} s (median of $runs)"
     echo "  first module run, making the Wine prefix: $first s"
     echo "  native $n s, module $m s: ratio $(awk -v a="$m" -v b="$n" 'BEGIN { printf "%.3f", a / b }')"
 fi

@@ -4,7 +4,7 @@
 #   - the module's own frame pass, timed inside frame_host (file in, null device out);
 #   - frame_host streaming raw frames through pipes (cat FILE | frame_host | cat);
 #   - the same pipes with a plain copy (cat) in the host's place;
-#   - torvane on the whole clip with FFV1 output, with the module back end and the native one.
+#   - torvane on the whole clip with FFV1 output, with the module engine and the native one.
 # Each figure is the best of several runs. Prints a Markdown table.
 set -euo pipefail
 
@@ -19,7 +19,7 @@ Builds frame_host with the module (CMake preset win32) and inject_streaks (prese
 native), makes fixed 300-frame samples at 720x480 and 1920x1080, and times inside one
 throwaway Wine prefix: the module's pass inside frame_host, frame_host through pipes, a
 plain copy through the same pipes, and torvane (preset native) on the whole clip with
-the module back end and with the native one, both in the module's open band.
+the module engine and with the native one, both in the module's open band.
 Prints a Markdown table of frames per second on standard output.
 
   --runs N     best of N runs (default 5; the whole-clip figures: best of 3 at most)
@@ -60,7 +60,7 @@ export WINEDEBUG=${WINEDEBUG:--all}
 host="$root/build/win32/tools/frame_host/frame_host.exe"
 inject="$root/build/native/devtools/streaks/inject_streaks"
 torvane="$root/build/native/tools/torvane/torvane"
-# torvane's module back end runs in the same throwaway prefix.
+# torvane's module engine runs in the same throwaway prefix.
 export TORVANE_WINEPREFIX=$WINEPREFIX
 [ -f "$host" ] && [ -x "$inject" ] || die "run without WINEPREFIX set, so that it builds first"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it, unpacked into a private folder (dpkg-deb -x: nothing
 # is installed into the machine). It must hold the native parts where the programs look and
-# nothing of the module back end, and depend on the libraries it links; its torvane and
+# nothing of the module engine, and depend on the libraries it links; its torvane and
 # manual page must say so. Its tree must work:
 # ffmpeg and melt load its plug-in through FREI0R_PATH and its torvane cleans a clip, all
 # three to the same frames, which differ from the streaky input; then both editors' checks
@@ -60,7 +60,7 @@ for file in "${obs_files[@]}" usr/bin/torvane usr/lib/frei0r-1/torvane.so \
     [ -f "$tree/$file" ] || die "the package lacks /$file; it holds:"$'\n'"$(cd "$tree" && find . -type f)"
 done
 module_parts=$(cd "$tree" && find . -iname '*.exe' -o -iname '*.prm' -o -path './usr/lib/torvane*')
-[ -z "$module_parts" ] || die "the package holds the module back end: $module_parts"
+[ -z "$module_parts" ] || die "the package holds the module engine: $module_parts"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(basename "$deb")" = "$(field Package)_$(field Version)_$(field Architecture).deb" ] ||
@@ -74,12 +74,12 @@ grep -q -- '--engine module' <<<"$(field Description)" ||
     die "the description does not say where --engine module is to be had"
 
 # The manual page and the help of the package's torvane say what the package has: torvane
-# batch, and no module back end (the package holds none) nor any path of the source tree.
+# batch, and no module engine (the package holds none) nor any path of the source tree.
 manual=$(gzip -dc "$tree/usr/share/man/man1/torvane.1.gz" | sed 's/\\-/-/g')
 help=$("$tree/usr/bin/torvane" --help)
 batch_help=$("$tree/usr/bin/torvane" batch --help)
 for text in manual help batch_help; do
-    for word in "--engine" "--host" "frame_host" "Wine" "module back end" "scripts/" "build/"; do
+    for word in "--engine" "--host" "frame_host" "Wine" "module engine" "scripts/" "build/"; do
         ! grep -qF -- "$word" <<<"${!text}" || die "the package's $text names \"$word\":"$'\n'"${!text}"
     done
 done

@@ -4,6 +4,7 @@
 Every #include of a source file that names a file of the tree is an arrow from the
 includer's folder to the included file's folder. The check fails on an arrow the table's
 "uses" column does not allow, on a folder the column names that the code no longer uses,
+on a row that uses a folder of a row below it (the table reads from the ground up),
 on a folder with code that the table lacks, on an include that could mean two files of
 the tree, and on a file outside the module that includes another folder's header by its
 bare name.
@@ -176,6 +177,13 @@ def main():
         if used not in table[folder]:
             problems.append(f"{where}: `{folder}/` uses `{used}/`, "
                             "which README.md's Layout table does not allow")
+    order = [folder for folder, _, _ in rows]
+    for folder in named_rows:
+        for used in table[folder]:
+            if used in order and order.index(used) > order.index(folder):
+                problems.append(f"README.md's Layout table says `{folder}/` uses `{used}/`, "
+                                "which stands below it in the table: the table reads from "
+                                "the ground up")
     for folder in named_rows:
         for used in table[folder]:
             if used in code_folders and (folder, used) not in arrows:

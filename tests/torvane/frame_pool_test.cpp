@@ -1,8 +1,8 @@
 // Frames from a pool come back to it when their last reference drops, and never sooner: the
 // encoder may hold a frame (its own reference) while the next ones are made.
+#include "engines/native_engine.h"
 #include "filtering/frame_layout.h"
-#include "filtering/native_backend.h"
-#include "media/frame_pool.h"
+#include "frames/frame_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -121,21 +121,21 @@ TEST(FramePool, AnotherSizeGetsFramesOfItsSizeAndLeavesEarlierOnesValid) {
     EXPECT_TRUE(Holds(*small, 7));
 }
 
-// The native back end's filtered frames, the ones handed to the encoder, come from its pool.
+// The native engine's filtered frames, the ones handed to the encoder, come from its pool.
 // (Each frame filtered at once: without the temporal repair, which holds one back.)
-TEST(FramePool, NativeBackendReusesFilteredFramesTheEncoderLetGo) {
+TEST(FramePool, NativeEngineReusesFilteredFramesTheEncoderLetGo) {
     const AVPixelFormat format = AV_PIX_FMT_YUV422P10LE;
     FrameLayout layout;
     ASSERT_TRUE(DescribeFilterable(format, 64, 48, &layout));
     ToolOptions options;
     options.temporal = false;
-    NativeBackend backend(layout, options, false);
+    NativeEngine engine(layout, options, false);
     FramePool sources;
     auto filterOne = [&](uint8_t value) {
         Frame source = sources.Take(format, 64, 48);
         Fill(source.get(), value); // flat, and in 10-bit range: the filtered frame is the same
         std::vector<FilteredFrame> ready;
-        backend.Push(std::move(source), &ready);
+        engine.Push(std::move(source), &ready);
         EXPECT_EQ(ready.size(), 1u);
         return std::move(ready.front().filtered);
     };
@@ -155,17 +155,17 @@ TEST(FramePool, NativeBackendReusesFilteredFramesTheEncoderLetGo) {
     EXPECT_TRUE(Holds(*third, 3));
 }
 
-// With the temporal repair a frame waits for the two after it, so the back end holds the two
+// With the temporal repair a frame waits for the two after it, so the engine holds the two
 // before it too: five sources at a time from one pool, as the converter's frames are. Each
 // comes out once, in order, the last two at Finish, with its own samples and time, none of
 // them overwritten by the frames taken after it.
-TEST(FramePool, NativeBackendHoldsTheFramesAroundApart) {
+TEST(FramePool, NativeEngineHoldsTheFramesAroundApart) {
     const AVPixelFormat format = AV_PIX_FMT_YUV420P;
     FrameLayout layout;
     ASSERT_TRUE(DescribeFilterable(format, 64, 48, &layout));
     ToolOptions options;
     ASSERT_TRUE(options.temporal);
-    NativeBackend backend(layout, options, false);
+    NativeEngine engine(layout, options, false);
     FramePool sources;
     std::vector<FilteredFrame> out;
     const auto take = [&out](std::vector<FilteredFrame> *ready) {
@@ -179,12 +179,12 @@ TEST(FramePool, NativeBackendHoldsTheFramesAroundApart) {
         Fill(source.get(), uint8_t(value)); // flat, and unlike its neighbours: kept as it is
         source->pts = value;
         std::vector<FilteredFrame> ready;
-        backend.Push(std::move(source), &ready);
+        engine.Push(std::move(source), &ready);
         EXPECT_EQ(ready.size(), value <= 2 ? 0u : 1u) << "frame " << value;
         take(&ready);
     }
     std::vector<FilteredFrame> ready;
-    backend.Finish(&ready);
+    engine.Finish(&ready);
     EXPECT_EQ(ready.size(), 2u);
     take(&ready);
 

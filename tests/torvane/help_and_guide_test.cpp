@@ -1,9 +1,9 @@
 // What torvane's --help and the user guide say of its exit statuses and default thresholds
 // must be what the code defines once: kExitStatuses, torvane/default_thresholds.h and the
 // YUV defaults beside torvane's options.
+#include "base/exit_status.h"
 #include "options/build_features.h"
 #include "options/tool_options.h"
-#include "run/exit_status.h"
 #include "torvane/default_thresholds.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +20,12 @@ namespace {
 
 using StatusList = std::vector<std::pair<int, std::string>>;
 
-// The table; in a torvane without the module back end, without its status (a user of that
+// The table; in a torvane without the module engine, without its status (a user of that
 // torvane never meets it, so its help leaves it out).
-StatusList TableList(bool moduleBackend = kHasModuleBackend) {
+StatusList TableList(bool moduleEngine = kHasModuleEngine) {
     StatusList list;
     for (const ExitStatus &status : kExitStatuses) {
-        if (status.code != kExitModuleBackend || moduleBackend) {
+        if (status.code != kExitModuleEngine || moduleEngine) {
             list.emplace_back(status.code, status.meaning);
         }
     }
@@ -124,7 +124,7 @@ TEST(DefaultThresholds, HelpGivesThemForEachChannelAndInTheFooter) {
 }
 
 // The help is also the installed manual page: it names the batch subcommand, no path of
-// the source tree, and the module back end only where the program has it (here it has;
+// the source tree, and the module engine only where the program has it (here it has;
 // torvane_cases.sh's native_engine_only group checks the package's program).
 TEST(Help, SaysWhatThisBuildHasAndNothingOfTheSourceTree) {
     const std::string text = HelpText();
@@ -135,11 +135,11 @@ TEST(Help, SaysWhatThisBuildHasAndNothingOfTheSourceTree) {
         EXPECT_EQ(text.find(treePath), std::string::npos) << "names " << treePath << ":\n"
                                                           << text;
     }
-    const bool moduleBackend = kHasModuleBackend;
-    for (const char *moduleWord : {"--engine", "--host", "frame_host", "Wine", "module back end"}) {
-        EXPECT_EQ(text.find(moduleWord) != std::string::npos, moduleBackend)
-            << moduleWord << (moduleBackend ? " missing from" : " in") << " the help of a build "
-            << (moduleBackend ? "with" : "without") << " the module back end:\n"
+    const bool moduleEngine = kHasModuleEngine;
+    for (const char *moduleWord : {"--engine", "--host", "frame_host", "Wine", "module engine"}) {
+        EXPECT_EQ(text.find(moduleWord) != std::string::npos, moduleEngine)
+            << moduleWord << (moduleEngine ? " missing from" : " in") << " the help of a build "
+            << (moduleEngine ? "with" : "without") << " the module engine:\n"
             << text;
     }
 }

@@ -475,7 +475,7 @@ repair-setting    | 2 | are for --mode repair            | @/good.mkv @/x-out.mk
 run-length-range  | 2 | --run-length                     | @/good.mkv @/x-out.mkv --mode repair --run-length 17
 module-closed     | 2 | open band only                   | @/bgra.mkv @/x-out.mkv --engine module --mode closed
 module-repair     | 2 | open band only                   | @/bgra.mkv @/x-out.mkv --engine module --mode repair
-module-luma       | 2 | module back end filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
+module-luma       | 2 | module engine filters BGRA       | @/bgra.mkv @/x-out.mkv --engine module --luma 3
 temporal-open     | 2 | --temporal on is for --mode repair | @/good.mkv @/x-out.mkv --mode open --temporal on
 temporal-module   | 2 | --temporal on is for the native engine | @/bgra.mkv @/x-out.mkv --engine module --temporal on
 repair-thresholds | 2 | --luma and --chroma: the thresholds are for --mode open and closed | @/good.mkv @/x-out.mkv --mode repair --luma 200 --chroma 200
@@ -493,12 +493,12 @@ EOF
 }
 
 # --- native_engine_only: the Debian package's torvane (NATIVE_ENGINE_ONLY), which has no
-# module back end: its help (the package's manual page) and its batch's name none, it
+# module engine: its help (the package's manual page) and its batch's name none, it
 # refuses --engine module as an option it lacks, and it cleans a file.
 group_native_engine_only() {
     : "${NATIVE_ENGINE_ONLY:?}"
     make_clip "$work/good.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 || return
-    local module_words=("--engine" "--host" "frame_host" "Wine" "module back end")
+    local module_words=("--engine" "--host" "frame_host" "Wine" "module engine")
 
     # name | status | what standard output and error must hold | arguments (@: the work folder)
     while IFS='|' read -r -u 3 name status holds arguments; do
@@ -1248,7 +1248,7 @@ group_module() {
         "$(noisy 64x48 gbrp)[c];testsrc=s=64x48:r=25:d=0.4,format=gray[a];[c][a]alphamerge,format=bgra" -c:v ffv1 || return
     make_clip "$work/Bänd 'x' \"y\".mkv" -f lavfi -i "$(noisy 64x48 bgra)" -c:v ffv1 || return
     make_clip "$work/woven.mkv" -f lavfi -i "$(noisy 64x48 bgra)" -c:v ffv1 -field_order tt || return
-    # name | input | torvane options for both back ends
+    # name | input | torvane options for both engines
     while IFS='|' read -r -u 3 name input options; do
         row=$(trim "$name")
         input=$(trim "$input")
@@ -1257,9 +1257,9 @@ group_module() {
         tv --quiet --mode open $options -- "$work/$input" "$native" || { fail "native library failed"; continue; }
         # shellcheck disable=SC2086
         tv --quiet --engine module --host "$FRAME_HOST" $options -- "$work/$input" "$module" ||
-            { fail "module back end failed ($?)"; continue; }
+            { fail "module engine failed ($?)"; continue; }
         if ! checked=$("$FRAME_CHECK" same "$native" "$module"); then
-            fail "the back ends differ: $checked"
+            fail "the engines differ: $checked"
         else
             pass
         fi
@@ -1269,14 +1269,14 @@ thresholds       | bgra.mkv              | --red 5 --green 60 --blue 0
 odd-path         | Bänd 'x' "y".mkv      |
 fields           | woven.mkv             | --fields auto
 EOF
-    # A frame host that is no program at all: the module back end's failure, no output left.
+    # A frame host that is no program at all: the module engine's failure, no output left.
     row=module-host-fails
     printf 'not a program' >"$work/broken-host.exe"
     local status=0
     "$TORVANE" --quiet --engine module --host "$work/broken-host.exe" "$work/bgra.mkv" \
         "$work/broken-out.mkv" </dev/null 2>"$work/broken.err" || status=$?
     if [ "$status" != 8 ]; then
-        fail "status $status, not 8 (the module back end failed): $(head -c 300 "$work/broken.err")"
+        fail "status $status, not 8 (the module engine failed): $(head -c 300 "$work/broken.err")"
     elif [ -e "$work/broken-out.mkv" ]; then
         fail "an output was left"
     elif ! grep -q . "$work/broken.err"; then

@@ -5,6 +5,6 @@
 
 namespace torvane::video_tool {
 
-const bool kHasModuleBackend = false;
+const bool kHasModuleEngine = false;
 
 } // namespace torvane::video_tool

@@ -1,14 +1,14 @@
 // torvane IN OUT [options]: cleans the video of a file of one-row spikes and keeps the rest.
 // torvane batch LIST OUTDIR [options]: the same for every file of a list (batch/).
+#include "base/exit_status.h"
+#include "base/messages.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
 #include "batch/batch_options.h"
 #include "batch/batch_report.h"
 #include "batch/batch_run.h"
 #include "command_line/tool_command_line.h"
 #include "options/tool_options.h"
-#include "run/exit_status.h"
-#include "run/messages.h"
-#include "run/stop_signals.h"
-#include "run/tool_error.h"
 #include "run/transcode.h"
 
 #include <cstring>

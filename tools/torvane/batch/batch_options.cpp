@@ -1,8 +1,8 @@
 #include "batch_options.h"
 
+#include "base/exit_status.h"
 #include "command_line/option_values.h"
 #include "command_line/tool_command_line.h"
-#include "run/exit_status.h"
 
 #include <CLI/CLI.hpp>
 

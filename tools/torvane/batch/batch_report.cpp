@@ -1,8 +1,8 @@
 #include "batch_report.h"
 
+#include "base/exit_status.h"
+#include "base/messages.h"
 #include "manifest.h"
-#include "run/exit_status.h"
-#include "run/messages.h"
 
 #include <algorithm>
 #include <cstdio>

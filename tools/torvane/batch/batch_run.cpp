@@ -1,14 +1,14 @@
 #include "batch_run.h"
 
+#include "base/exit_status.h"
+#include "base/messages.h"
+#include "base/progress.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
 #include "batch_list.h"
 #include "input_record.h"
 #include "manifest.h"
 #include "output_lock.h"
-#include "run/exit_status.h"
-#include "run/messages.h"
-#include "run/progress.h"
-#include "run/stop_signals.h"
-#include "run/tool_error.h"
 #include "run/transcode.h"
 
 #include <chrono>

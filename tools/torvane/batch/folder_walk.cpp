@@ -1,10 +1,10 @@
 #include "folder_walk.h"
 
+#include "base/exit_status.h"
+#include "base/messages.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
 #include "input_record.h"
-#include "run/exit_status.h"
-#include "run/messages.h"
-#include "run/stop_signals.h"
-#include "run/tool_error.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
 #include "input_record.h"
 
+#include "base/exit_status.h"
+#include "base/tool_error.h"
 #include "output_check.h"
-#include "run/exit_status.h"
-#include "run/name_limit.h"
-#include "run/temp_output.h"
-#include "run/tool_error.h"
+#include "output_safety/name_limit.h"
+#include "output_safety/temp_output.h"
 
 #include <nlohmann/json.hpp>
 
@@ -94,7 +94,7 @@ constexpr char kMade[] = "made";
 nlohmann::json OptionsShapingOutput(const ToolOptions &options, bool mask, bool stats) {
     const ThresholdOptions &t = options.thresholds;
     const auto value = [](const std::optional<int> &v) { return v ? nlohmann::json(*v) : nullptr; };
-    return {{"engine", int(options.backend)},
+    return {{"engine", int(options.engine)},
             {"mode", int(options.mode)},
             {"min_height", options.repair.minHeight},
             {"run_length", options.repair.runLength},

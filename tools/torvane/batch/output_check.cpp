@@ -1,8 +1,8 @@
 #include "output_check.h"
 
-#include "media/av_handles.h"
+#include "base/stop_signals.h"
+#include "frames/av_handles.h"
 #include "media/read_extent.h"
-#include "run/stop_signals.h"
 
 #include <algorithm>
 

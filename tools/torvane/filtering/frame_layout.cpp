@@ -1,6 +1,6 @@
 #include "frame_layout.h"
 
-#include "media/closest_format.h"
+#include "frames/closest_format.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

@@ -1,8 +1,8 @@
 #include "plane_filter.h"
 
+#include "base/exit_status.h"
+#include "base/tool_error.h"
 #include "channel_thresholds.h"
-#include "run/exit_status.h"
-#include "run/tool_error.h"
 
 #include "torvane/chroma_with_luma.h"
 #include "torvane/field_rows.h"

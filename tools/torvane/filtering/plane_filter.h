@@ -5,7 +5,7 @@
 // for field. In the repair mode a YUV frame's chroma changes only where its luma does, luma
 // repaired with it where it stands out there (torvane/chroma_with_luma.h).
 #include "frame_layout.h"
-#include "media/av_handles.h"
+#include "frames/av_handles.h"
 #include "options/tool_options.h"
 
 #include "torvane/native_filter.h"

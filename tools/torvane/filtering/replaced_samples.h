@@ -2,7 +2,7 @@
 // What the filter changed in a frame: per plane (or colour of packed RGB) the samples that
 // differ between source and filtered frame, and optionally a picture of them.
 #include "frame_layout.h"
-#include "media/av_handles.h"
+#include "frames/av_handles.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "audio_transcoder.h"
 
+#include "base/exit_status.h"
+#include "base/tool_error.h"
 #include "encoded_packets.h"
 #include "output_file.h"
-#include "run/exit_status.h"
-#include "run/tool_error.h"
 
 #include <algorithm>
 #include <vector>

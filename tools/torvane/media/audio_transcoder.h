@@ -2,8 +2,8 @@
 // One audio stream the output container cannot take as it is, decoded and encoded again to a
 // codec it takes: losslessly where the container has such a codec (PCM of the source's depth,
 // else ALAC), else AAC. Its samples keep their time: counted on from the first decoded one.
-#include "av_handles.h"
 #include "encoded_packets.h"
+#include "frames/av_handles.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The packets an encoder has ready, handed on one by one: what the video and the audio
 // encoders share.
-#include "av_handles.h"
+#include "frames/av_handles.h"
 
 #include <functional>
 #include <string>

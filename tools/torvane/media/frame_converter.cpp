@@ -1,7 +1,7 @@
 #include "frame_converter.h"
 
-#include "run/exit_status.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "base/tool_error.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>

@@ -1,8 +1,8 @@
 #pragma once
 // Converts frames of one pixel format to another of the same size, where the native library or
 // the encoder cannot take the video's own; sample for sample where both formats allow it.
-#include "av_handles.h"
-#include "frame_pool.h"
+#include "frames/av_handles.h"
+#include "frames/frame_pool.h"
 
 namespace torvane::video_tool {
 

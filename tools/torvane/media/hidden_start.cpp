@@ -1,6 +1,6 @@
 #include "hidden_start.h"
 
-#include "run/messages.h"
+#include "base/messages.h"
 #include "stream_mapping.h"
 
 #include <cstdio>

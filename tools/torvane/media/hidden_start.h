@@ -13,7 +13,7 @@
 // hidden packets of a stream whose first packet does not tell where the shown part starts.
 // Where a cut starts the audio inside a packet, the hidden part of that packet is played,
 // decoded without the packets before it. A note names what is played and what is left out.
-#include "av_handles.h"
+#include "frames/av_handles.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "input_file.h"
 
-#include "run/exit_status.h"
-#include "run/messages.h"
-#include "run/stop_signals.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "base/messages.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
 
 #include <algorithm>
 #include <cstring>

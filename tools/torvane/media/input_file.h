@@ -1,7 +1,7 @@
 #pragma once
 // The input: its container, its video stream and that stream's decoder, and the first
 // frame decoded ahead (for what only frames tell: field flags, HDR side data).
-#include "av_handles.h"
+#include "frames/av_handles.h"
 #include "read_extent.h"
 #include "timeline_joins.h"
 

@@ -1,8 +1,8 @@
 #include "output_file.h"
 
-#include "run/exit_status.h"
-#include "run/stop_signals.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // An output container: its streams, its header written before any frame is decoded, and
 // packets interleaved into it.
-#include "av_handles.h"
+#include "frames/av_handles.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // How far the packets read of an input reach, against the duration its container states:
 // a file cut short (a copy broken off, a recording stopped by a full disk) still opens, and
 // its demuxer just meets the end of the file sooner.
-#include "av_handles.h"
+#include "frames/av_handles.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "round_trip.h"
 
-#include "run/exit_status.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "base/tool_error.h"
 
 #include <cstring>
 #include <vector>

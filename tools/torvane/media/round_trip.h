@@ -3,7 +3,7 @@
 // A lossless encoder's settings are proven on a test picture of the video's size before a
 // file is begun, and the first frame of the file is checked again: FFV1 in this FFmpeg
 // accepts settings for some sizes that it then stores wrongly.
-#include "av_handles.h"
+#include "frames/av_handles.h"
 
 namespace torvane::video_tool {
 

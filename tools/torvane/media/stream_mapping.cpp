@@ -1,8 +1,8 @@
 #include "stream_mapping.h"
 
-#include "run/exit_status.h"
-#include "run/messages.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "base/messages.h"
+#include "base/tool_error.h"
 
 extern "C" {
 #include <libavutil/display.h>

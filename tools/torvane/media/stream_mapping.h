@@ -9,7 +9,7 @@
 // stream is copied as it is, and named. What the output cannot carry is named once, here,
 // before any work.
 #include "audio_transcoder.h"
-#include "av_handles.h"
+#include "frames/av_handles.h"
 #include "options/output_choice.h"
 #include "options/tool_options.h"
 #include "output_file.h"

@@ -5,7 +5,7 @@
 // (back by more than a tenth of a second, or either way by more than ten seconds) is
 // taken for such a join: that packet and every later one, of every stream, is shifted so
 // the timeline goes on, and audio and video stay together.
-#include "av_handles.h"
+#include "frames/av_handles.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "video_encoder.h"
 
-#include "closest_format.h"
+#include "base/exit_status.h"
+#include "base/messages.h"
+#include "base/tool_error.h"
 #include "encoded_packets.h"
+#include "frames/closest_format.h"
 #include "output_file.h"
 #include "round_trip.h"
-#include "run/exit_status.h"
-#include "run/messages.h"
-#include "run/tool_error.h"
 
 #include <cstring>
 #include <iterator>

@@ -3,9 +3,9 @@
 // base, aspect, colour tags, field order) before any frame is decoded, so a codec that
 // cannot take the video is refused first. Converts frames only when the encoder cannot
 // store their pixel format.
-#include "av_handles.h"
 #include "encoded_packets.h"
 #include "frame_converter.h"
+#include "frames/av_handles.h"
 
 #include <optional>
 #include <string>

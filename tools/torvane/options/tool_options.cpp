@@ -1,10 +1,10 @@
 #include "tool_options.h"
 
+#include "base/exit_status.h"
 #include "build_features.h"
 #include "command_line/option_values.h"
 #include "command_line/tool_command_line.h"
 #include "output_choice.h"
-#include "run/exit_status.h"
 
 #include <CLI/CLI.hpp>
 
@@ -39,7 +39,7 @@ const char kDescription[] =
 std::string ExitStatusText() {
     std::string text;
     for (const ExitStatus &status : kExitStatuses) {
-        if (status.code == kExitModuleBackend && !kHasModuleBackend) {
+        if (status.code == kExitModuleEngine && !kHasModuleEngine) {
             continue;
         }
         std::string code = std::to_string(status.code);
@@ -50,7 +50,7 @@ std::string ExitStatusText() {
 }
 
 std::string EnginesText() {
-    if (!kHasModuleBackend) {
+    if (!kHasModuleEngine) {
         return "";
     }
     return "Engines: native (default) filters in the video's own pixel format; module runs\n"
@@ -117,10 +117,10 @@ CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *t
 }
 
 // The mode when --mode is not given: repair, made for tape damage, except where the
-// command line asks for the module's rule: the module back end runs nothing else, and a
+// command line asks for the module's rule: the module engine runs nothing else, and a
 // threshold is a setting of that rule alone.
 void ChooseModeByDefault(ToolOptions *parsed) {
-    if (parsed->backend == BackendKind::Module) {
+    if (parsed->engine == EngineKind::Module) {
         parsed->mode = torvane::Mode::Open;
     } else if (parsed->thresholds.AnyRgb() || parsed->thresholds.AnyYuv()) {
         parsed->mode = torvane::Mode::Open;
@@ -150,24 +150,24 @@ std::string GivenThresholds(const ThresholdOptions &t) {
 // Options that do not go together, refused inside the parse as CLI11 refuses a bad value:
 // the same message layout and the same status.
 void RefuseConflicts(const ToolOptions &parsed) {
-    if (parsed.backend == BackendKind::Module && parsed.thresholds.AnyYuv()) {
-        throw CLI::ValidationError("the module back end filters BGRA: give --red, --green, "
+    if (parsed.engine == EngineKind::Module && parsed.thresholds.AnyYuv()) {
+        throw CLI::ValidationError("the module engine filters BGRA: give --red, --green, "
                                    "--blue, not --luma, --chroma, --cb or --cr");
     }
     if (parsed.repairGiven && parsed.mode != torvane::Mode::Repair) {
         throw CLI::ValidationError(
             "--min-height, --run-length and --impulse-height are for --mode repair");
     }
-    if (parsed.temporal && parsed.backend == BackendKind::Module) {
-        throw CLI::ValidationError("--temporal on is for the native engine: the module back end "
+    if (parsed.temporal && parsed.engine == EngineKind::Module) {
+        throw CLI::ValidationError("--temporal on is for the native engine: the module engine "
                                    "runs the open band only, frame by frame");
     }
     if (parsed.temporal && parsed.mode != torvane::Mode::Repair) {
         throw CLI::ValidationError("--temporal on is for --mode repair: the open and closed band "
                                    "filter each frame alone");
     }
-    if (parsed.backend == BackendKind::Module && parsed.mode != torvane::Mode::Open) {
-        throw CLI::ValidationError("the module back end runs the open band only");
+    if (parsed.engine == EngineKind::Module && parsed.mode != torvane::Mode::Open) {
+        throw CLI::ValidationError("the module engine runs the open band only");
     }
     // Without --mode a threshold has chosen the open band already: repair here was asked for.
     const std::string thresholds = GivenThresholds(parsed.thresholds);
@@ -183,10 +183,10 @@ static_assert(kExitBadOptions == kUsageErrorStatus,
 } // namespace
 
 std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
-    if (kHasModuleBackend) {
-        const std::map<std::string, BackendKind> backends{{"native", BackendKind::Native},
-                                                        {"module", BackendKind::Module}};
-        AddChoice(app, "--engine", &parsed.backend, backends, "native (default) or module")
+    if (kHasModuleEngine) {
+        const std::map<std::string, EngineKind> engines{{"native", EngineKind::Native},
+                                                        {"module", EngineKind::Module}};
+        AddChoice(app, "--engine", &parsed.engine, engines, "native (default) or module")
             ->type_name("native|module");
     }
     const std::map<std::string, torvane::Mode> modes{{"open", torvane::Mode::Open},
@@ -198,7 +198,7 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
                               "impulses clamped into the rows around them (not the module's\n"
                               "rule; it takes no thresholds); open: the module's rule\n"
                               "on every processor, to match its output or with tuned\n") +
-                      (kHasModuleBackend
+                      (kHasModuleEngine
                            ? "thresholds (the default with --engine module or a threshold\n"
                              "option): only samples strictly inside the threshold count as\n"
                              "neighbours; closed: the bound counts too"
@@ -292,7 +292,7 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
     app.add_option("--crf", parsed.crf, "quality for encoders with a quality scale (libx264...)")
         ->transform(WholeNumber(0, 63))
         ->type_name("N");
-    if (kHasModuleBackend) {
+    if (kHasModuleEngine) {
         app.add_option("--host", parsed.hostPath, "frame_host.exe for --engine module")
             ->type_name("EXE");
     }
@@ -306,7 +306,7 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
         }
         if (temporalOption->count() == 0) {
             parsed.temporal =
-                parsed.mode == torvane::Mode::Repair && parsed.backend == BackendKind::Native;
+                parsed.mode == torvane::Mode::Repair && parsed.engine == EngineKind::Native;
         }
         RefuseConflicts(parsed);
     };

@@ -11,7 +11,7 @@
 
 namespace torvane::video_tool {
 
-enum class BackendKind { Native, Module };
+enum class EngineKind { Native, Module };
 enum class FieldsChoice { Auto, On, Off };
 // Audio the output container cannot take as it is: encoded again to a codec it takes
 // (Encode), left out with a note (Copy), or all audio left out (None).
@@ -33,14 +33,14 @@ struct ThresholdOptions {
 struct ToolOptions {
     std::string input;
     std::string output;
-    BackendKind backend = BackendKind::Native;
+    EngineKind engine = EngineKind::Native;
     // Without --mode, repair; open for --engine module, and when a threshold is given.
     torvane::Mode mode = torvane::Mode::Repair;
     std::string modeNote;           // when a threshold chose the mode: the note saying so
     torvane::RepairSettings repair; // --mode repair only
     bool repairGiven = false;       // a repair setting was given
     // The repair mode's temporal repair, with the frames before and after each frame. Without
-    // --temporal: on in the repair mode, off in the band modes and with the module back end.
+    // --temporal: on in the repair mode, off in the band modes and with the module engine.
     bool temporal = true;
     int threads = 0;
     ThresholdOptions thresholds;

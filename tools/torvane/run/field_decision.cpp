@@ -1,6 +1,6 @@
 #include "field_decision.h"
 
-#include "messages.h"
+#include "base/messages.h"
 
 namespace torvane::video_tool {
 

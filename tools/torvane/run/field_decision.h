@@ -2,7 +2,7 @@
 // Whether --fields auto filters each field alone: by the stream's field order when its
 // parameters tell one, else by the first frame's own flags (DV says nothing in its stream,
 // yet flags every frame interlaced, bottom field first), named in a note.
-#include "media/av_handles.h"
+#include "frames/av_handles.h"
 #include "options/tool_options.h"
 
 namespace torvane::video_tool {

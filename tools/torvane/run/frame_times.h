@@ -7,7 +7,7 @@
 // decode times as them: the frame the decoder hands back last then lies before the one
 // ahead of it.) Two frames at one time, as a container's coarse time base makes of close
 // ones, stay so.
-#include "media/av_handles.h"
+#include "frames/av_handles.h"
 
 #include <cstdint>
 

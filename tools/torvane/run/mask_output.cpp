@@ -1,9 +1,9 @@
 #include "mask_output.h"
 
-#include "exit_status.h"
+#include "base/exit_status.h"
+#include "base/tool_error.h"
 #include "media/stream_mapping.h"
 #include "options/output_choice.h"
-#include "tool_error.h"
 
 namespace torvane::video_tool {
 

@@ -3,7 +3,7 @@
 #include "media/output_file.h"
 #include "media/video_encoder.h"
 #include "options/output_choice.h"
-#include "temp_output.h"
+#include "output_safety/temp_output.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // --stats: one JSON object a line for each frame, with each plane's share of samples
 // replaced.
 #include "filtering/replaced_samples.h"
-#include "temp_output.h"
+#include "output_safety/temp_output.h"
 
 #include <cstdio>
 #include <string>

@@ -1,11 +1,16 @@
 #include "transcode.h"
 
-#include "exit_status.h"
+#include "base/exit_status.h"
+#include "base/messages.h"
+#include "base/progress.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
+#include "engines/filter_engine.h"
+#include "engines/module_engine.h"
+#include "engines/native_engine.h"
 #include "field_decision.h"
 #include "filtering/channel_thresholds.h"
-#include "filtering/filter_backend.h"
 #include "filtering/frame_layout.h"
-#include "filtering/native_backend.h"
 #include "filtering/replaced_samples.h"
 #include "frame_times.h"
 #include "mask_output.h"
@@ -15,22 +20,16 @@
 #include "media/output_file.h"
 #include "media/stream_mapping.h"
 #include "media/video_encoder.h"
-#include "messages.h"
-#include "module_backend/module_backend.h"
 #include "options/output_choice.h"
-#include "progress.h"
-#include "same_file.h"
+#include "output_safety/same_file.h"
+#include "output_safety/temp_output.h"
 #include "stats_file.h"
-#include "stop_signals.h"
-#include "temp_output.h"
-#include "tool_error.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -39,14 +38,6 @@ extern "C" {
 namespace torvane::video_tool {
 
 namespace {
-
-void RefuseSameFile(const std::string &input, const std::string &output) {
-    struct stat in, out;
-    if (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
-        in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-        throw ToolError(kExitUnwritableOutput, "the output is the input file: " + output);
-    }
-}
 
 // What the note on a conversion for the filter says of the output: the format is written
 // as it is only when the encoder stores it; else the encoder's own note tells what it writes.
@@ -64,13 +55,11 @@ bool LosesNoMore(AVPixelFormat from, AVPixelFormat a, AVPixelFormat b) {
 // The format the video is filtered in. The native library's nearest one, unless the
 // encoder would convert that again and stores a filterable format that loses no more
 // (rgb24 for FFV1: bgr0, not gbrp): then that one, converted once and told once.
-AVPixelFormat WorkingFormat(BackendKind backend, AVPixelFormat decoded,
-                            const std::string &encoder) {
-    if (backend == BackendKind::Module) {
+AVPixelFormat WorkingFormat(EngineKind engine, AVPixelFormat decoded, const std::string &encoder) {
+    if (engine == EngineKind::Module) {
         if (decoded != AV_PIX_FMT_BGRA) {
-            Note(std::string("the module back end filters BGRA: converting ") +
-                 FormatName(decoded) + " to bgra" +
-                 WrittenAs(encoder, AV_PIX_FMT_BGRA, ", and writing bgra"));
+            Note(std::string("the module engine filters BGRA: converting ") + FormatName(decoded) +
+                 " to bgra" + WrittenAs(encoder, AV_PIX_FMT_BGRA, ", and writing bgra"));
         }
         return AV_PIX_FMT_BGRA;
     }
@@ -94,12 +83,12 @@ AVPixelFormat WorkingFormat(BackendKind backend, AVPixelFormat decoded,
     return work;
 }
 
-std::unique_ptr<FilterBackend> MakeBackend(const ToolOptions &options, const FrameLayout &layout,
-                                        bool byField, int width, int height) {
-    if (options.backend == BackendKind::Module) {
-        return MakeModuleBackend(options, width, height, byField);
+std::unique_ptr<FilterEngine> MakeEngine(const ToolOptions &options, const FrameLayout &layout,
+                                         bool byField, int width, int height) {
+    if (options.engine == EngineKind::Module) {
+        return MakeModuleEngine(options, width, height, byField);
     }
-    return std::make_unique<NativeBackend>(layout, options, byField);
+    return std::make_unique<NativeEngine>(layout, options, byField);
 }
 
 // The size and pixel format of the video's first frame, which the filter, the encoder and
@@ -129,6 +118,9 @@ void RefuseChange(const AVFrame &frame, int64_t index, const PictureShape &first
     }
 }
 
+// One run, in the steps of a transcode: open the input, choose the format the video is
+// filtered in, open the output, set up the filter; then decode and filter every frame,
+// flush what is still in the works, and put the outputs in place.
 class Run {
   public:
     Run(const ToolOptions &options, RunSummary *summary) : options_(options), summary_(summary) {}
@@ -136,20 +128,33 @@ class Run {
 
   private:
     void Prepare();
+    void ChooseOutputFormat();
+    void OpenInput();
+    void ChooseWorkingFormat();
+    VideoSource SetUpConversion();
+    void OpenOutput(const VideoSource &source);
+    void SetUpFilter();
     void DecodeAll();
     void Decode(const AVPacket *packet);
     void PassOn(int from, AVPacket *packet);
     void TakeFrame(Frame decoded);
     void Emit(std::vector<FilteredFrame> *ready);
     void WriteVideo(const AVFrame *frame);
+    void Flush();
+    void CommitOutputs();
+    void NoteRepairedInput() const;
+    void ReportTime(std::chrono::steady_clock::time_point start) const;
+    void RefuseEarlyEnd() const;
 
     const ToolOptions &options_;
     RunSummary *summary_;
     OutputChoice choice_;
     std::unique_ptr<InputFile> input_;
     PictureShape first_;
+    std::string encoderName_;
     AVPixelFormat work_ = AV_PIX_FMT_NONE;
     FrameLayout layout_;
+    FieldDecision fields_;
     std::unique_ptr<TempOutput> temp_;
     std::unique_ptr<OutputFile> output_;
     std::unique_ptr<VideoEncoder> encoder_;
@@ -158,7 +163,7 @@ class Run {
     std::unique_ptr<MaskOutput> mask_;
     FramePool maskFrames_;
     std::unique_ptr<StatsFile> stats_;
-    std::unique_ptr<FilterBackend> backend_;
+    std::unique_ptr<FilterEngine> engine_;
     std::optional<FrameConverter> toWork_;
     std::unique_ptr<Progress> progress_;
     Frame decoded_;
@@ -169,30 +174,43 @@ class Run {
 };
 
 void Run::Prepare() {
+    ChooseOutputFormat();
+    OpenInput();
+    ChooseWorkingFormat();
+    OpenOutput(SetUpConversion());
+    // Last, once the output is known to be writable: the module engine starts Wine.
+    SetUpFilter();
+    // What the decoding loop keeps: the frames' times, the progress, the frame decoded into.
+    const AVStream &video = *input_->videoStream();
+    times_.emplace(video.time_base, video.avg_frame_rate);
+    progress_ = std::make_unique<Progress>(input_->ExpectedFrames(), !options_.quiet);
+    decoded_ = NewFrame();
+}
+
+// The output's format from its name or --format, and no file written that is the input or
+// another of the files written, before anything is opened.
+void Run::ChooseOutputFormat() {
     if (!ChooseOutput(options_.format.empty() ? options_.output : "." + options_.format,
                       &choice_)) {
         throw ToolError(kExitUnwritableOutput,
                         "cannot tell the output format from the name " + options_.output +
                             " (use an extension of the table in --help, or --format)");
     }
-    RefuseSameFile(options_.input, options_.output);
-    for (const std::string *extra : {&options_.maskPath, &options_.statsPath}) {
-        if (!extra->empty()) {
-            RefuseSameFile(options_.input, *extra);
-        }
-    }
-    const std::string &mask = options_.maskPath, &stats = options_.statsPath;
-    if ((!mask.empty() && (NameSameFile(mask, options_.output) || NameSameFile(mask, stats))) ||
-        (!stats.empty() && NameSameFile(stats, options_.output))) {
-        throw ToolError(kExitBadOptions, "OUT, --mask and --stats need files of their own");
-    }
+    RefuseSameFiles(options_.input, options_.output, options_.maskPath, options_.statsPath);
+}
+
+void Run::OpenInput() {
     input_ = std::make_unique<InputFile>(options_.input);
     const AVCodecContext &decoder = *input_->decoder();
-    const AVStream &video = *input_->videoStream();
-
     first_ = {decoder.width, decoder.height, decoder.pix_fmt};
-    const std::string encoderName = options_.codec.empty() ? choice_.encoder : options_.codec;
-    work_ = WorkingFormat(options_.backend, decoder.pix_fmt, encoderName);
+}
+
+// The format the video is filtered in, how its planes lie, and the thresholds checked
+// against them.
+void Run::ChooseWorkingFormat() {
+    const AVCodecContext &decoder = *input_->decoder();
+    encoderName_ = options_.codec.empty() ? choice_.encoder : options_.codec;
+    work_ = WorkingFormat(options_.engine, decoder.pix_fmt, encoderName_);
     if (!DescribeFilterable(work_, decoder.width, decoder.height, &layout_)) {
         throw ToolError(kExitUnsupportedFormat, "cannot filter this video");
     }
@@ -200,11 +218,17 @@ void Run::Prepare() {
     if (!options_.modeNote.empty()) {
         Note(options_.modeNote);
     }
-    const FieldDecision fields =
-        DecideFields(options_.fields, *video.codecpar, input_->FirstFrame());
+}
+
+// Whether the video is filtered by field, the conversion to the working format if it is
+// another, and the video as the encoder gets it.
+VideoSource Run::SetUpConversion() {
+    const AVCodecContext &decoder = *input_->decoder();
+    const AVStream &video = *input_->videoStream();
+    fields_ = DecideFields(options_.fields, *video.codecpar, input_->FirstFrame());
 
     VideoSource source = DescribeVideoSource(video, decoder, work_);
-    source.fieldOrder = fields.order;
+    source.fieldOrder = fields_.order;
     const ColourTags worked =
         TagsAfterConversion(decoder.pix_fmt, work_, {source.matrix, source.range});
     source.matrix = worked.matrix;
@@ -213,26 +237,31 @@ void Run::Prepare() {
         toWork_.emplace(decoder.width, decoder.height, decoder.pix_fmt, work_,
                         video.codecpar->color_space, video.codecpar->color_range);
     }
+    return source;
+}
 
+// OUT's temporary, its encoder and streams, and --mask and --stats.
+void Run::OpenOutput(const VideoSource &source) {
     temp_ = std::make_unique<TempOutput>(options_.output);
     RefuseUnstreamable(temp_->place(), choice_, "OUT");
     output_ = std::make_unique<OutputFile>(temp_->path(), choice_.muxer);
-    encoder_ = std::make_unique<VideoEncoder>(encoderName, options_.crf, source, output_->format());
+    encoder_ =
+        std::make_unique<VideoEncoder>(encoderName_, options_.crf, source, output_->format());
     map_ = MapStreams(*input_->context(), input_->videoIndex(), *encoder_->context(), choice_,
                       options_.audio, output_.get());
     output_->Open();
     hiddenStart_.emplace(*input_->context(), output_->format(), choice_.extension);
     if (!options_.maskPath.empty()) {
-        mask_ = std::make_unique<MaskOutput>(options_.maskPath, video, source);
+        mask_ = std::make_unique<MaskOutput>(options_.maskPath, *input_->videoStream(), source);
     }
     if (!options_.statsPath.empty()) {
         stats_ = std::make_unique<StatsFile>(options_.statsPath);
     }
-    // Last, once the output is known to be writable: the module back end starts Wine.
-    backend_ = MakeBackend(options_, layout_, fields.byField, decoder.width, decoder.height);
-    times_.emplace(video.time_base, video.avg_frame_rate);
-    progress_ = std::make_unique<Progress>(input_->ExpectedFrames(), !options_.quiet);
-    decoded_ = NewFrame();
+}
+
+void Run::SetUpFilter() {
+    const AVCodecContext &decoder = *input_->decoder();
+    engine_ = MakeEngine(options_, layout_, fields_.byField, decoder.width, decoder.height);
 }
 
 void Run::Go() {
@@ -242,9 +271,22 @@ void Run::Go() {
     if (framesIn_ == 0) {
         throw ToolError(kExitNoFrames, "the video of " + options_.input + " has no frames");
     }
+    Flush();
+    CommitOutputs();
+    NoteRepairedInput();
+    if (options_.reportTime) {
+        ReportTime(start);
+    }
+    // Last, with OUT in place: what was decoded is kept, and the status tells it is not all.
+    RefuseEarlyEnd();
+}
+
+// After the last frame: the frames still in the filter, then the encoder's and the
+// container's ends.
+void Run::Flush() {
     std::vector<FilteredFrame> ready;
     const auto finishStart = std::chrono::steady_clock::now();
-    backend_->Finish(&ready);
+    engine_->Finish(&ready);
     filterTime_ += std::chrono::steady_clock::now() - finishStart;
     Emit(&ready);
     WriteVideo(nullptr);
@@ -259,8 +301,11 @@ void Run::Go() {
     if (summary_) {
         summary_->frames = framesOut_;
     }
-    // OUT first, then the files beside it: a failed rename never leaves a mask or stats
-    // file without the OUT they describe.
+}
+
+// OUT first, then the files beside it: a failed rename never leaves a mask or stats file
+// without the OUT they describe.
+void Run::CommitOutputs() {
     temp_->Commit();
     if (mask_) {
         mask_->Commit();
@@ -268,6 +313,10 @@ void Run::Go() {
     if (stats_) {
         stats_->Commit();
     }
+}
+
+// What of the input was damaged or out of order, and how the output was mended for it.
+void Run::NoteRepairedInput() const {
     if (invalidPackets_ > 0) {
         Note(std::to_string(invalidPackets_) + " damaged video packets could not be decoded");
     }
@@ -280,16 +329,18 @@ void Run::Go() {
              std::to_string(output_->reordered()) +
              ", each moved to follow the packet before it in its stream");
     }
-    if (options_.reportTime) {
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double filter = std::chrono::duration<double>(filterTime_).count();
-        std::fprintf(stderr,
-                     "torvane: %lld frames in %.3f s (%.1f fps); filtering %.3f s (%.1f %%)\n",
-                     static_cast<long long>(framesOut_), wall, double(framesOut_) / wall, filter,
-                     100.0 * filter / wall);
-    }
-    // Last, with OUT in place: what was decoded is kept, and the status tells it is not all.
+}
+
+void Run::ReportTime(std::chrono::steady_clock::time_point start) const {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double filter = std::chrono::duration<double>(filterTime_).count();
+    std::fprintf(stderr, "torvane: %lld frames in %.3f s (%.1f fps); filtering %.3f s (%.1f %%)\n",
+                 static_cast<long long>(framesOut_), wall, double(framesOut_) / wall, filter,
+                 100.0 * filter / wall);
+}
+
+void Run::RefuseEarlyEnd() const {
     double read = 0, stated = 0;
     if (input_->EndedEarly(&read, &stated)) {
         char text[240];
@@ -374,7 +425,7 @@ void Run::TakeFrame(Frame decoded) {
     ++framesIn_;
     std::vector<FilteredFrame> ready;
     const auto start = std::chrono::steady_clock::now();
-    backend_->Push(std::move(source), &ready);
+    engine_->Push(std::move(source), &ready);
     filterTime_ += std::chrono::steady_clock::now() - start;
     Emit(&ready);
 }

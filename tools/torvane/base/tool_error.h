@@ -15,7 +15,4 @@ class ToolError : public std::runtime_error {
     int exitCode_;
 };
 
-// FFmpeg's text for one of its error codes.
-std::string AvErrorText(int error);
-
 } // namespace torvane::video_tool

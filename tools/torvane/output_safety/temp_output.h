@@ -9,8 +9,8 @@
 // outright leaves its temporary unlocked; a later run removes such leftovers from the
 // folder it writes into. The lock, not a process id in the name, tells a live run's file:
 // an id can be reused by another process, a lock ends with its holder.
+#include "base/sudden_exit.h"
 #include "output_place.h"
-#include "sudden_exit.h"
 
 #include <string>
 

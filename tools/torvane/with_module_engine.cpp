@@ -3,6 +3,6 @@
 
 namespace torvane::video_tool {
 
-const bool kHasModuleBackend = true;
+const bool kHasModuleEngine = true;
 
 } // namespace torvane::video_tool

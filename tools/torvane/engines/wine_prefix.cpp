@@ -1,10 +1,10 @@
 #include "wine_prefix.h"
 
+#include "base/exit_status.h"
+#include "base/messages.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
 #include "child_process.h"
-#include "run/exit_status.h"
-#include "run/messages.h"
-#include "run/stop_signals.h"
-#include "run/tool_error.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -32,7 +32,7 @@ std::string PrefixPath() {
     }
     const char *home = std::getenv("HOME");
     if (home == nullptr || *home == '\0') {
-        throw ToolError(kExitModuleBackend,
+        throw ToolError(kExitModuleEngine,
                         "no HOME for the Wine prefix: set TORVANE_WINEPREFIX to a folder");
     }
     return std::string(home) + "/.cache/torvane/wine-prefix";
@@ -42,7 +42,7 @@ void MakeFolders(const std::string &path) {
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
-            throw ToolError(kExitModuleBackend,
+            throw ToolError(kExitModuleEngine,
                             "cannot make the folder " + part + ": " + std::strerror(errno));
         }
         if (slash == std::string::npos) {
@@ -76,7 +76,7 @@ class PrefixLock {
         const std::string path = prefix + ".lock";
         fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd_ < 0) {
-            throw ToolError(kExitModuleBackend, "cannot open " + path + ": " + std::strerror(errno));
+            throw ToolError(kExitModuleEngine, "cannot open " + path + ": " + std::strerror(errno));
         }
         // A signal breaks the wait off (EINTR) to be looked at; any other error is final.
         while (flock(fd_, LOCK_EX) != 0) {
@@ -84,7 +84,7 @@ class PrefixLock {
             if (error != EINTR || StopSignal() != 0) {
                 close(fd_);
                 ThrowIfStopped();
-                throw ToolError(kExitModuleBackend,
+                throw ToolError(kExitModuleEngine,
                                 "cannot lock " + path + ": " + std::strerror(error));
             }
         }
@@ -133,13 +133,13 @@ std::string EnsureWinePrefix() {
         status = RunWineTool({"wineserver", "-w"}, prefix);
     }
     if (!status || *status != 0) {
-        throw ToolError(kExitModuleBackend, "making the Wine prefix " + prefix + " failed" +
+        throw ToolError(kExitModuleEngine, "making the Wine prefix " + prefix + " failed" +
                                                (status ? " (status " + std::to_string(*status) + ")"
                                                        : " (it took more than 3 minutes)"));
     }
     const int mark = open(ReadyMark(prefix).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (mark < 0) {
-        throw ToolError(kExitModuleBackend, "cannot write into the Wine prefix " + prefix);
+        throw ToolError(kExitModuleEngine, "cannot write into the Wine prefix " + prefix);
     }
     close(mark);
     return prefix;

@@ -1,7 +1,7 @@
-#include "native_backend.h"
+#include "native_engine.h"
 
-#include "run/exit_status.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "base/tool_error.h"
 
 namespace torvane::video_tool {
 
@@ -16,10 +16,10 @@ const AVFrame *At(const std::deque<Frame> &frames, size_t i) {
 
 } // namespace
 
-NativeBackend::NativeBackend(const FrameLayout &layout, const ToolOptions &options, bool byField)
+NativeEngine::NativeEngine(const FrameLayout &layout, const ToolOptions &options, bool byField)
     : filter_(layout, options, byField), temporal_(options.temporal) {}
 
-void NativeBackend::Push(Frame source, std::vector<FilteredFrame> *ready) {
+void NativeEngine::Push(Frame source, std::vector<FilteredFrame> *ready) {
     if (!temporal_) {
         Filter(std::move(source), FramesAround(), ready);
         return;
@@ -30,14 +30,14 @@ void NativeBackend::Push(Frame source, std::vector<FilteredFrame> *ready) {
     }
 }
 
-void NativeBackend::Finish(std::vector<FilteredFrame> *ready) {
+void NativeEngine::Finish(std::vector<FilteredFrame> *ready) {
     while (!waiting_.empty()) {
         FilterFirstWaiting(ready);
     }
     passed_.clear();
 }
 
-void NativeBackend::FilterFirstWaiting(std::vector<FilteredFrame> *ready) {
+void NativeEngine::FilterFirstWaiting(std::vector<FilteredFrame> *ready) {
     // Another reference to the frame's buffers, kept as the next ones' frame before (and two
     // before) while the frame goes on to the encoder side, which drops its own when done.
     Frame kept(av_frame_clone(waiting_.front().get()));
@@ -59,8 +59,8 @@ void NativeBackend::FilterFirstWaiting(std::vector<FilteredFrame> *ready) {
     }
 }
 
-void NativeBackend::Filter(Frame source, const FramesAround &around,
-                           std::vector<FilteredFrame> *ready) {
+void NativeEngine::Filter(Frame source, const FramesAround &around,
+                          std::vector<FilteredFrame> *ready) {
     Frame filtered = BlankLike(*source, &filtered_);
     filter_.Filter(*source, filtered.get(), around);
     ready->push_back({std::move(source), std::move(filtered)});

@@ -1,9 +1,9 @@
 #include "temp_output.h"
 
 #include "abandoned_temporaries.h"
-#include "exit_status.h"
+#include "base/exit_status.h"
+#include "base/tool_error.h"
 #include "name_limit.h"
-#include "tool_error.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,21 +1,21 @@
 #pragma once
-// The native library as a FilterBackend, in the video's own format. Without the repair mode's
+// The native library as a FilterEngine, in the video's own format. Without the repair mode's
 // temporal repair each frame is filtered at once. With it, a frame waits until the two after
 // it are in: the unfiltered frames before and after it are its neighbours, and those two
 // before and two after it tell what recurs (the picture) from damage of one frame. The first
 // frame has none before it and the last none after it (at the end of the input, or where it
 // ended early), so those two are repaired spatially; the second and the last but one have
 // one frame two away only.
-#include "filter_backend.h"
-#include "plane_filter.h"
+#include "filter_engine.h"
+#include "filtering/plane_filter.h"
 
 #include <deque>
 
 namespace torvane::video_tool {
 
-class NativeBackend : public FilterBackend {
+class NativeEngine : public FilterEngine {
   public:
-    NativeBackend(const FrameLayout &layout, const ToolOptions &options, bool byField);
+    NativeEngine(const FrameLayout &layout, const ToolOptions &options, bool byField);
     void Push(Frame source, std::vector<FilteredFrame> *ready) override;
     void Finish(std::vector<FilteredFrame> *ready) override;
 

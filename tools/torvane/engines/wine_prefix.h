@@ -1,5 +1,5 @@
 #pragma once
-// The Wine prefix the module back end runs in: TORVANE_WINEPREFIX when set, else
+// The Wine prefix the module engine runs in: TORVANE_WINEPREFIX when set, else
 // torvane/wine-prefix in the user's cache folder; made once, on first use, and shared by
 // later runs (a lock keeps two first runs from making it at once).
 #include <string>
@@ -8,7 +8,7 @@
 namespace torvane::video_tool {
 
 // Returns the prefix's path, making the prefix when it does not exist yet. Throws
-// ToolError (kExitModuleBackend) when it cannot be made.
+// ToolError (kExitModuleEngine) when it cannot be made.
 std::string EnsureWinePrefix();
 
 // Wine's temporary folder for the prefix: beside it, so that it holds the one socket folder

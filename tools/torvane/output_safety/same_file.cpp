@@ -1,5 +1,8 @@
 #include "same_file.h"
 
+#include "base/exit_status.h"
+#include "base/tool_error.h"
+
 #include <sys/stat.h>
 
 namespace torvane::video_tool {
@@ -30,6 +33,15 @@ bool Identify(const std::string &given, FileIdentity *identity) {
     return true;
 }
 
+// An existing output that is the input file itself, by device and inode.
+void RefuseInput(const std::string &input, const std::string &output) {
+    struct stat in, out;
+    if (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 &&
+        in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+        throw ToolError(kExitUnwritableOutput, "the output is the input file: " + output);
+    }
+}
+
 } // namespace
 
 bool NameSameFile(const std::string &a, const std::string &b) {
@@ -39,6 +51,20 @@ bool NameSameFile(const std::string &a, const std::string &b) {
     }
     return first.device == second.device && first.inode == second.inode &&
            first.name == second.name;
+}
+
+void RefuseSameFiles(const std::string &input, const std::string &output, const std::string &mask,
+                     const std::string &stats) {
+    RefuseInput(input, output);
+    for (const std::string *extra : {&mask, &stats}) {
+        if (!extra->empty()) {
+            RefuseInput(input, *extra);
+        }
+    }
+    if ((!mask.empty() && (NameSameFile(mask, output) || NameSameFile(mask, stats))) ||
+        (!stats.empty() && NameSameFile(stats, output))) {
+        throw ToolError(kExitBadOptions, "OUT, --mask and --stats need files of their own");
+    }
 }
 
 } // namespace torvane::video_tool

@@ -1,8 +1,8 @@
 #include "child_process.h"
 
-#include "run/exit_status.h"
-#include "run/stop_signals.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
 
 #include <cerrno>
 #include <csignal>
@@ -70,14 +70,14 @@ ChildProcess::ChildProcess(const std::vector<std::string> &arguments,
     int toChild[2] = {-1, -1}, fromChild[2] = {-1, -1}, execFailure[2] = {-1, -1};
     if ((pipes && (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)) ||
         pipe2(execFailure, O_CLOEXEC) != 0) {
-        throw ToolError(kExitModuleBackend,
+        throw ToolError(kExitModuleEngine,
                         std::string("cannot make pipes: ") + std::strerror(errno));
     }
     // The program by its search path, as a shell would find it, but without one.
     std::string program = arguments[0];
     pid_ = fork();
     if (pid_ < 0) {
-        throw ToolError(kExitModuleBackend,
+        throw ToolError(kExitModuleEngine,
                         std::string("cannot start a process: ") + std::strerror(errno));
     }
     if (pid_ == 0) {
@@ -126,7 +126,7 @@ ChildProcess::ChildProcess(const std::vector<std::string> &arguments,
         pid_ = -1;
         CloseFd(&inputFd_);
         CloseFd(&outputFd_);
-        throw ToolError(kExitModuleBackend,
+        throw ToolError(kExitModuleEngine,
                         "cannot run " + program + ": " + std::strerror(childError));
     }
 }

@@ -1,7 +1,7 @@
 #include "output_place.h"
 
-#include "exit_status.h"
-#include "tool_error.h"
+#include "base/exit_status.h"
+#include "base/tool_error.h"
 
 #include <climits>
 #include <sys/stat.h>

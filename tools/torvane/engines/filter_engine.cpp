@@ -1,7 +1,7 @@
-#include "filter_backend.h"
+#include "filter_engine.h"
 
-#include "run/exit_status.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "base/tool_error.h"
 
 namespace torvane::video_tool {
 

@@ -1,7 +1,7 @@
 #include "frame_host_location.h"
 
-#include "run/exit_status.h"
-#include "run/tool_error.h"
+#include "base/exit_status.h"
+#include "base/tool_error.h"
 
 #include <cstdlib>
 #include <limits.h>
@@ -35,13 +35,13 @@ std::string FindFrameHost(const std::string &option) {
         if (access(candidate.c_str(), R_OK) == 0) {
             return candidate;
         }
-        throw ToolError(kExitModuleBackend, "no frame_host.exe at " + candidate);
+        throw ToolError(kExitModuleEngine, "no frame_host.exe at " + candidate);
     }
     candidate = InstalledBesideUs();
     if (!candidate.empty() && access(candidate.c_str(), R_OK) == 0) {
         return candidate;
     }
-    throw ToolError(kExitModuleBackend,
+    throw ToolError(kExitModuleEngine,
                     "no frame_host.exe at " + candidate +
                         ": give --host or set TORVANE_FRAME_HOST (the 32-bit Windows build "
                         "makes it, with VideoTorvane.prm beside it)");

@@ -1,9 +1,9 @@
 #pragma once
 // The filter behind the front end: frames go in in decoding order and come out filtered,
-// in the same order, now or a few frames later (for a back end in another process, or one
+// in the same order, now or a few frames later (for an engine in another process, or one
 // that waits for the frames after a frame).
-#include "media/av_handles.h"
-#include "media/frame_pool.h"
+#include "frames/av_handles.h"
+#include "frames/frame_pool.h"
 
 #include <vector>
 
@@ -14,9 +14,9 @@ struct FilteredFrame {
     Frame filtered; // same format, size and properties
 };
 
-class FilterBackend {
+class FilterEngine {
   public:
-    virtual ~FilterBackend() = default;
+    virtual ~FilterEngine() = default;
     // Takes a frame; appends to *ready every frame whose filtering has finished.
     virtual void Push(Frame source, std::vector<FilteredFrame> *ready) = 0;
     // After the last frame: appends every frame still in the works.

@@ -10,4 +10,10 @@ namespace torvane::video_tool {
 // as written.
 bool NameSameFile(const std::string &a, const std::string &b);
 
+// The files one run writes: OUT, and --mask and --stats, empty when not asked for. Throws
+// ToolError when one of them is the input (kExitUnwritableOutput: it would be written over
+// as it is read), or two of them are one file (kExitBadOptions).
+void RefuseSameFiles(const std::string &input, const std::string &output, const std::string &mask,
+                     const std::string &stats);
+
 } // namespace torvane::video_tool

@@ -1,8 +1,8 @@
 #pragma once
-// The module back end: BGRA frames through the real module by frame_host.exe under Wine,
+// The module engine: BGRA frames through the real module by frame_host.exe under Wine,
 // a child process fed and read through pipes, a few frames in flight so that both sides
 // keep working.
-#include "filtering/filter_backend.h"
+#include "engines/filter_engine.h"
 #include "options/tool_options.h"
 
 #include <memory>
@@ -10,8 +10,8 @@
 namespace torvane::video_tool {
 
 // Finds frame_host.exe, makes the Wine prefix if needed and starts frame_host with every
-// threshold given. Throws ToolError (kExitModuleBackend, kExitUnsupportedFormat).
-std::unique_ptr<FilterBackend> MakeModuleBackend(const ToolOptions &options, int width, int height,
+// threshold given. Throws ToolError (kExitModuleEngine, kExitUnsupportedFormat).
+std::unique_ptr<FilterEngine> MakeModuleEngine(const ToolOptions &options, int width, int height,
                                               bool byField);
 
 } // namespace torvane::video_tool

@@ -19,7 +19,7 @@ constexpr int kExitNoVideo = 4;
 constexpr int kExitUnsupportedFormat = 5;
 constexpr int kExitUnwritableOutput = 6;
 constexpr int kExitNoFrames = 7;
-constexpr int kExitModuleBackend = 8;
+constexpr int kExitModuleEngine = 8;
 constexpr int kExitVideoChanges = 9;
 constexpr int kExitInputEndedEarly = 10;
 constexpr int kExitStoredWrongly = 11;
@@ -43,8 +43,8 @@ constexpr ExitStatus kExitStatuses[] = {
      "the video's format cannot be decoded or converted"},
     {kExitUnwritableOutput, "unwritable output", "the output cannot be written as asked"},
     {kExitNoFrames, "no frames", "the input's video has no frames"},
-    {kExitModuleBackend, "module back end failed",
-     "the module back end (frame_host or Wine) failed"},
+    {kExitModuleEngine, "module engine failed",
+     "the module engine (frame_host or Wine) failed"},
     {kExitVideoChanges, "video changes midway",
      "the video changes its size or pixel format midway"},
     {kExitInputEndedEarly, "input ended early",

@@ -1,6 +1,7 @@
 #pragma once
 // Owning handles for FFmpeg's objects, each freed by FFmpeg's own function.
 #include <memory>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -45,6 +46,9 @@ using CodecParameters = std::unique_ptr<AVCodecParameters, CodecParametersFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 using ScaleContext = std::unique_ptr<SwsContext, ScaleContextFree>;
+
+// FFmpeg's text for one of its error codes.
+std::string AvErrorText(int error);
 
 // FFmpeg's name of a pixel format, "?" for one it has no name for.
 const char *FormatName(AVPixelFormat format);

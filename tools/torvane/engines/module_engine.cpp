@@ -1,11 +1,11 @@
-#include "module_backend.h"
+#include "module_engine.h"
 
+#include "base/exit_status.h"
+#include "base/stop_signals.h"
+#include "base/tool_error.h"
 #include "child_process.h"
 #include "filtering/channel_thresholds.h"
 #include "frame_host_location.h"
-#include "run/exit_status.h"
-#include "run/stop_signals.h"
-#include "run/tool_error.h"
 #include "wine_prefix.h"
 
 #include <cerrno>
@@ -28,9 +28,9 @@ struct InFlight {
     size_t written = 0;
 };
 
-class ModuleBackend : public FilterBackend {
+class ModuleEngine : public FilterEngine {
   public:
-    ModuleBackend(const std::vector<std::string> &arguments, const std::string &prefix, int width,
+    ModuleEngine(const std::vector<std::string> &arguments, const std::string &prefix, int width,
                  int height, bool byField)
         : width_(width), height_(height), byField_(byField),
           child_(arguments, WineEnvironment(prefix), true) {}
@@ -58,7 +58,7 @@ class ModuleBackend : public FilterBackend {
         const std::optional<int> status = child_.Wait(kExitWaitMs);
         ThrowIfStopped();
         if (!status || *status != 0) {
-            throw ToolError(kExitModuleBackend, ExitText(status));
+            throw ToolError(kExitModuleEngine, ExitText(status));
         }
     }
 
@@ -107,7 +107,7 @@ class ModuleBackend : public FilterBackend {
                 if (errno == EINTR) {
                     continue;
                 }
-                throw ToolError(kExitModuleBackend, std::string("poll: ") + std::strerror(errno));
+                throw ToolError(kExitModuleEngine, std::string("poll: ") + std::strerror(errno));
             }
             if (unsent != nullptr && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
                 const ssize_t done = write(child_.inputFd(), unsent->bytes.data() + unsent->written,
@@ -143,7 +143,7 @@ class ModuleBackend : public FilterBackend {
         child_.CloseInput();
         const std::optional<int> status = child_.Wait(kExitWaitMs);
         ThrowIfStopped();
-        throw ToolError(kExitModuleBackend, status && *status == 0
+        throw ToolError(kExitModuleEngine, status && *status == 0
                                                ? "frame_host ended before the last frame"
                                                : ExitText(status));
     }
@@ -159,11 +159,11 @@ class ModuleBackend : public FilterBackend {
 
 } // namespace
 
-std::unique_ptr<FilterBackend> MakeModuleBackend(const ToolOptions &options, int width, int height,
+std::unique_ptr<FilterEngine> MakeModuleEngine(const ToolOptions &options, int width, int height,
                                               bool byField) {
     if (byField && height % 2 != 0) {
         throw ToolError(kExitUnsupportedFormat,
-                        "the module back end filters fields of even-height video only: give "
+                        "the module engine filters fields of even-height video only: give "
                         "--fields off, or use the native library");
     }
     const std::string host = FindFrameHost(options.hostPath);
@@ -181,7 +181,7 @@ std::unique_ptr<FilterBackend> MakeModuleBackend(const ToolOptions &options, int
         arguments.push_back(channel.option);
         arguments.push_back(std::to_string(ThresholdFor(channel.role, options.thresholds)));
     }
-    return std::make_unique<ModuleBackend>(arguments, prefix, width, height, byField);
+    return std::make_unique<ModuleEngine>(arguments, prefix, width, height, byField);
 }
 
 } // namespace torvane::video_tool

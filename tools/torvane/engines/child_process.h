@@ -1,7 +1,7 @@
 #pragma once
 // A child program started with fork and exec from an argument list (never through a
 // shell), its standard input and output as pipes of ours, ended by its process id.
-#include "run/sudden_exit.h"
+#include "base/sudden_exit.h"
 
 #include <optional>
 #include <string>
@@ -15,7 +15,7 @@ class ChildProcess {
     // environment: extra NAME=VALUE entries over ours. With pipes, the child's standard
     // input and output are pipes (non-blocking on our side); without, its output and
     // errors go nowhere (for tools whose chatter tells the user nothing). Throws ToolError
-    // (kExitModuleBackend) when the program cannot be started.
+    // (kExitModuleEngine) when the program cannot be started.
     ChildProcess(const std::vector<std::string> &arguments,
                  const std::vector<std::string> &environment, bool pipes);
     // Ends a child still running (Stop).

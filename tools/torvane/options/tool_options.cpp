@@ -122,9 +122,9 @@ CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *t
 // threshold is a setting of that rule alone.
 void ChooseModeByDefault(ToolOptions *parsed) {
     if (parsed->backend == BackendKind::Module) {
-        parsed->mode = torvane::Mode::Open;
+        parsed->mode = torvane::kModuleMode;
     } else if (parsed->thresholds.AnyRgb() || parsed->thresholds.AnyYuv()) {
-        parsed->mode = torvane::Mode::Open;
+        parsed->mode = torvane::kModuleMode;
         parsed->modeNote = "a threshold was given without --mode: the open band (the module's "
                            "rule) filters; the default, repair, takes no thresholds";
     }
@@ -167,7 +167,7 @@ void RefuseConflicts(const ToolOptions &parsed) {
         throw CLI::ValidationError("--temporal on is for --mode repair: the open and closed band "
                                    "filter each frame alone");
     }
-    if (parsed.backend == BackendKind::Module && parsed.mode != torvane::Mode::Open) {
+    if (parsed.backend == BackendKind::Module && parsed.mode != torvane::kModuleMode) {
         throw CLI::ValidationError("the module back end runs the open band only");
     }
     // Without --mode a threshold has chosen the open band already: repair here was asked for.

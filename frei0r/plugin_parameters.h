@@ -2,7 +2,7 @@
 // The plug-in's parameters as frei0r hosts see them: three thresholds as doubles from 0 to 1
 // (threshold = round(value x 255)) and the mode as a string. Whatever a host passes is
 // clamped or refused here, never handed to the native library as it came.
-#include <torvane/default_thresholds.h>
+#include <filter_rule/default_thresholds.h>
 #include <torvane/native_filter.h>
 
 #include <cstddef>
@@ -25,7 +25,7 @@ struct Settings {
     int red = kDefaultRedThreshold;
     int green = kDefaultGreenThreshold;
     int blue = kDefaultBlueThreshold;
-    Mode mode = Mode::Repair; // made for tape damage; open and closed are the module's rule
+    Mode mode = kToolDefaultMode; // made for tape damage; open and closed are the module's rule
 };
 
 // The threshold for a host's double: clamped to 0..1, then round(value x 255); NaN keeps

@@ -13,7 +13,8 @@ bool PaintValue(const FramePart &part, SampleRole role, unsigned &value) {
     switch (role) {
     case SampleRole::Untouched:
         return false;
-    case SampleRole::Chroma:
+    case SampleRole::Cb:
+    case SampleRole::Cr:
         value = 1u << (part.bitDepth - 1);
         return true;
     default:

@@ -1,13 +1,12 @@
 #pragma once
 // The filter's settings as OBS keeps them (obs_data_t), its property sheet and defaults.
-#include <torvane/default_thresholds.h>
+#include <filter_rule/default_thresholds.h>
+#include <filter_rule/field_rows.h>
 #include <torvane/native_filter.h>
 
 #include <obs.h>
 
 namespace torvane::obs_filter {
-
-enum class FieldChoice { Auto, On, Off };
 
 struct FilterSettings {
     int luma = kDefaultLumaThreshold;
@@ -15,7 +14,7 @@ struct FilterSettings {
     int red = kDefaultRedThreshold;
     int green = kDefaultGreenThreshold;
     int blue = kDefaultBlueThreshold;
-    Mode mode = Mode::Repair;
+    Mode mode = kToolDefaultMode;
     FieldChoice fields = FieldChoice::Auto;
     bool showChanges = false;
 };

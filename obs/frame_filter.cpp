@@ -2,7 +2,7 @@
 
 #include "change_painting.h"
 
-#include <torvane/field_rows.h>
+#include "filter_rule/field_rows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,14 +15,16 @@ int ThresholdFor(SampleRole role, const FilterSettings &settings, int bitDepth) 
     int threshold = 0;
     switch (role) {
     case SampleRole::Luma: threshold = settings.luma; break;
-    case SampleRole::Chroma: threshold = settings.chroma; break;
+    case SampleRole::Cb:
+    case SampleRole::Cr:
+        threshold = settings.chroma;
+        break;
     case SampleRole::Red: threshold = settings.red; break;
     case SampleRole::Green: threshold = settings.green; break;
     case SampleRole::Blue: threshold = settings.blue; break;
     case SampleRole::Untouched: break;
     }
-    // One 8-bit level is 2^(bitDepth - 8) levels of a deeper sample.
-    return threshold << (bitDepth - 8);
+    return ScaledThreshold(threshold, bitDepth);
 }
 
 bool IsRgb(const FramePart &part) {
@@ -164,7 +166,7 @@ void FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
         luma_ = {before, stride, frameRows, frameStride, rowBytes / part.bytesPerColumn, rows,
                  part.bitDepth};
         luma_.fieldRows = fields;
-        luma_.minHeight = RepairSettings().minHeight << (part.bitDepth - 8);
+        luma_.minHeight = ScaledThreshold(RepairSettings().minHeight, part.bitDepth);
     } else if (jointChroma_) {
         // A chroma plane of samples, or of Cb and Cr byte pairs.
         const bool pairs = part.kind == PartKind::Packed;
@@ -211,7 +213,7 @@ void FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
             }
         }
     }
-    const int threshold = ThresholdFor(SampleRole::Chroma, settings, part.bitDepth);
+    const int threshold = ThresholdFor(SampleRole::Cb, settings, part.bitDepth);
     for (int c = 0; c < 2; ++c) {
         uint8_t *const before = scratch + c * planeBytes;
         uint8_t *const after = scratch + (2 + c) * planeBytes;

@@ -23,18 +23,18 @@ FramePart Plane(int plane, R role, int columnsPerPixels, bool halfHeight, int bi
 
 // NV12's chroma: a Cb/Cr pair for every two pixels, two pairs to a word.
 FramePart ChromaWords() {
-    return {PartKind::Packed, 1, {R::Chroma, R::Chroma, R::Chroma, R::Chroma}, 1, 2, true, 8, 8};
+    return {PartKind::Packed, 1, {R::Cb, R::Cr, R::Cb, R::Cr}, 1, 2, true, 8, 8};
 }
 
 // P010's chroma: 16-bit Cb/Cr pairs, the value in the high 10 bits.
 FramePart ChromaPairs16() {
-    return {PartKind::Pairs, 1, {R::Chroma, R::Chroma, R::Chroma, R::Chroma}, 1, 4, true, 16, 10};
+    return {PartKind::Pairs, 1, {R::Cb, R::Cr, R::Cb, R::Cr}, 1, 4, true, 16, 10};
 }
 
 std::vector<FramePart> ThreePlanes(int chromaColumns, bool halfHeight, int bitDepth = 8) {
     return {Plane(0, R::Luma, 2, false, bitDepth, bitDepth),
-            Plane(1, R::Chroma, chromaColumns, halfHeight, bitDepth, bitDepth),
-            Plane(2, R::Chroma, chromaColumns, halfHeight, bitDepth, bitDepth)};
+            Plane(1, R::Cb, chromaColumns, halfHeight, bitDepth, bitDepth),
+            Plane(2, R::Cr, chromaColumns, halfHeight, bitDepth, bitDepth)};
 }
 
 } // namespace
@@ -47,10 +47,11 @@ std::vector<FramePart> PartsOf(video_format format) {
     case VIDEO_FORMAT_RGBA:
         return {Packed(R::Red, R::Green, R::Blue, R::Untouched)};
     case VIDEO_FORMAT_YUY2:
+        return {PackedPairs(R::Luma, R::Cb, R::Luma, R::Cr)};
     case VIDEO_FORMAT_YVYU:
-        return {PackedPairs(R::Luma, R::Chroma, R::Luma, R::Chroma)};
+        return {PackedPairs(R::Luma, R::Cr, R::Luma, R::Cb)};
     case VIDEO_FORMAT_UYVY:
-        return {PackedPairs(R::Chroma, R::Luma, R::Chroma, R::Luma)};
+        return {PackedPairs(R::Cb, R::Luma, R::Cr, R::Luma)};
     case VIDEO_FORMAT_Y800:
         return {Plane(0, R::Luma, 2, false)};
     case VIDEO_FORMAT_I420:

@@ -1,13 +1,13 @@
 #pragma once
 // What of an OBS frame the filter filters, format by format: its planes, how each is cut
 // into the native library's samples, and which threshold each sample takes.
+#include "filter_rule/sample_roles.h"
+
 #include <media-io/video-io.h>
 
 #include <vector>
 
 namespace torvane::obs_filter {
-
-enum class SampleRole { Luma, Chroma, Red, Green, Blue, Untouched };
 
 enum class PartKind {
     Packed, // 32-bit words: one RGB pixel, two pixels of 4:2:2, or two Cb/Cr pairs
@@ -18,7 +18,7 @@ enum class PartKind {
 struct FramePart {
     PartKind kind;
     int plane;             // index into obs_source_frame's data and linesize
-    SampleRole roles[4];   // Packed: each byte's; Plane: roles[0]; Pairs: both chroma
+    SampleRole roles[4];   // Packed: each byte's; Plane: roles[0]; Pairs: Cb, Cr
     int columnsPerPixels;  // the plane's columns for two frame pixels: 2, or 1 when halved
     int bytesPerColumn;    // 4 for packed pixels, 2 for 8-bit pairs, 1 or 2 for planes
     bool halfHeight;       // a plane of 4:2:0 chroma

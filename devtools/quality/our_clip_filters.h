@@ -5,7 +5,7 @@
 // plug-ins see RGB, so that it decides per pixel unless told each channel alone.
 #include "planar_clip.h"
 
-#include "torvane/default_thresholds.h"
+#include "filter_rule/default_thresholds.h"
 #include "torvane/native_filter.h"
 
 #include <string>

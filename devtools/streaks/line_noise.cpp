@@ -1,7 +1,7 @@
 #include "line_noise.h"
 
+#include "filter_rule/window_rows.h"
 #include "module/engine/pixel_layout.h"
-#include "module/engine/window_rows.h"
 #include "seeded_random/split_mix.h"
 
 #include <algorithm>

@@ -1,16 +1,13 @@
 #pragma once
 // Whole raw frames from and to a byte stream, one frame at a time.
+#include "raw_frames/frame_read_status.h"
+
 #include <cstddef>
 #include <cstdio>
 
 namespace torvane::streaks {
 
-enum class FrameReadStatus {
-    Frame,      // a whole frame was read
-    End,        // the stream ended cleanly between frames
-    ShortFrame, // the stream ended inside a frame
-    Failed,     // the stream reported a read error
-};
+using raw_frames::FrameReadStatus;
 
 struct FrameReadResult {
     FrameReadStatus status;

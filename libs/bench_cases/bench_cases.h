@@ -1,8 +1,8 @@
 #pragma once
 // What both timing programs measure: three operations on frames of two sizes, at the
 // default thresholds.
+#include "filter_rule/default_thresholds.h"
 #include "module/engine/frame_pass.h"
-#include "torvane/default_thresholds.h"
 
 #include <cstdint>
 

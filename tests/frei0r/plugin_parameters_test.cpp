@@ -2,7 +2,7 @@
 // it takes values that are wrong.
 #include "plugin_test_fixture.h"
 
-#include "torvane/default_thresholds.h"
+#include "filter_rule/default_thresholds.h"
 
 #include <cmath>
 #include <cstdio>

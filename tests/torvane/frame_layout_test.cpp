@@ -9,6 +9,7 @@ extern "C" {
 }
 
 using namespace torvane::video_tool;
+using torvane::SampleRole;
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(PixelLayout, PlanesAtTheirOwnSizeAndDepth) {
     ASSERT_TRUE(DescribeFilterable(AV_PIX_FMT_YUVA420P10, 63, 47, &layout));
     ASSERT_EQ(layout.planes.size(), 4u);
     const SampleRole roles[] = {SampleRole::Luma, SampleRole::Cb, SampleRole::Cr,
-                                SampleRole::Alpha};
+                                SampleRole::Untouched};
     const int widths[] = {63, 32, 32, 63}, heights[] = {47, 24, 24, 47};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(layout.planes[i].plane, int(i));

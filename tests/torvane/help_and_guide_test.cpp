@@ -1,10 +1,10 @@
 // What torvane's --help and the user guide say of its exit statuses and default thresholds
-// must be what the code defines once: kExitStatuses, torvane/default_thresholds.h and the
+// must be what the code defines once: kExitStatuses, filter_rule/default_thresholds.h and the
 // YUV defaults beside torvane's options.
 #include "base/exit_status.h"
+#include "filter_rule/default_thresholds.h"
 #include "options/build_features.h"
 #include "options/tool_options.h"
-#include "torvane/default_thresholds.h"
 
 #include <gtest/gtest.h>
 
@@ -162,11 +162,12 @@ std::string GuideDefaults(const std::string &options) {
 }
 
 TEST(DefaultThresholds, UserGuideGivesThemInItsOptionsTable) {
-    const std::string rgb = std::to_string(kDefaultRed) + ", " + std::to_string(kDefaultGreen) +
-                            ", " + std::to_string(kDefaultBlue) + " (the module's)";
+    const std::string rgb = std::to_string(kDefaultRedThreshold) + ", " +
+                            std::to_string(kDefaultGreenThreshold) + ", " +
+                            std::to_string(kDefaultBlueThreshold) + " (the module's)";
     EXPECT_EQ(GuideDefaults("`--red`, `--green`, `--blue`"), rgb);
-    EXPECT_EQ(GuideDefaults("`--luma`, `--chroma`"),
-              std::to_string(kDefaultLuma) + ", " + std::to_string(kDefaultChroma));
+    EXPECT_EQ(GuideDefaults("`--luma`, `--chroma`"), std::to_string(kDefaultLumaThreshold) + ", " +
+                                                         std::to_string(kDefaultChromaThreshold));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace torvane::video_tool;
 
 namespace {
@@ -24,7 +26,17 @@ TEST(OutputChoice, ByExtensionInAnyCase) {
         ASSERT_TRUE(ChooseOutput(c.path, &choice));
         EXPECT_EQ(choice.muxer, c.muxer);
         EXPECT_EQ(choice.encoder, c.encoder);
+        // Given to an encoder with a quality scale, libx264's or one --codec names.
+        EXPECT_EQ(choice.defaultCrf, 16);
     }
+}
+
+TEST(OutputChoice, TableTextShowsTheQualityOfTheLossyRow) {
+    OutputChoice mp4;
+    ASSERT_TRUE(ChooseOutput("clip.mp4", &mp4));
+    const std::string line =
+        "H.264 (lossy, --crf " + std::to_string(mp4.defaultCrf) + "), for viewing";
+    EXPECT_NE(OutputTableText().find(line), std::string::npos) << OutputTableText();
 }
 
 TEST(OutputChoice, RefusesNamesWithoutAKnownExtension) {

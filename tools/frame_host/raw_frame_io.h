@@ -1,16 +1,13 @@
 #pragma once
 // Whole frames from and to C runtime file descriptors in binary mode: pipes, files.
+#include "raw_frames/frame_read_status.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace torvane::frame_host {
 
-enum class FrameReadStatus {
-    Frame,      // a whole frame was read
-    End,        // the input ended cleanly between frames
-    ShortFrame, // the input ended inside a frame
-    Failed,     // the input reported an error
-};
+using raw_frames::FrameReadStatus;
 
 // Keeps reading until the frame is whole: a pipe hands over what it holds at the time.
 FrameReadStatus ReadWholeFrame(int fd, uint8_t *frame, size_t frameBytes, size_t *bytesRead);

@@ -1,6 +1,6 @@
 #pragma once
 // Which kernel level runs: the processor's flags, read once, and the caps on them.
-#include "torvane/native_filter.h"
+#include "torvane/filter_values.h"
 
 namespace torvane::cpu {
 

@@ -3,8 +3,8 @@
 // than four rows, are copied; each row between goes through a row kernel with the source
 // rows it reads. Any run of rows can be walked on its own, so stripes of one frame can go
 // to different threads and give the same bytes.
+#include "filter_rule/window_rows.h"
 #include "kernels/row_kernels.h"
-#include "module/engine/window_rows.h"
 #include "sample_frame.h"
 
 #include <cstring>

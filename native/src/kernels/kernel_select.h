@@ -2,7 +2,7 @@
 // The one place that decides which kernels run: the init ladder, each level's init beside
 // the slots it must fill.
 #include "row_kernels.h"
-#include "torvane/native_filter.h"
+#include "torvane/filter_values.h"
 
 namespace torvane::kernels {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The repair mode's settings in a frame's own units, for its kernels.
 #include "row_kernels.h"
-#include "torvane/native_filter.h"
+#include "torvane/filter_values.h"
 
 namespace torvane::kernels {
 

@@ -14,7 +14,7 @@
 // (wrapping), and in the open band when s - (lower + 1) < upper - lower - 1, tested as
 // "not (upper - lower - 1) <= s - (lower + 1)" with the first term saturated at 0, so
 // that a band of width 0 or 1 holds nothing.
-#include "module/engine/mean_reciprocal.h"
+#include "filter_rule/mean_reciprocal.h"
 #include "row_kernels.h"
 
 // The helpers below go into their kernel's loop whole: a call would pass the tallies

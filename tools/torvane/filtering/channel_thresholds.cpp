@@ -24,25 +24,21 @@ bool IsRgb(const FrameLayout &layout) {
 int ThresholdFor(SampleRole role, const ThresholdOptions &o) {
     switch (role) {
     case SampleRole::Red:
-        return o.red.value_or(kDefaultRed);
+        return o.red.value_or(DefaultThreshold(role));
     case SampleRole::Green:
-        return o.green.value_or(kDefaultGreen);
+        return o.green.value_or(DefaultThreshold(role));
     case SampleRole::Blue:
-        return o.blue.value_or(kDefaultBlue);
+        return o.blue.value_or(DefaultThreshold(role));
     case SampleRole::Luma:
-        return o.luma.value_or(kDefaultLuma);
+        return o.luma.value_or(DefaultThreshold(role));
     case SampleRole::Cb:
-        return o.cb.value_or(o.chroma.value_or(kDefaultChroma));
+        return o.cb.value_or(o.chroma.value_or(DefaultThreshold(role)));
     case SampleRole::Cr:
-        return o.cr.value_or(o.chroma.value_or(kDefaultChroma));
-    case SampleRole::Alpha:
+        return o.cr.value_or(o.chroma.value_or(DefaultThreshold(role)));
+    case SampleRole::Untouched:
         return 0;
     }
     return 0;
-}
-
-int ScaledThreshold(int threshold8, int bitDepth) {
-    return threshold8 << (bitDepth - 8);
 }
 
 void CheckThresholdsFit(const ThresholdOptions &options, const FrameLayout &layout) {

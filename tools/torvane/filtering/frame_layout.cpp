@@ -55,14 +55,14 @@ bool DescribePacked(const AVPixFmtDescriptor &d, FrameLayout *layout) {
 SampleRole RoleOf(const AVPixFmtDescriptor &d, int component) {
     if (d.flags & AV_PIX_FMT_FLAG_RGB) {
         constexpr SampleRole rgb[] = {SampleRole::Red, SampleRole::Green, SampleRole::Blue,
-                                      SampleRole::Alpha};
+                                      SampleRole::Untouched};
         return rgb[component];
     }
     if (d.nb_components <= 2) {
-        return component == 0 ? SampleRole::Luma : SampleRole::Alpha;
+        return component == 0 ? SampleRole::Luma : SampleRole::Untouched;
     }
     constexpr SampleRole yuv[] = {SampleRole::Luma, SampleRole::Cb, SampleRole::Cr,
-                                  SampleRole::Alpha};
+                                  SampleRole::Untouched};
     return yuv[component];
 }
 
@@ -87,7 +87,7 @@ bool DescribePlanar(const AVPixFmtDescriptor &d, int width, int height, FrameLay
         plane.height = chroma ? CeilShift(height, d.log2_chroma_h) : height;
         plane.bitDepth = c.depth;
         layout->planes.push_back(plane);
-        layout->hasAlpha = layout->hasAlpha || plane.role == SampleRole::Alpha;
+        layout->hasAlpha = layout->hasAlpha || plane.role == SampleRole::Untouched;
     }
     return true;
 }
@@ -137,7 +137,7 @@ const char *SampleRoleName(SampleRole role) {
         return "G";
     case SampleRole::Blue:
         return "B";
-    case SampleRole::Alpha:
+    case SampleRole::Untouched:
         return "A";
     }
     return "?";

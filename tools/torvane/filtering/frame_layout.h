@@ -2,6 +2,8 @@
 // Which pixel formats the native library filters as they are, and how their samples lie:
 // planar YUV, RGB and gray of 8 to 16 bits (native byte order), each component in a plane
 // of its own, and packed 32-bit RGB in any byte order.
+#include "filter_rule/sample_roles.h"
+
 #include <vector>
 
 extern "C" {
@@ -10,11 +12,9 @@ extern "C" {
 
 namespace torvane::video_tool {
 
-enum class SampleRole { Luma, Cb, Cr, Red, Green, Blue, Alpha };
-
 struct PlaneLayout {
     int plane; // index into AVFrame::data
-    SampleRole role;
+    SampleRole role;   // Untouched: an alpha plane
     int width, height; // in samples
     int bitDepth;      // 8: uint8_t samples; 9 to 16: uint16_t
 };

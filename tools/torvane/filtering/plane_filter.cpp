@@ -4,8 +4,8 @@
 #include "base/tool_error.h"
 #include "channel_thresholds.h"
 
+#include "filter_rule/field_rows.h"
 #include "torvane/chroma_with_luma.h"
-#include "torvane/field_rows.h"
 
 #include <algorithm>
 
@@ -149,7 +149,7 @@ void PlaneFilter::FilterPlanar(const AVFrame &source, AVFrame *destination,
         const int p = plane.plane;
         const FieldRows in = RowsOfField(source.linesize[p], plane.height, field, fields);
         const FieldRows out = RowsOfField(destination->linesize[p], plane.height, field, fields);
-        if (plane.role == SampleRole::Alpha) {
+        if (plane.role == SampleRole::Untouched) {
             const int rowBytes = plane.width * (plane.bitDepth > 8 ? 2 : 1);
             av_image_copy_plane(destination->data[p] + out.offset, int(out.stride),
                                 source.data[p] + in.offset, int(in.stride), rowBytes, in.height);

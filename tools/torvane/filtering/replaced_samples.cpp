@@ -65,7 +65,7 @@ std::vector<PlaneCount> CountReplaced(const FrameLayout &layout, const AVFrame &
         const int p = plane.plane;
         const int brightest = (1 << plane.bitDepth) - 1;
         const bool chroma = plane.role == SampleRole::Cb || plane.role == SampleRole::Cr;
-        const bool alpha = plane.role == SampleRole::Alpha;
+        const bool alpha = plane.role == SampleRole::Untouched;
         const int unmarked = alpha ? brightest : (chroma ? 1 << (plane.bitDepth - 1) : 0);
         uint8_t *maskRows = mask != nullptr ? mask->data[p] : nullptr;
         const ptrdiff_t maskStride = mask != nullptr ? mask->linesize[p] : 0;

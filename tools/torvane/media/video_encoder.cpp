@@ -140,7 +140,7 @@ Proof ProveOnTestPicture(AVCodecContext *encoder) {
 }
 
 void SetCodecOptions(AVCodecContext *context, const AVCodec &codec, std::optional<int> crf,
-                     const Ffv1Setting &setting) {
+                     int defaultCrf, const Ffv1Setting &setting) {
     if (codec.id == AV_CODEC_ID_FFV1) {
         context->level = setting.version;
         context->gop_size = 1;
@@ -157,7 +157,7 @@ void SetCodecOptions(AVCodecContext *context, const AVCodec &codec, std::optiona
         }
         av_opt_set_int(context->priv_data, "crf", *crf, 0);
     } else if (hasCrf) {
-        av_opt_set_int(context->priv_data, "crf", 16, 0);
+        av_opt_set_int(context->priv_data, "crf", defaultCrf, 0);
     }
 }
 
@@ -198,7 +198,7 @@ VideoSource DescribeVideoSource(const AVStream &stream, const AVCodecContext &de
     return s;
 }
 
-VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> crf,
+VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> crf, int defaultCrf,
                            const VideoSource &source, const AVOutputFormat &container)
     : source_(source), packet_(NewPacket()) {
     const AVCodec *codec = avcodec_find_encoder_by_name(encoderName.c_str());
@@ -247,7 +247,7 @@ VideoEncoder::VideoEncoder(const std::string &encoderName, std::optional<int> cr
         if (container.flags & AVFMT_GLOBALHEADER) {
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        SetCodecOptions(c, *codec, crf, setting);
+        SetCodecOptions(c, *codec, crf, defaultCrf, setting);
         return avcodec_open2(c, codec, nullptr);
     };
     int result = 0;

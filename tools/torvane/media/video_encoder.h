@@ -38,8 +38,10 @@ class VideoEncoder {
     // this video in this container, and (kExitStoredWrongly) when a lossless encoder stores a
     // test picture of the video's size wrongly in every setting tried. It runs a thread per
     // core.
-    VideoEncoder(const std::string &encoderName, std::optional<int> crf, const VideoSource &source,
-                 const AVOutputFormat &container);
+    // crf: asked for, refused by an encoder without a quality scale; defaultCrf where none
+    // is asked for and the encoder has one.
+    VideoEncoder(const std::string &encoderName, std::optional<int> crf, int defaultCrf,
+                 const VideoSource &source, const AVOutputFormat &container);
 
     AVCodecContext *context() const { return context_.get(); }
 

@@ -1,6 +1,7 @@
 #include "output_choice.h"
 
 #include <cctype>
+#include <string>
 
 namespace torvane::video_tool {
 
@@ -13,7 +14,8 @@ struct OutputRow {
     bool carriesRotation, carriesColourTags, carriesRange, carriesFieldOrder, carriesChromaSiting,
         carriesChapters;
     bool streams;
-    const char *why;
+    int defaultCrf;
+    const char *why; // "{crf}" stands for defaultCrf
 };
 
 // Lossless FFV1 wherever the container takes it: what an archive keeps, and the only way
@@ -22,6 +24,9 @@ struct OutputRow {
 // not FFV1's colour range nor chroma siting; NUT and AVI keep neither colour tags, chroma
 // siting nor field order, AVI no chapters. Matroska and NUT can be written front to back
 // into a pipe, never seeking; QuickTime, MP4 and AVI go back to fill in a header or index.
+// Where an encoder has a quality scale, it is given 16 unless --crf says otherwise: nearly
+// transparent, for viewing.
+constexpr int kViewingCrf = 16;
 constexpr OutputRow kOutputs[] = {
     {{"mkv", nullptr, nullptr},
      "matroska",
@@ -33,6 +38,7 @@ constexpr OutputRow kOutputs[] = {
      true,
      true,
      true,
+     kViewingCrf,
      "FFV1 (lossless): keeps all but rotation; for archiving"},
     {{"mov", nullptr, nullptr},
      "mov",
@@ -44,6 +50,7 @@ constexpr OutputRow kOutputs[] = {
      false,
      true,
      false,
+     kViewingCrf,
      "FFV1 (lossless): keeps rotation; not colour range, chroma siting"},
     {{"nut", nullptr, nullptr},
      "nut",
@@ -55,6 +62,7 @@ constexpr OutputRow kOutputs[] = {
      false,
      true,
      true,
+     kViewingCrf,
      "FFV1 (lossless): no rotation, colour tags, siting or field order"},
     {{"avi", nullptr, nullptr},
      "avi",
@@ -66,6 +74,7 @@ constexpr OutputRow kOutputs[] = {
      false,
      false,
      false,
+     kViewingCrf,
      "FFV1 (lossless): as .nut, and no subtitles or chapters"},
     {{"mp4", "m4v", nullptr},
      "mp4",
@@ -77,7 +86,8 @@ constexpr OutputRow kOutputs[] = {
      false,
      true,
      false,
-     "H.264 (lossy, --crf 16), for viewing"},
+     kViewingCrf,
+     "H.264 (lossy, --crf {crf}), for viewing"},
 };
 
 std::string LowerExtension(const std::string &path) {
@@ -109,7 +119,8 @@ bool ChooseOutput(const std::string &path, OutputChoice *choice) {
                            row.carriesFieldOrder,
                            row.carriesChromaSiting,
                            row.carriesChapters,
-                           row.streams};
+                           row.streams,
+                           row.defaultCrf};
                 return true;
             }
         }
@@ -128,7 +139,12 @@ std::string OutputTableText() {
             }
         }
         names.resize(names.size() < 11 ? 11 : names.size(), ' ');
-        text += "  " + names + " " + row.why + "\n";
+        std::string why = row.why;
+        const size_t crf = why.find("{crf}");
+        if (crf != std::string::npos) {
+            why.replace(crf, 5, std::to_string(row.defaultCrf));
+        }
+        text += "  " + names + " " + why + "\n";
     }
     return text;
 }

@@ -17,6 +17,9 @@ struct OutputChoice {
     bool carriesChromaSiting; // where chroma samples lie against luma
     bool carriesChapters;
     bool streams; // can be written front to back, into a pipe
+    // The quality an encoder with a quality scale (libx264, or one --codec names) is given
+    // where --crf is not; FFV1 has none.
+    int defaultCrf;
 };
 
 // False for an extension not in the table.

@@ -67,9 +67,11 @@ std::string Footer() {
            "units (0 to 255) and scaled to the plane's depth (x4 at 10 bits). Larger values catch\n"
            "stronger spikes and touch more fine detail. For RGB the defaults are the module's\n"
            "own: red " +
-           std::to_string(kDefaultRed) + ", green " + std::to_string(kDefaultGreen) + ", blue " +
-           std::to_string(kDefaultBlue) + ". For YUV they are luma " +
-           std::to_string(kDefaultLuma) + " and chroma " + std::to_string(kDefaultChroma) +
+           std::to_string(kDefaultRedThreshold) + ", green " +
+           std::to_string(kDefaultGreenThreshold) + ", blue " +
+           std::to_string(kDefaultBlueThreshold) + ". For YUV they are luma " +
+           std::to_string(kDefaultLumaThreshold) + " and chroma " +
+           std::to_string(kDefaultChromaThreshold) +
            ", from\n"
            "measurements of streaks added to a clean clip: on streaks 10 to 22 strong the best\n"
            "luma threshold was 20, on streaks 16 to 40 it was 32, and the best chroma threshold\n"
@@ -77,8 +79,7 @@ std::string Footer() {
            "changed.\n"
            "\n"
            "Output by OUT's extension (--codec and --crf override the codec):\n" +
-           OutputTableText() + "\n" + EnginesText() + "Exit status:\n" +
-           ExitStatusText();
+           OutputTableText() + "\n" + EnginesText() + "Exit status:\n" + ExitStatusText();
 }
 
 // A word option whose value picks one of a few choices.
@@ -121,9 +122,9 @@ CLI::Option *AddThreshold(CLI::App &app, const char *name, std::optional<int> *t
 // threshold is a setting of that rule alone.
 void ChooseModeByDefault(ToolOptions *parsed) {
     if (parsed->engine == EngineKind::Module) {
-        parsed->mode = torvane::Mode::Open;
+        parsed->mode = torvane::kModuleMode;
     } else if (parsed->thresholds.AnyRgb() || parsed->thresholds.AnyYuv()) {
-        parsed->mode = torvane::Mode::Open;
+        parsed->mode = torvane::kModuleMode;
         parsed->modeNote = "a threshold was given without --mode: the open band (the module's "
                            "rule) filters; the default, repair, takes no thresholds";
     }
@@ -166,7 +167,7 @@ void RefuseConflicts(const ToolOptions &parsed) {
         throw CLI::ValidationError("--temporal on is for --mode repair: the open and closed band "
                                    "filter each frame alone");
     }
-    if (parsed.engine == EngineKind::Module && parsed.mode != torvane::Mode::Open) {
+    if (parsed.engine == EngineKind::Module && parsed.mode != torvane::kModuleMode) {
         throw CLI::ValidationError("the module engine runs the open band only");
     }
     // Without --mode a threshold has chosen the open band already: repair here was asked for.
@@ -247,19 +248,21 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
 
     ThresholdOptions &t = parsed.thresholds;
     const auto byDefault = [](int value) { return " (default " + std::to_string(value) + ")"; };
-    AddThreshold(app, "--red", &t.red, "red threshold for RGB video" + byDefault(kDefaultRed));
+    AddThreshold(app, "--red", &t.red,
+                 "red threshold for RGB video" + byDefault(kDefaultRedThreshold));
     AddThreshold(app, "--green", &t.green,
-                 "green threshold for RGB video" + byDefault(kDefaultGreen));
-    AddThreshold(app, "--blue", &t.blue, "blue threshold for RGB video" + byDefault(kDefaultBlue));
+                 "green threshold for RGB video" + byDefault(kDefaultGreenThreshold));
+    AddThreshold(app, "--blue", &t.blue,
+                 "blue threshold for RGB video" + byDefault(kDefaultBlueThreshold));
     AddThreshold(app, "--luma", &t.luma,
-                 "luma (Y) threshold for YUV and gray" + byDefault(kDefaultLuma));
+                 "luma (Y) threshold for YUV and gray" + byDefault(kDefaultLumaThreshold));
     AddThreshold(app, "--chroma", &t.chroma,
-                 "both chroma planes' threshold" + byDefault(kDefaultChroma));
+                 "both chroma planes' threshold" + byDefault(kDefaultChromaThreshold));
     AddThreshold(app, "--cb", &t.cb, "Cb (U) threshold, over --chroma");
     AddThreshold(app, "--cr", &t.cr, "Cr (V) threshold, over --chroma");
 
-    const std::map<std::string, FieldsChoice> fields{
-        {"auto", FieldsChoice::Auto}, {"on", FieldsChoice::On}, {"off", FieldsChoice::Off}};
+    const std::map<std::string, FieldChoice> fields{
+        {"auto", FieldChoice::Auto}, {"on", FieldChoice::On}, {"off", FieldChoice::Off}};
     AddChoice(app, "--fields", &parsed.fields, fields,
               "on: filter each field of interlaced video on its own;\n"
               "auto (default): on when the stream, or else its first frame, says it\n"

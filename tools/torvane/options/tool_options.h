@@ -1,6 +1,7 @@
 #pragma once
 // What the command line asks torvane to do.
-#include "torvane/default_thresholds.h"
+#include "filter_rule/default_thresholds.h"
+#include "filter_rule/field_rows.h"
 #include "torvane/native_filter.h"
 
 #include <CLI/CLI.hpp>
@@ -12,16 +13,11 @@
 namespace torvane::video_tool {
 
 enum class EngineKind { Native, Module };
-enum class FieldsChoice { Auto, On, Off };
 // Audio the output container cannot take as it is: encoded again to a codec it takes
 // (Encode), left out with a note (Copy), or all audio left out (None).
 enum class AudioChoice { Encode, Copy, None };
 
 // Thresholds in 8-bit units; unset ones take the defaults of ChannelThresholds.
-// The thresholds where none is given, in 8-bit units, from torvane/default_thresholds.h.
-constexpr int kDefaultRed = kDefaultRedThreshold, kDefaultGreen = kDefaultGreenThreshold,
-              kDefaultBlue = kDefaultBlueThreshold;
-constexpr int kDefaultLuma = kDefaultLumaThreshold, kDefaultChroma = kDefaultChromaThreshold;
 
 struct ThresholdOptions {
     std::optional<int> red, green, blue;
@@ -35,7 +31,7 @@ struct ToolOptions {
     std::string output;
     EngineKind engine = EngineKind::Native;
     // Without --mode, repair; open for --engine module, and when a threshold is given.
-    torvane::Mode mode = torvane::Mode::Repair;
+    torvane::Mode mode = torvane::kToolDefaultMode;
     std::string modeNote;           // when a threshold chose the mode: the note saying so
     torvane::RepairSettings repair; // --mode repair only
     bool repairGiven = false;       // a repair setting was given
@@ -44,7 +40,7 @@ struct ToolOptions {
     bool temporal = true;
     int threads = 0;
     ThresholdOptions thresholds;
-    FieldsChoice fields = FieldsChoice::Auto;
+    FieldChoice fields = FieldChoice::Auto;
     AudioChoice audio = AudioChoice::Encode;
     std::string format;     // an extension of the output table; empty: OUT's own
     std::string codec;      // empty: the one for OUT's extension

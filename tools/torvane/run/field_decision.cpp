@@ -13,7 +13,7 @@ bool Interlaced(AVFieldOrder order) {
 
 } // namespace
 
-FieldDecision DecideFields(FieldsChoice choice, const AVCodecParameters &stream,
+FieldDecision DecideFields(FieldChoice choice, const AVCodecParameters &stream,
                            const AVFrame *firstFrame) {
     FieldDecision decision;
     decision.order = stream.field_order;
@@ -21,8 +21,8 @@ FieldDecision DecideFields(FieldsChoice choice, const AVCodecParameters &stream,
         firstFrame->interlaced_frame) {
         decision.order = firstFrame->top_field_first ? AV_FIELD_TT : AV_FIELD_BB;
     }
-    if (choice != FieldsChoice::Auto) {
-        decision.byField = choice == FieldsChoice::On;
+    if (choice != FieldChoice::Auto) {
+        decision.byField = choice == FieldChoice::On;
         return decision;
     }
     decision.byField = Interlaced(decision.order);

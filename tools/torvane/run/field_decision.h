@@ -13,7 +13,7 @@ struct FieldDecision {
 };
 
 // firstFrame: nullptr when none decoded ahead.
-FieldDecision DecideFields(FieldsChoice choice, const AVCodecParameters &stream,
+FieldDecision DecideFields(FieldChoice choice, const AVCodecParameters &stream,
                            const AVFrame *firstFrame);
 
 } // namespace torvane::video_tool

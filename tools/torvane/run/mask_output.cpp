@@ -24,7 +24,7 @@ OutputChoice MaskChoice(const std::string &path) {
 MaskOutput::MaskOutput(const std::string &path, const AVStream &inputVideo,
                        const VideoSource &source)
     : choice_(MaskChoice(path)), temp_(path), file_(temp_.path(), choice_.muxer),
-      encoder_(choice_.encoder, std::nullopt, source, file_.format()) {
+      encoder_(choice_.encoder, std::nullopt, choice_.defaultCrf, source, file_.format()) {
     AddVideoOnly(inputVideo, *encoder_.context(), &file_);
     RefuseUnstreamable(temp_.place(), choice_, "--mask");
     file_.Open();

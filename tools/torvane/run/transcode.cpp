@@ -245,8 +245,8 @@ void Run::OpenOutput(const VideoSource &source) {
     temp_ = std::make_unique<TempOutput>(options_.output);
     RefuseUnstreamable(temp_->place(), choice_, "OUT");
     output_ = std::make_unique<OutputFile>(temp_->path(), choice_.muxer);
-    encoder_ =
-        std::make_unique<VideoEncoder>(encoderName_, options_.crf, source, output_->format());
+    encoder_ = std::make_unique<VideoEncoder>(encoderName_, options_.crf, choice_.defaultCrf,
+                                              source, output_->format());
     map_ = MapStreams(*input_->context(), input_->videoIndex(), *encoder_->context(), choice_,
                       options_.audio, output_.get());
     output_->Open();

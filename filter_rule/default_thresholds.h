@@ -3,7 +3,7 @@
 // every program outside the module (the native library's defaults, the frei0r plug-in, torvane,
 // the benchmarks and the quality tools). The module's settings record keeps its own copy;
 // tests/native holds the two equal. Constants only, so that the 32-bit Windows build's
-// benchmarks read them too without the native library.
+// benchmarks read them too without the native library; sample_roles.h gives each role its one.
 
 namespace torvane {
 

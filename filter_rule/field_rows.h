@@ -5,6 +5,10 @@
 
 namespace torvane {
 
+// Whether an interlaced picture is filtered field by field: as its stream or frame says
+// (Auto), always (On), never (Off). Batch records keep it as its number, so the order stays.
+enum class FieldChoice { Auto, On, Off };
+
 struct FieldRows {
     ptrdiff_t offset; // bytes to the field's first row
     ptrdiff_t stride;

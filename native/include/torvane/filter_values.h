@@ -1,0 +1,73 @@
+#pragma once
+// The native library's value types, for its API (native_filter.h) and its kernels alike: the
+// modes, the kernel levels, the repair mode's settings.
+namespace torvane {
+
+enum class Mode { Open, Closed, Repair };
+
+// The module's rule (what the module gives on every processor it meets): the mode of a
+// NativeFilter made without one.
+constexpr Mode kModuleMode = Mode::Open;
+// The mode the programs made for tape damage start in when none is given: the frei0r
+// plug-in, the OBS filter and torvane.
+constexpr Mode kToolDefaultMode = Mode::Repair;
+
+// Kernel levels, lowest first; a higher level runs only where the processor has it.
+enum class CpuLevel { Plain, Sse2, Avx2 };
+
+// The highest level this processor (and its operating system) runs, lowered by the
+// environment variable TORVANE_CPU=plain|sse2|avx2 when that is set to a known name.
+CpuLevel DetectedCpuLevel();
+
+const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
+
+// Mode::Repair's rule, for a sample c of rows 1 to height - 2 with a above it and b below:
+// its height is how far c stands out of [min(a, b), max(a, b)] - 0 inside; 0 where c tops
+// a ridge: where the column goes on falling (or climbing) beyond both a and b, to the rows
+// two above and two below, by at least half that much, as across a line of the picture two
+// or three rows wide; and 0 where c sits on an edge: where a and b differ by 24 levels or
+// more and by at least a third of the height, as along the outline of lettering. A sample whose
+// height is at least minHeight and that lies on a run of at least runLength samples of its
+// row (same channel, adjacent pixels) that all stand out by at least minHeight on the same
+// side - a streak - is clamped into [min(a, b), max(a, b)]; so is an impulse, run or not: a
+// sample whose height is at least impulseHeight and more than six times the spread of the
+// calm rows around it (the two rows above and the two below, over its column and four
+// columns to either side, those in the row). Everything else keeps its value. Heights and
+// the edge's 24 levels are in 8-bit levels, scaled by 2^(bitDepth - 8) on deeper planes.
+//
+// The run keeps texture and grain, whose extremes are short; the calm rows an impulse
+// needs keep strong extremes of busy, aliased or fine texture and of a fractal's chaos;
+// minHeight keeps faint one-row detail; the edge test keeps the dark or light outline
+// between a stroke and its background; a streak two rows high does not stand out of its
+// neighbours' envelope and stays as it is. Real detail one row high and at least runLength
+// samples long (a sharp thin line, nearly horizontal, away from edges), or a strong dot or
+// short stroke on a calm background (a dash of thin lettering), looks like damage and is
+// flattened too.
+//
+// On packed pixels with wholePixels set, a pixel's writable bytes are decided together, as
+// one sample whose height is the highest of theirs, and a pixel that fires is repaired in
+// all of them: a dropout hits a pixel, not one channel, and a repair must not change the hue
+// of a pixel it leaves standing. Packed pixels whose bytes are not one pixel's channels
+// (two pixels of 4:2:2 video in a word) need it off.
+//
+// With the frames before and after (NeighbourFrames), a temporal repair takes what the spatial
+// rule leaves: a unit where those two agree with each other, that stands out of both with
+// its neighbour above or below (a streak two rows high, the rows beyond it agreeing with the
+// frames around), on a run of three such units, is clamped into the range of the frames
+// around. That repairs two-row streaks where the picture is still; a moving picture, cuts,
+// fades and flashes fail the agreement and keep the spatial rule's result
+// (kernels/row_kernels.h holds the levels). Over those two frames alone an element of the
+// picture that alternates from frame to frame (a blinking indicator, interlaced flicker, a
+// flashing caption) looks like such a streak; the frames two before and two after tell it
+// apart: a unit that agrees with one of them, at every sample, is the picture recurring and
+// keeps its value, while damage of one frame does not recur.
+struct RepairSettings {
+    int minHeight = 3;      // 1 to 255 (values outside are clamped)
+    int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed
+    int impulseHeight = 32; // 1 to 255 (clamped)
+    bool wholePixels = true;
+};
+
+constexpr int kMaxRepairRunLength = 16;
+
+} // namespace torvane

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "repair_tmpl.h"
 #include "row_kernels.h"
+#include "rows_tmpl.h"
 
 namespace torvane::kernels {
 namespace {
@@ -86,14 +88,8 @@ struct Avx2 {
 };
 
 } // namespace
-} // namespace torvane::kernels
 
-#include "simd_rows.h"
-// After simd_rows.h, whose helpers it uses.
-#include "simd_repair.h"
-
-namespace torvane::kernels {
-
+// The templates compiled with this file's vector type.
 void InitAvx2Kernels(KernelSet &set) {
     InitSimdKernels<Avx2>(set);
     InitSimdRepairKernels<Avx2>(set);

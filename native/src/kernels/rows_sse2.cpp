@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "repair_tmpl.h"
 #include "row_kernels.h"
+#include "rows_tmpl.h"
 
 namespace torvane::kernels {
 namespace {
@@ -85,14 +87,8 @@ struct Sse2 {
 };
 
 } // namespace
-} // namespace torvane::kernels
 
-#include "simd_rows.h"
-// After simd_rows.h, whose helpers it uses.
-#include "simd_repair.h"
-
-namespace torvane::kernels {
-
+// The templates compiled with this file's vector type.
 void InitSse2Kernels(KernelSet &set) {
     InitSimdKernels<Sse2>(set);
     InitSimdRepairKernels<Sse2>(set);

@@ -1,7 +1,8 @@
 #pragma once
-// The repair mode's SIMD row kernels over a vector type V. rows_sse2.cpp and rows_avx2.cpp
-// include it after simd_rows.h, whose TORVANE_KERNEL_INLINE it uses; everything here has
-// internal linkage, so each file's copy keeps its own instruction set.
+// The repair mode's SIMD row kernels, a template compiled once per instruction set: written
+// over a vector type V, which rows_sse2.cpp and rows_avx2.cpp define and hand to
+// InitSimdRepairKernels. Everything here has internal linkage, so each file's copy keeps
+// its own instruction set.
 //
 // A row goes in chunks: the marks of the chunk's units (and of the run's reach beyond either
 // end) into a buffer, one bit pattern per side, their impulse tests into another and the
@@ -12,6 +13,7 @@
 // on a pixel. Where a test of a sample near either end of a row reaches columns outside it,
 // and in rows shorter than a vector, the plain reference's tests go one by one (RepairBits,
 // TemporalMarkAt).
+#include "kernel_inline.h"
 #include "row_kernels.h"
 
 #include <cstring>

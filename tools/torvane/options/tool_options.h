@@ -17,12 +17,12 @@ enum class FieldsChoice { Auto, On, Off };
 // (Encode), left out with a note (Copy), or all audio left out (None).
 enum class AudioChoice { Encode, Copy, None };
 
-// Thresholds in 8-bit units; unset ones take the defaults of ChannelThresholds.
 // The thresholds where none is given, in 8-bit units, from torvane/default_thresholds.h.
 constexpr int kDefaultRed = kDefaultRedThreshold, kDefaultGreen = kDefaultGreenThreshold,
               kDefaultBlue = kDefaultBlueThreshold;
 constexpr int kDefaultLuma = kDefaultLumaThreshold, kDefaultChroma = kDefaultChromaThreshold;
 
+// The thresholds given, in 8-bit units; ThresholdFor gives an unset one its default.
 struct ThresholdOptions {
     std::optional<int> red, green, blue;
     std::optional<int> luma, chroma, cb, cr;

@@ -4,8 +4,9 @@
 
 #include "filter_rule/field_rows.h"
 
-#include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace torvane::obs_filter {
 
@@ -52,6 +53,36 @@ size_t ScratchBytes(const FramePart &part, int width, int height) {
     return size_t(AlignedStride(PartRowBytes(part, width))) * rows;
 }
 
+// Cb and Cr, each a plane of 16-bit samples planeBytes apart, back into the frame's pairs.
+void InterleavePairs(const uint8_t *components, size_t planeBytes, ptrdiff_t stride, int pairs,
+                     int rows, uint8_t *frameRows, ptrdiff_t frameStride) {
+    for (int y = 0; y < rows; ++y) {
+        uint8_t *row = frameRows + y * frameStride;
+        for (int c = 0; c < 2; ++c) {
+            const uint8_t *component = components + c * planeBytes + y * stride;
+            for (int x = 0; x < pairs; ++x) {
+                std::memcpy(row + 4 * x + 2 * c, component + 2 * x, 2);
+            }
+        }
+    }
+}
+
+// A part of the frame back as it came, from its copy in the scratch.
+void PutBack(const FramePart &part, const uint8_t *before, obs_source_frame &frame) {
+    const int rows = PartRows(part, int(frame.height));
+    uint8_t *const frameRows = frame.data[part.plane];
+    const ptrdiff_t frameStride = frame.linesize[part.plane];
+    if (part.kind == PartKind::Pairs) {
+        const int pairs = PartColumns(part, int(frame.width));
+        const ptrdiff_t stride = AlignedStride(2 * pairs);
+        InterleavePairs(before, size_t(stride) * size_t(rows), stride, pairs, rows, frameRows,
+                        frameStride);
+    } else {
+        const int rowBytes = PartRowBytes(part, int(frame.width));
+        CopyRows(before, AlignedStride(rowBytes), frameRows, frameStride, rowBytes, rows);
+    }
+}
+
 } // namespace
 
 NativeFilter &FrameFilter::Library(Mode mode, bool wholePixels) {
@@ -87,49 +118,51 @@ bool FrameFilter::Filter(obs_source_frame &frame, const FilterSettings &settings
             return false;
         }
     }
-    // What may fail for want of memory or threads, before anything is written.
+    // What may fail for want of memory or threads, before anything is written. Each part's
+    // samples as they came lie side by side in the scratch: the library's source, and what
+    // puts the frame back whole should the library refuse a part.
+    std::vector<size_t> offsets;
     size_t scratchBytes = 0;
     for (const FramePart &part : parts) {
-        scratchBytes = std::max(scratchBytes, ScratchBytes(part, width, int(frame.height)));
+        offsets.push_back(scratchBytes);
+        scratchBytes += (ScratchBytes(part, width, int(frame.height)) + 7) & ~size_t(7);
     }
-    Scratch(scratchBytes);
+    uint8_t *const scratch = Scratch(scratchBytes);
     // The repair mode keeps chroma with luma where luma has a plane of its own, filtered first.
     jointChroma_ = settings.mode == Mode::Repair && parts.size() > 1 &&
                    parts[0].kind == PartKind::Plane && parts[0].roles[0] == SampleRole::Luma;
-    if (jointChroma_) {
-        lumaBefore_.resize((ScratchBytes(parts[0], width, int(frame.height)) + 7) / 8);
-    }
     Library(settings.mode, IsRgb(parts[0]));
-    // The frame was checked above, so the library takes every part of it.
     const int fields = ByField(settings.fields, int(frame.height)) ? 2 : 1;
-    for (const FramePart &part : parts) {
-        if (part.kind == PartKind::Pairs) {
-            FilterPairs(part, frame, settings, fields);
-        } else {
-            FilterPart(part, frame, settings, fields);
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const FramePart &part = parts[p];
+        const bool taken = part.kind == PartKind::Pairs
+                               ? FilterPairs(part, frame, settings, fields, scratch + offsets[p])
+                               : FilterPart(part, frame, settings, fields, scratch + offsets[p]);
+        if (!taken) {
+            for (size_t done = 0; done <= p; ++done) {
+                PutBack(parts[done], scratch + offsets[done], frame);
+            }
+            throw std::runtime_error("the native library refused plane " +
+                                     std::to_string(part.plane));
         }
     }
     if (jointChroma_ && settings.showChanges) {
         const FramePart &luma = parts[0];
         const int rowBytes = PartRowBytes(luma, width);
-        PaintChanges(luma, {reinterpret_cast<const uint8_t *>(lumaBefore_.data()),
-                            AlignedStride(rowBytes), frame.data[luma.plane],
+        PaintChanges(luma, {scratch + offsets[0], AlignedStride(rowBytes), frame.data[luma.plane],
                             frame.linesize[luma.plane], rowBytes, PartRows(luma, int(frame.height))});
     }
     return true;
 }
 
-void FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
-                             const FilterSettings &settings, int fields) {
+bool FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
+                             const FilterSettings &settings, int fields, uint8_t *before) {
     const int rowBytes = PartRowBytes(part, int(frame.width));
     const int rows = PartRows(part, int(frame.height));
     const ptrdiff_t frameStride = frame.linesize[part.plane];
     uint8_t *const frameRows = frame.data[part.plane];
     const ptrdiff_t stride = AlignedStride(rowBytes);
     const bool luma = jointChroma_ && part.roles[0] == SampleRole::Luma;
-    uint8_t *const before =
-        luma ? reinterpret_cast<uint8_t *>(lumaBefore_.data())
-             : Scratch(ScratchBytes(part, int(frame.width), int(frame.height)));
     CopyRows(frameRows, frameStride, before, stride, rowBytes, rows);
 
     PackedThresholds thresholds;
@@ -149,17 +182,23 @@ void FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
         if (part.kind == PartKind::Plane) {
             const PlaneFrame plane{source, in.stride, destination, out.stride,
                                    rowBytes / part.bytesPerColumn, in.height, part.bitDepth};
-            library_->FilterPlane(plane, planeThreshold);
+            if (!library_->FilterPlane(plane, planeThreshold)) {
+                return false;
+            }
             continue;
         }
         const int words = rowBytes / 4;
         const PackedFrame packed{source, in.stride, destination, out.stride, words, in.height};
-        library_->FilterPacked(packed, thresholds);
+        if (!library_->FilterPacked(packed, thresholds)) {
+            return false;
+        }
         // NV12 chroma with an odd number of pairs: the last pair's Cb and Cr as columns.
         for (int b = words * 4; b < rowBytes; ++b) {
             const PlaneFrame column{source + b, in.stride, destination + b, out.stride, 1,
                                     in.height,    8};
-            library_->FilterPlane(column, thresholds.byByte[b % 4]);
+            if (!library_->FilterPlane(column, thresholds.byByte[b % 4])) {
+                return false;
+            }
         }
     }
     if (luma) {
@@ -178,24 +217,26 @@ void FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
                             rows,
                             pairs ? 8 : part.bitDepth};
         change.interleave = pairs ? 2 : 1;
-        KeepChromaWithLuma(part, change);
+        if (!KeepChromaWithLuma(part, change)) {
+            return false;
+        }
     }
     // The luma is painted once the chroma, which may repair it too, is done (in Filter).
     if (settings.showChanges && !luma) {
         PaintChanges(part, {before, stride, frameRows, frameStride, rowBytes, rows});
     }
+    return true;
 }
 
-void FrameFilter::KeepChromaWithLuma(const FramePart &part, const ChromaChange &change) {
+bool FrameFilter::KeepChromaWithLuma(const FramePart &part, const ChromaChange &change) {
     ChromaChange placed = change;
     placed.shiftX = part.columnsPerPixels == 1 ? 1 : 0;
     placed.shiftY = part.halfHeight ? 1 : 0;
-    // The planes were checked in Filter, so the library takes them.
-    torvane::KeepChromaWithLuma(luma_, placed);
+    return torvane::KeepChromaWithLuma(luma_, placed);
 }
 
-void FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
-                              const FilterSettings &settings, int fields) {
+bool FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
+                              const FilterSettings &settings, int fields, uint8_t *scratch) {
     const int pairs = PartColumns(part, int(frame.width));
     const int rows = PartRows(part, int(frame.height));
     const ptrdiff_t frameStride = frame.linesize[part.plane];
@@ -203,7 +244,6 @@ void FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
     // Four planes of one component each: Cb and Cr as they came, then as filtered.
     const ptrdiff_t stride = AlignedStride(2 * pairs);
     const size_t planeBytes = size_t(stride) * size_t(rows);
-    uint8_t *const scratch = Scratch(ScratchBytes(part, int(frame.width), int(frame.height)));
     for (int y = 0; y < rows; ++y) {
         const uint8_t *row = frameRows + y * frameStride;
         for (int c = 0; c < 2; ++c) {
@@ -223,24 +263,21 @@ void FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
                                    after + rowsOfField.offset,  rowsOfField.stride,
                                    pairs,                       rowsOfField.height,
                                    part.bitDepth};
-            library_->FilterPlane(plane, threshold);
+            if (!library_->FilterPlane(plane, threshold)) {
+                return false;
+            }
         }
-        if (jointChroma_) {
-            KeepChromaWithLuma(part, {before, stride, after, stride, pairs, rows, part.bitDepth});
+        if (jointChroma_ &&
+            !KeepChromaWithLuma(part, {before, stride, after, stride, pairs, rows, part.bitDepth})) {
+            return false;
         }
         if (settings.showChanges) {
             PaintChanges(part, {before, stride, after, stride, 2 * pairs, rows});
         }
     }
-    for (int y = 0; y < rows; ++y) {
-        uint8_t *row = frameRows + y * frameStride;
-        for (int c = 0; c < 2; ++c) {
-            const uint8_t *component = scratch + (2 + c) * planeBytes + y * stride;
-            for (int x = 0; x < pairs; ++x) {
-                std::memcpy(row + 4 * x + 2 * c, component + 2 * x, 2);
-            }
-        }
-    }
+    InterleavePairs(scratch + 2 * planeBytes, planeBytes, stride, pairs, rows, frameRows,
+                    frameStride);
+    return true;
 }
 
 } // namespace torvane::obs_filter

@@ -23,26 +23,30 @@ class FrameFilter {
   public:
     // False, the frame unchanged, for a format that passes unfiltered or a frame whose
     // planes are missing or narrower than its width. May throw std::bad_alloc, and
-    // std::system_error (no threads) from the native library, before writing anything.
+    // std::system_error (no threads) from the native library, before writing anything; and
+    // std::runtime_error, naming the plane, where the library refuses a part of the frame
+    // (a plane of 16-bit samples out of alignment), after putting the frame back as it came.
     bool Filter(obs_source_frame &frame, const FilterSettings &settings);
 
   private:
     NativeFilter &Library(Mode mode, bool wholePixels);
     uint8_t *Scratch(size_t bytes);
-    void FilterPart(const FramePart &part, obs_source_frame &frame,
-                    const FilterSettings &settings, int fields);
-    void FilterPairs(const FramePart &part, obs_source_frame &frame,
-                     const FilterSettings &settings, int fields);
+    // Each filters a part of the frame, from its copy made into `before` (the part's
+    // ScratchBytes); false where the library refuses it, the part perhaps written in part.
+    bool FilterPart(const FramePart &part, obs_source_frame &frame,
+                    const FilterSettings &settings, int fields, uint8_t *before);
+    bool FilterPairs(const FramePart &part, obs_source_frame &frame,
+                     const FilterSettings &settings, int fields, uint8_t *before);
     // Sets the chroma samples that differ between before and after back where the frame's
-    // luma did not change at their place.
-    void KeepChromaWithLuma(const FramePart &part, const ChromaChange &change);
+    // luma did not change at their place; false where the library refuses the planes.
+    bool KeepChromaWithLuma(const FramePart &part, const ChromaChange &change);
 
     std::unique_ptr<NativeFilter> library_;
     bool wholePixels_ = false;
     std::vector<uint64_t> scratch_; // 8-byte elements: rows of 16-bit samples stay aligned
-    // The repair mode on a frame with a luma plane: its rows as they came, and the change.
+    // The repair mode on a frame with a luma plane: the luma's change, its rows as they came
+    // in the scratch.
     bool jointChroma_ = false;
-    std::vector<uint64_t> lumaBefore_;
     LumaChange luma_{};
 };
 

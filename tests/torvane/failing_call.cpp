@@ -8,6 +8,12 @@
 //   avcodec_find_decoder_by_name=NAME  finds no decoder NAME, as an FFmpeg built without it
 //   avcodec_receive_packet=N       damages the Nth packet torvane takes from an encoder (a
 //                                  byte in its middle flipped), as a faulty encoder would
+//   av_opt_set_int=NAME            fails with AVERROR(ERANGE) when torvane sets option NAME
+//   sws_scale                      fails with AVERROR(ENOMEM), converting nothing
+//   av_frame_copy_props            fails with AVERROR(ENOMEM), copying nothing, when torvane
+//                                  copies the properties of a frame to one of another pixel
+//                                  format (a conversion's: other copies keep the format)
+// The calls torvane makes, not those of FFmpeg's own libraries (libav*, libsw*).
 // Any other call, and these when not named, go to the real function.
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +23,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -32,11 +41,13 @@ bool Failing(const char *call, const char *target = nullptr) {
                                       std::strcmp(named + length + 1, target) == 0);
 }
 
-// Whether the code at `address` lies outside FFmpeg's libraries (libavformat, libavcodec...).
+// Whether the code at `address` lies outside FFmpeg's libraries (libavformat, libavcodec,
+// libswscale...).
 bool OutsideFfmpeg(void *address) {
     Dl_info info;
     return dladdr(address, &info) == 0 || info.dli_fname == nullptr ||
-           std::strstr(info.dli_fname, "/libav") == nullptr;
+           (std::strstr(info.dli_fname, "/libav") == nullptr &&
+            std::strstr(info.dli_fname, "/libsw") == nullptr);
 }
 
 template <typename Function> Function Real(const char *name) {
@@ -87,4 +98,31 @@ extern "C" int avcodec_receive_packet(AVCodecContext *context, AVPacket *packet)
         packet->data[packet->size / 2] ^= 0x55;
     }
     return result;
+}
+
+extern "C" int av_opt_set_int(void *object, const char *name, int64_t value, int flags) {
+    if (Failing("av_opt_set_int", name) && OutsideFfmpeg(__builtin_return_address(0))) {
+        return AVERROR(ERANGE);
+    }
+    return Real<int (*)(void *, const char *, int64_t, int)>("av_opt_set_int")(object, name,
+                                                                               value, flags);
+}
+
+extern "C" int sws_scale(SwsContext *context, const uint8_t *const source[],
+                         const int sourceStride[], int sliceY, int sliceHeight,
+                         uint8_t *const destination[], const int destinationStride[]) {
+    if (Failing("sws_scale") && OutsideFfmpeg(__builtin_return_address(0))) {
+        return AVERROR(ENOMEM);
+    }
+    return Real<int (*)(SwsContext *, const uint8_t *const[], const int[], int, int,
+                        uint8_t *const[], const int[])>("sws_scale")(
+        context, source, sourceStride, sliceY, sliceHeight, destination, destinationStride);
+}
+
+extern "C" int av_frame_copy_props(AVFrame *destination, const AVFrame *source) {
+    if (Failing("av_frame_copy_props") && destination->format != source->format &&
+        OutsideFfmpeg(__builtin_return_address(0))) {
+        return AVERROR(ENOMEM);
+    }
+    return Real<int (*)(AVFrame *, const AVFrame *)>("av_frame_copy_props")(destination, source);
 }

@@ -542,6 +542,8 @@ failing_call_preload() {
 group_failing_calls() {
     : "${FAILING_CALL:?}"
     make_clip "$work/good.mkv" -f lavfi -i "$(noisy)" -c:v ffv1 || return
+    # RGB, which libx264 in mp4 cannot store: its frames are converted for the encoder.
+    make_clip "$work/rgb.mkv" -f lavfi -i "$(noisy 64x48 gbrp)" -c:v ffv1 || return
     printf 'not a program' >"$work/host.exe"
     local preload
     preload=$(failing_call_preload)
@@ -561,6 +563,11 @@ decoder-parameters | avcodec_parameters_to_context | 1 | cannot set up the ffv1 
 prefix-lock        | flock                         | 8 | cannot lock                    | --engine module --host @/host.exe @/good.mkv @/x-out.mkv
 out-rename         | rename=@/x-out.mkv            | 6 | cannot rename the finished file | @/good.mkv @/x-out.mkv --mask @/x-out-mask.mkv --stats @/x-out.jsonl
 packet-damaged     | avcodec_receive_packet=2      | 11 | first frame does not decode back | @/good.mkv @/x-out.mkv
+conversion-fails   | sws_scale                     | 1 | converting a frame from bgr0 to yuv444p failed | @/rgb.mkv @/x-out.mp4
+conversion-props   | av_frame_copy_props           | 1 | out of memory                  | @/rgb.mkv @/x-out.mp4
+default-crf-refused | av_opt_set_int=crf           | 6 | the libx264 encoder: its crf refuses 16 | @/good.mkv @/x-out.mp4
+given-crf-refused  | av_opt_set_int=crf            | 6 | the libx264 encoder: its crf refuses 30 | @/good.mkv @/x-out.mp4 --crf 30
+slicecrc-refused   | av_opt_set_int=slicecrc       | 6 | the ffv1 encoder: its slicecrc refuses 1 | @/good.mkv @/x-out.mkv
 EOF
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "repair_tmpl.h"
 #include "row_kernels.h"
+#include "rows_tmpl.h"
 
 namespace torvane::kernels {
 namespace {
@@ -57,7 +59,6 @@ struct Avx2 {
     static Vec Sub32(Vec a, Vec b) { return _mm256_sub_epi32(a, b); }
     static Vec CmpEq32(Vec a, Vec b) { return _mm256_cmpeq_epi32(a, b); }
     template <int Bits> static Vec Srli32(Vec a) { return _mm256_srli_epi32(a, Bits); }
-    template <int Bits> static Vec Slli32(Vec a) { return _mm256_slli_epi32(a, Bits); }
     // Each 32-bit lane rotated left by 8 or 16 bits: one byte shuffle.
     static Vec Rotate8In32(Vec a) {
         return _mm256_shuffle_epi8(a, _mm256_setr_epi8(3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15,
@@ -86,14 +87,8 @@ struct Avx2 {
 };
 
 } // namespace
-} // namespace torvane::kernels
 
-#include "simd_rows.h"
-// After simd_rows.h, whose helpers it uses.
-#include "simd_repair.h"
-
-namespace torvane::kernels {
-
+// The templates compiled with this file's vector type.
 void InitAvx2Kernels(KernelSet &set) {
     InitSimdKernels<Avx2>(set);
     InitSimdRepairKernels<Avx2>(set);

@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "repair_tmpl.h"
 #include "row_kernels.h"
+#include "rows_tmpl.h"
 
 namespace torvane::kernels {
 namespace {
@@ -55,7 +57,6 @@ struct Sse2 {
     static Vec Sub32(Vec a, Vec b) { return _mm_sub_epi32(a, b); }
     static Vec CmpEq32(Vec a, Vec b) { return _mm_cmpeq_epi32(a, b); }
     template <int Bits> static Vec Srli32(Vec a) { return _mm_srli_epi32(a, Bits); }
-    template <int Bits> static Vec Slli32(Vec a) { return _mm_slli_epi32(a, Bits); }
     // Each 32-bit lane rotated left by 8 or 16 bits (SSE2 has no byte shuffle).
     static Vec Rotate8In32(Vec a) { return _mm_or_si128(_mm_slli_epi32(a, 8), _mm_srli_epi32(a, 24)); }
     static Vec Rotate16In32(Vec a) {
@@ -85,14 +86,8 @@ struct Sse2 {
 };
 
 } // namespace
-} // namespace torvane::kernels
 
-#include "simd_rows.h"
-// After simd_rows.h, whose helpers it uses.
-#include "simd_repair.h"
-
-namespace torvane::kernels {
-
+// The templates compiled with this file's vector type.
 void InitSse2Kernels(KernelSet &set) {
     InitSimdKernels<Sse2>(set);
     InitSimdRepairKernels<Sse2>(set);

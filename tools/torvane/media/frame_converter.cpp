@@ -62,9 +62,18 @@ FrameConverter::FrameConverter(int width, int height, AVPixelFormat from, AVPixe
 
 Frame FrameConverter::Convert(const AVFrame &source) {
     Frame converted = converted_.Take(to_, width_, height_);
-    sws_scale(context_.get(), source.data, source.linesize, 0, height_, converted->data,
-              converted->linesize);
-    av_frame_copy_props(converted.get(), &source);
+    // swscale gives the rows it wrote: all of them, or an error.
+    const int rows = sws_scale(context_.get(), source.data, source.linesize, 0, height_,
+                               converted->data, converted->linesize);
+    if (rows != height_) {
+        throw ToolError(kExitFailed, std::string("converting a frame from ") +
+                                         av_get_pix_fmt_name(AVPixelFormat(source.format)) +
+                                         " to " + av_get_pix_fmt_name(to_) + " failed" +
+                                         (rows < 0 ? ": " + AvErrorText(rows) : ""));
+    }
+    if (av_frame_copy_props(converted.get(), &source) < 0) {
+        throw ToolError(kExitFailed, "out of memory");
+    }
     converted->colorspace = tags_.matrix;
     converted->color_range = tags_.range;
     return converted;

@@ -139,13 +139,25 @@ Proof ProveOnTestPicture(AVCodecContext *encoder) {
     return proof;
 }
 
+// Sets an option of the encoder's own; one it refuses ends the run.
+void SetEncoderOption(AVCodecContext *context, const AVCodec &codec, const char *name,
+                      int64_t value) {
+    const int result = av_opt_set_int(context->priv_data, name, value, 0);
+    if (result < 0) {
+        throw ToolError(kExitUnwritableOutput, std::string("cannot set up the ") + codec.name +
+                                                   " encoder: its " + name + " refuses " +
+                                                   std::to_string(value) + ": " +
+                                                   AvErrorText(result));
+    }
+}
+
 void SetCodecOptions(AVCodecContext *context, const AVCodec &codec, std::optional<int> crf,
                      int defaultCrf, const Ffv1Setting &setting) {
     if (codec.id == AV_CODEC_ID_FFV1) {
         context->level = setting.version;
         context->gop_size = 1;
         if (setting.version >= 3) {
-            av_opt_set_int(context->priv_data, "slicecrc", 1, 0);
+            SetEncoderOption(context, codec, "slicecrc", 1);
             context->slices = setting.slices;
         }
     }
@@ -155,9 +167,9 @@ void SetCodecOptions(AVCodecContext *context, const AVCodec &codec, std::optiona
             throw ToolError(kExitBadOptions, std::string("--crf: the ") + codec.name +
                                                  " encoder has no quality scale");
         }
-        av_opt_set_int(context->priv_data, "crf", *crf, 0);
+        SetEncoderOption(context, codec, "crf", *crf);
     } else if (hasCrf) {
-        av_opt_set_int(context->priv_data, "crf", defaultCrf, 0);
+        SetEncoderOption(context, codec, "crf", defaultCrf);
     }
 }
 

@@ -133,8 +133,8 @@ void ChooseModeByDefault(ToolOptions *parsed) {
 // The threshold options given, as "--luma and --chroma"; empty when none was.
 std::string GivenThresholds(const ThresholdOptions &t) {
     const std::pair<const char *, const std::optional<int> *> options[] = {
-        {"--red", &t.red},   {"--green", &t.green},   {"--blue", &t.blue}, {"--luma", &t.luma},
-        {"--chroma", &t.chroma}, {"--cb", &t.cb}, {"--cr", &t.cr}};
+        {"--red", &t.red},       {"--green", &t.green}, {"--blue", &t.blue}, {"--luma", &t.luma},
+        {"--chroma", &t.chroma}, {"--cb", &t.cb},       {"--cr", &t.cr}};
     std::vector<std::string> given;
     for (const auto &option : options) {
         if (option.second->has_value()) {
@@ -181,32 +181,37 @@ void RefuseConflicts(const ToolOptions &parsed) {
 static_assert(kExitBadOptions == kUsageErrorStatus,
               "a bad command line ends torvane as it ends every tool");
 
-} // namespace
-
-std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
-    if (kHasModuleEngine) {
-        const std::map<std::string, EngineKind> engines{{"native", EngineKind::Native},
-                                                        {"module", EngineKind::Module}};
-        AddChoice(app, "--engine", &parsed.engine, engines, "native (default) or module")
-            ->type_name("native|module");
+void AddEngineOption(CLI::App &app, ToolOptions &parsed) {
+    if (!kHasModuleEngine) {
+        return;
     }
-    const std::map<std::string, torvane::Mode> modes{{"open", torvane::Mode::Open},
+    const std::map<std::string, EngineKind> engines{{"native", EngineKind::Native},
+                                                    {"module", EngineKind::Module}};
+    AddChoice(app, "--engine", &parsed.engine, engines, "native (default) or module")
+        ->type_name("native|module");
+}
+
+CLI::Option *AddModeOption(CLI::App &app, ToolOptions &parsed) {
+    const std::map<std::string, torvane::Mode> modes{{"open", torvane::kModuleMode},
                                                      {"closed", torvane::Mode::Closed},
                                                      {"repair", torvane::Mode::Repair}};
-    CLI::Option *modeOption =
-        AddChoice(app, "--mode", &parsed.mode, modes,
-                  std::string("repair (default), for tape damage: strong streaks and\n"
-                              "impulses clamped into the rows around them (not the module's\n"
-                              "rule; it takes no thresholds); open: the module's rule\n"
-                              "on every processor, to match its output or with tuned\n") +
-                      (kHasModuleEngine
-                           ? "thresholds (the default with --engine module or a threshold\n"
-                             "option): only samples strictly inside the threshold count as\n"
-                             "neighbours; closed: the bound counts too"
-                           : "thresholds (the default with a threshold option): only samples\n"
-                             "strictly inside the threshold count as neighbours; closed: the\n"
-                             "bound counts too"))
-            ->type_name("open|closed|repair");
+    return AddChoice(app, "--mode", &parsed.mode, modes,
+                     std::string("repair (default), for tape damage: strong streaks and\n"
+                                 "impulses clamped into the rows around them (not the module's\n"
+                                 "rule; it takes no thresholds); open: the module's rule\n"
+                                 "on every processor, to match its output or with tuned\n") +
+                         (kHasModuleEngine
+                              ? "thresholds (the default with --engine module or a threshold\n"
+                                "option): only samples strictly inside the threshold count as\n"
+                                "neighbours; closed: the bound counts too"
+                              : "thresholds (the default with a threshold option): only samples\n"
+                                "strictly inside the threshold count as neighbours; closed: the\n"
+                                "bound counts too"))
+        ->type_name("open|closed|repair");
+}
+
+// The repair mode's settings, then --temporal, which it returns.
+CLI::Option *AddRepairOptions(CLI::App &app, ToolOptions &parsed) {
     const torvane::RepairSettings repairDefaults;
     const auto addRepair = [&](const char *name, int *target, uint64_t hi,
                                const std::string &what) {
@@ -234,19 +239,16 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
               "an impulse (default " +
                   std::to_string(repairDefaults.impulseHeight) + ")");
     const std::map<std::string, bool> onOff{{"on", true}, {"off", false}};
-    CLI::Option *temporalOption =
-        AddChoice(app, "--temporal", &parsed.temporal, onOff,
-                  "repair: also compare each frame with the frames before and after\n"
-                  "it, where the picture is still, to take out streaks two rows\n"
-                  "high (default on with --mode repair); off for\n"
-                  "footage whose frames are not one continuous shot, such as\n"
-                  "frame-by-frame animation or stop motion")
-            ->type_name("on|off");
-    app.add_option("--threads", parsed.threads, "filter threads (default 0: one per core)")
-        ->transform(WholeNumber(0, 256))
-        ->type_name("N");
+    return AddChoice(app, "--temporal", &parsed.temporal, onOff,
+                     "repair: also compare each frame with the frames before and after\n"
+                     "it, where the picture is still, to take out streaks two rows\n"
+                     "high (default on with --mode repair); off for\n"
+                     "footage whose frames are not one continuous shot, such as\n"
+                     "frame-by-frame animation or stop motion")
+        ->type_name("on|off");
+}
 
-    ThresholdOptions &t = parsed.thresholds;
+void AddThresholdOptions(CLI::App &app, ThresholdOptions &t) {
     const auto byDefault = [](int value) { return " (default " + std::to_string(value) + ")"; };
     AddThreshold(app, "--red", &t.red,
                  "red threshold for RGB video" + byDefault(kDefaultRedThreshold));
@@ -260,7 +262,10 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
                  "both chroma planes' threshold" + byDefault(kDefaultChromaThreshold));
     AddThreshold(app, "--cb", &t.cb, "Cb (U) threshold, over --chroma");
     AddThreshold(app, "--cr", &t.cr, "Cr (V) threshold, over --chroma");
+}
 
+// --fields and --audio: what of IN's streams is taken how.
+void AddStreamOptions(CLI::App &app, ToolOptions &parsed) {
     const std::map<std::string, FieldChoice> fields{
         {"auto", FieldChoice::Auto}, {"on", FieldChoice::On}, {"off", FieldChoice::Off}};
     AddChoice(app, "--fields", &parsed.fields, fields,
@@ -277,7 +282,10 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
               "copy: only what it takes, the rest left out with a note; none:\n"
               "no audio at all")
         ->type_name("encode|copy|none");
+}
 
+// --format, --codec and --crf: how OUT is written.
+void AddOutputOptions(CLI::App &app, ToolOptions &parsed) {
     app.add_option("--format", parsed.format,
                    "OUT's format as if it had this extension, for a name without one\n"
                    "such as - (standard output): mkv or nut, which need no seeking")
@@ -295,6 +303,10 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
     app.add_option("--crf", parsed.crf, "quality for encoders with a quality scale (libx264...)")
         ->transform(WholeNumber(0, 63))
         ->type_name("N");
+}
+
+// --host, --quiet and --time: how the run goes and what it tells.
+void AddRunOptions(CLI::App &app, ToolOptions &parsed) {
     if (kHasModuleEngine) {
         app.add_option("--host", parsed.hostPath, "frame_host.exe for --engine module")
             ->type_name("EXE");
@@ -302,7 +314,12 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
     app.add_flag("--quiet", parsed.quiet, "no progress bar and no notes, only errors");
     app.add_flag("--time", parsed.reportTime,
                  "at the end, report the wall time and the share of it spent filtering");
+}
 
+// What depends on several options, settled once all are read: the mode and the temporal
+// repair where they were not given, then the options that do not go together.
+std::function<void()> SettleOnceParsed(ToolOptions &parsed, const CLI::Option *modeOption,
+                                       const CLI::Option *temporalOption) {
     return [&parsed, modeOption, temporalOption] {
         if (modeOption->count() == 0) {
             ChooseModeByDefault(&parsed);
@@ -313,6 +330,22 @@ std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
         }
         RefuseConflicts(parsed);
     };
+}
+
+} // namespace
+
+std::function<void()> AddFileOptions(CLI::App &app, ToolOptions &parsed) {
+    AddEngineOption(app, parsed);
+    const CLI::Option *modeOption = AddModeOption(app, parsed);
+    const CLI::Option *temporalOption = AddRepairOptions(app, parsed);
+    app.add_option("--threads", parsed.threads, "filter threads (default 0: one per core)")
+        ->transform(WholeNumber(0, 256))
+        ->type_name("N");
+    AddThresholdOptions(app, parsed.thresholds);
+    AddStreamOptions(app, parsed);
+    AddOutputOptions(app, parsed);
+    AddRunOptions(app, parsed);
+    return SettleOnceParsed(parsed, modeOption, temporalOption);
 }
 
 std::string ToolFooter() {

@@ -17,8 +17,7 @@ enum class EngineKind { Native, Module };
 // (Encode), left out with a note (Copy), or all audio left out (None).
 enum class AudioChoice { Encode, Copy, None };
 
-// Thresholds in 8-bit units; unset ones take the defaults of ChannelThresholds.
-
+// The thresholds given, in 8-bit units; ThresholdFor gives an unset one its default.
 struct ThresholdOptions {
     std::optional<int> red, green, blue;
     std::optional<int> luma, chroma, cb, cr;

@@ -1,7 +1,8 @@
 #pragma once
-// The repair mode's SIMD row kernels over a vector type V. rows_sse2.cpp and rows_avx2.cpp
-// include it after simd_rows.h, whose TORVANE_KERNEL_INLINE it uses; everything here has
-// internal linkage, so each file's copy keeps its own instruction set.
+// The repair mode's SIMD row kernels, a template compiled once per instruction set: written
+// over a vector type V, which rows_sse2.cpp and rows_avx2.cpp define and hand to
+// InitSimdRepairKernels. Everything here has internal linkage, so each file's copy keeps
+// its own instruction set.
 //
 // A row goes in chunks: the marks of the chunk's units (and of the run's reach beyond either
 // end) into a buffer, one bit pattern per side, their impulse tests into another and the
@@ -12,6 +13,7 @@
 // on a pixel. Where a test of a sample near either end of a row reaches columns outside it,
 // and in rows shorter than a vector, the plain reference's tests go one by one (RepairBits,
 // TemporalMarkAt).
+#include "kernel_inline.h"
 #include "row_kernels.h"
 
 #include <cstring>
@@ -470,160 +472,295 @@ template <class Sample> Sample ClampSample(Sample c, Sample x, Sample y) {
     return c < lo ? lo : c > hi ? hi : c;
 }
 
+// The source rows of one tested row, held apart from `sources` (see RepairRows).
+template <class Sample>
+TORVANE_KERNEL_INLINE RepairRows<Sample> HoldRows(const RowSources<Sample> &sources) {
+    return {sources.farAbove,         sources.nearAbove,      sources.centre,
+            sources.nearBelow,        sources.farBelow,       sources.previousFarAbove,
+            sources.previousAbove,    sources.previousCentre, sources.previousBelow,
+            sources.previousFarBelow, sources.nextFarAbove,   sources.nextAbove,
+            sources.nextCentre,       sources.nextBelow,      sources.nextFarBelow,
+            sources.twoBeforeCentre,  sources.twoAfterCentre};
+}
+
 template <class V, class Sample>
-void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, int count,
-                   Sample *out) {
+TORVANE_KERNEL_INLINE RepairVectors<V, Sample> MakeRepairVectors(const RepairRule &rule) {
     using L = Lanes<V, Sample>;
-    using Vec = typename V::Vec;
-    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
-    const bool temporal = sources.previousCentre != nullptr && sources.nextCentre != nullptr;
-    const RepairRows<Sample> rows{
-        sources.farAbove,         sources.nearAbove,      sources.centre,
-        sources.nearBelow,        sources.farBelow,       sources.previousFarAbove,
-        sources.previousAbove,    sources.previousCentre, sources.previousBelow,
-        sources.previousFarBelow, sources.nextFarAbove,   sources.nextAbove,
-        sources.nextCentre,       sources.nextBelow,      sources.nextFarBelow,
-        sources.twoBeforeCentre,  sources.twoAfterCentre};
-    const Vec writable = sizeof(Sample) == 1 ? V::Broadcast4(rule.writable) : AllOnes<V, Sample>();
+    const typename V::Vec writable =
+        sizeof(Sample) == 1 ? V::Broadcast4(rule.writable) : AllOnes<V, Sample>();
     const int lowest = rule.minHeight < rule.impulseHeight ? rule.minHeight : rule.impulseHeight;
-    const RepairVectors<V, Sample> k{{rule.wholePixels, writable},
-                                     L::Set1(rule.minHeight),
-                                     L::Set1(rule.impulseHeight),
-                                     L::Set1(uint16_t(lowest)),
-                                     L::Set1(rule.edgeStep),
-                                     L::Set1(rule.temporalHeight),
-                                     L::Set1(rule.temporalSecond),
-                                     L::Set1(rule.temporalAgree),
-                                     L::Set1(kUpBits<Sample>),
-                                     L::Set1(kDownBits<Sample>)};
-    const SupportSpans spans = MakeSupportSpans(rule.runLength, rule.step);
-    const SupportSpans temporalSpans = MakeSupportSpans(kTemporalRun, rule.step);
-    // The buffers hold the units from lead before a chunk to lead after it: the farther of
-    // the two runs' reaches.
+    return {{rule.wholePixels, writable},
+            L::Set1(rule.minHeight),
+            L::Set1(rule.impulseHeight),
+            L::Set1(uint16_t(lowest)),
+            L::Set1(rule.edgeStep),
+            L::Set1(rule.temporalHeight),
+            L::Set1(rule.temporalSecond),
+            L::Set1(rule.temporalAgree),
+            L::Set1(kUpBits<Sample>),
+            L::Set1(kDownBits<Sample>)};
+}
+
+// The two run tests' spans, and how far the buffers reach before and after a chunk: the
+// farther of the two runs' reaches.
+struct RunReach {
+    SupportSpans spans, temporalSpans;
+    int lead;
+};
+
+inline RunReach MakeRunReach(const RepairRule &rule) {
     const int reach = (rule.runLength - 1) * rule.step;
     const int temporalReach = (kTemporalRun - 1) * rule.step;
-    const int lead = reach > temporalReach ? reach : temporalReach;
-    // Marks, then run support, from runs[kRunSlack]; beside them, the impulse tests and the
-    // temporal marks, then their run support, from temporalRuns[kRunSlack].
+    return {MakeSupportSpans(rule.runLength, rule.step), MakeSupportSpans(kTemporalRun, rule.step),
+            reach > temporalReach ? reach : temporalReach};
+}
+
+// One chunk of a row: samples first to last - 1 are written; the buffers hold the marks of
+// units start to start + marked - 1 (a whole number of vectors, 0 outside the row), of which
+// lo to hi - 1 lie in the row.
+struct RepairChunk {
+    int first, last;
+    int start, marked;
+    int lo, hi;
+};
+
+template <int kLanes>
+TORVANE_KERNEL_INLINE RepairChunk ChunkFrom(int first, int count, int lead) {
+    RepairChunk chunk;
+    chunk.first = first;
+    chunk.last = first + kRunChunk < count ? first + kRunChunk : count;
+    chunk.start = first - lead;
+    chunk.marked = (chunk.last - first + 2 * lead + kLanes - 1) / kLanes * kLanes;
+    chunk.lo = chunk.start > 0 ? chunk.start : 0;
+    chunk.hi = chunk.start + chunk.marked < count ? chunk.start + chunk.marked : count;
+    return chunk;
+}
+
+// Marks, then run support, from runs[kRunSlack]; beside them, the impulse tests and the
+// temporal marks, then their run support, from temporalRuns[kRunSlack].
+template <class Sample> struct RepairBuffers {
     alignas(32) Sample runs[kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack];
     alignas(32) Sample impulses[kRunChunk + 2 * kRunSlack];
     alignas(32) Sample temporalRuns[kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack];
+};
+
+// Whether a chunk's buffers hold any spatial and any temporal mark.
+struct ChunkMarks {
+    bool spatial, temporal;
+};
+
+// Zeros in the slack before and after the chunk's marks, and for its units outside the row.
+template <class Sample>
+TORVANE_KERNEL_INLINE void ClearBeyondRow(const RepairChunk &chunk, RepairBuffers<Sample> &buffers) {
+    Sample *const marks = buffers.runs + kRunSlack;
+    Sample *const temporalMarks = buffers.temporalRuns + kRunSlack;
+    for (int i = 0; i < kRunSlack; ++i) {
+        buffers.runs[i] = marks[chunk.marked + i] = 0;
+        buffers.temporalRuns[i] = temporalMarks[chunk.marked + i] = 0;
+    }
+    for (int q = chunk.start; q < chunk.lo; ++q) {
+        marks[q - chunk.start] = buffers.impulses[q - chunk.start] =
+            temporalMarks[q - chunk.start] = 0;
+    }
+    for (int q = chunk.hi; q < chunk.start + chunk.marked; ++q) {
+        marks[q - chunk.start] = buffers.impulses[q - chunk.start] =
+            temporalMarks[q - chunk.start] = 0;
+    }
+}
+
+// The marks of the chunk's units in a row shorter than a vector: one by one, by the plain
+// reference's tests.
+template <class Sample>
+TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsOneByOne(const RowSources<Sample> &sources,
+                                                   const RepairRule &rule, int count,
+                                                   bool temporal, const RepairChunk &chunk,
+                                                   RepairBuffers<Sample> &buffers) {
+    Sample *const marks = buffers.runs + kRunSlack;
+    Sample *const temporalMarks = buffers.temporalRuns + kRunSlack;
+    ChunkMarks any{false, false};
+    for (int q = chunk.lo; q < chunk.hi; ++q) {
+        const int bits = RepairBits(sources, rule, q, count);
+        marks[q - chunk.start] = ScalarBits<Sample>(bits, 1);
+        buffers.impulses[q - chunk.start] = ScalarBits<Sample>(bits, 4);
+        temporalMarks[q - chunk.start] =
+            temporal && TemporalMarkAt(sources, rule, q, count) ? Sample(~Sample(0)) : 0;
+        any.spatial = any.spatial || bits != 0;
+        any.temporal = any.temporal || temporalMarks[q - chunk.start] != 0;
+    }
+    return any;
+}
+
+// The marks of the chunk's units lo to hi - 1 (at least a vector): whole vectors, the last
+// one ending at hi (overlapping the one before; it stores the same values again).
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsByVectors(const RowSources<Sample> &sources,
+                                                    const RepairRule &rule,
+                                                    const RepairRows<Sample> &rows, int count,
+                                                    const RepairVectors<V, Sample> &k,
+                                                    bool temporal, const RepairChunk &chunk,
+                                                    RepairBuffers<Sample> &buffers) {
+    using Vec = typename V::Vec;
+    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
+    Sample *const marks = buffers.runs + kRunSlack;
+    Sample *const temporalMarks = buffers.temporalRuns + kRunSlack;
+    Vec spatialSeen = V::Zero(), temporalSeen = V::Zero();
+    for (int q = chunk.lo;; q += kLanes) {
+        const int at = q + kLanes <= chunk.hi ? q : chunk.hi - kLanes;
+        const int index = at - chunk.start;
+        spatialSeen = V::Or(spatialSeen,
+                            StoreMarks<V, Sample>(sources, rule, rows, at, count, k,
+                                                  marks + index, buffers.impulses + index));
+        if (temporal) {
+            temporalSeen = V::Or(temporalSeen, StoreTemporalMarks<V, Sample>(
+                                                   sources, rule, rows, at, count, k,
+                                                   temporalMarks + index));
+        } else {
+            V::Store(temporalMarks + index, V::Zero());
+        }
+        if (at != q || q + kLanes == chunk.hi) {
+            break;
+        }
+    }
+    return {!V::AllZero(spatialSeen), !V::AllZero(temporalSeen)};
+}
+
+// The chunk's marks, impulse tests and temporal marks into the buffers.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE ChunkMarks MarkChunk(const RowSources<Sample> &sources,
+                                           const RepairRule &rule, const RepairRows<Sample> &rows,
+                                           int count, const RepairVectors<V, Sample> &k,
+                                           bool temporal, const RepairChunk &chunk,
+                                           RepairBuffers<Sample> &buffers) {
+    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
+    ClearBeyondRow(chunk, buffers);
+    if (chunk.hi - chunk.lo < kLanes) {
+        return MarkUnitsOneByOne(sources, rule, count, temporal, chunk, buffers);
+    }
+    return MarkUnitsByVectors<V, Sample>(sources, rule, rows, count, k, temporal, chunk, buffers);
+}
+
+// Where the run tests fired, from the buffers after RunSupport: the samples of the chunk
+// from first, at index lead of the buffers.
+template <class Sample> struct FiredMarks {
+    const Sample *support, *impulse, *temporalSupport;
+    int rest, temporalRest;
+};
+
+template <class Sample>
+TORVANE_KERNEL_INLINE FiredMarks<Sample> FiredFrom(const RepairBuffers<Sample> &buffers,
+                                                   const RunReach &reach) {
+    return {buffers.runs + kRunSlack + reach.lead, buffers.impulses + reach.lead,
+            buffers.temporalRuns + kRunSlack + reach.lead, reach.spans.rest,
+            reach.temporalSpans.rest};
+}
+
+// One vector's samples from index i (at = i - first in the buffers): the spatial rule first,
+// then the temporal repair where it left the unit.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
+                                          const FiredMarks<Sample> &fired, int i, int at,
+                                          bool anyTemporal, typename V::Vec writable,
+                                          Sample *out) {
+    using L = Lanes<V, Sample>;
+    using Vec = typename V::Vec;
+    const Vec spatialFired =
+        V::And(V::Or(V::Or(V::Load(fired.support + at), V::Load(fired.impulse + at)),
+                     V::Load(fired.support + at - fired.rest)),
+               writable);
+    const Vec temporalFired =
+        anyTemporal ? V::And(V::Or(V::Load(fired.temporalSupport + at),
+                                   V::Load(fired.temporalSupport + at - fired.temporalRest)),
+                             writable)
+                    : V::Zero();
+    const Vec centre = V::Load(rows.centre + i);
+    if (V::AllZero(V::Or(spatialFired, temporalFired))) {
+        V::Store(out + i, centre);
+        return;
+    }
+    Vec value = centre;
+    if (anyTemporal) {
+        const Vec p = V::Load(rows.previousCentre + i), n = V::Load(rows.nextCentre + i);
+        const Vec fromNeighbours = L::Max(L::Min(centre, L::Max(p, n)), L::Min(p, n));
+        value = V::Select(L::IsZero(temporalFired), centre, fromNeighbours);
+    }
+    const Vec a = V::Load(rows.nearAbove + i), b = V::Load(rows.nearBelow + i);
+    const Vec spatial = L::Max(L::Min(centre, L::Max(a, b)), L::Min(a, b));
+    V::Store(out + i, V::Select(L::IsZero(spatialFired), value, spatial));
+}
+
+// One sample of the chunk's end after its last whole vector, as RepairVectorAt does it.
+template <class Sample>
+TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RepairRows<Sample> &rows,
+                                              const RepairRule &rule,
+                                              const FiredMarks<Sample> &fired, int i, int at) {
+    const bool writableSample = sizeof(Sample) == 2 || rule.writable[i % 4] != 0;
+    const bool temporalFired =
+        (fired.temporalSupport[at] | fired.temporalSupport[at - fired.temporalRest]) != 0;
+    const bool spatialFired =
+        (fired.support[at] | fired.support[at - fired.rest] | fired.impulse[at]) != 0;
+    const Sample c = rows.centre[i];
+    return !writableSample ? c
+           : spatialFired  ? ClampSample(c, rows.nearAbove[i], rows.nearBelow[i])
+           : temporalFired ? ClampSample(c, rows.previousCentre[i], rows.nextCentre[i])
+                           : c;
+}
+
+// The chunk's samples first to last - 1 into out, from its marks once the run tests are done.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE void WriteChunk(const RepairRows<Sample> &rows, const RepairRule &rule,
+                                      const RepairChunk &chunk, const FiredMarks<Sample> &fired,
+                                      bool anyTemporal, typename V::Vec writable, Sample *out) {
+    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
+    int i = chunk.first;
+    for (; i + kLanes <= chunk.last; i += kLanes) {
+        RepairVectorAt<V, Sample>(rows, fired, i, i - chunk.first, anyTemporal, writable, out);
+    }
+    for (; i < chunk.last; ++i) {
+        out[i] = RepairedSampleAt(rows, rule, fired, i, i - chunk.first);
+    }
+}
+
+// A row in chunks of kRunChunk samples: a chunk where nothing stands out is copied as it is
+// scanned; else its units are marked, the run tests done on the marks and the samples written.
+template <class V, class Sample>
+void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, int count,
+                   Sample *out) {
+    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
+    const bool temporal = sources.previousCentre != nullptr && sources.nextCentre != nullptr;
+    const RepairRows<Sample> rows = HoldRows(sources);
+    const RepairVectors<V, Sample> k = MakeRepairVectors<V, Sample>(rule);
+    const RunReach reach = MakeRunReach(rule);
+    RepairBuffers<Sample> buffers;
+    const FiredMarks<Sample> fired = FiredFrom(buffers, reach);
     bool busyRow = false;
+    // Held at the function's level: held in the loop's, ASan builds would give the kernel a
+    // path to unwind through, and the object a shared exception personality.
+    RepairChunk chunk{};
     for (int first = 0; first < count; first += kRunChunk) {
-        const int last = first + kRunChunk < count ? first + kRunChunk : count;
-        // Marks of units first - lead to last + lead (0 outside the row), a whole number of
-        // vectors, and zeros after them.
-        const int start = first - lead;
-        const int marked = (last - first + 2 * lead + kLanes - 1) / kLanes * kLanes;
-        const int lo = start > 0 ? start : 0;
-        const int hi = start + marked < count ? start + marked : count;
+        chunk = ChunkFrom<kLanes>(first, count, reach.lead);
         // A chunk where the one before had something marked is taken to have some too: the
         // scan is for flat and still pictures.
-        if (!busyRow && last - first >= kLanes &&
-            !ScanChunk<V, Sample>(rows, lo, hi, first, last, k, temporal, out)) {
+        if (!busyRow && chunk.last - chunk.first >= kLanes &&
+            !ScanChunk<V, Sample>(rows, chunk.lo, chunk.hi, chunk.first, chunk.last, k, temporal,
+                                  out)) {
             continue;
         }
-        Sample *const marks = runs + kRunSlack;
-        Sample *const temporalMarks = temporalRuns + kRunSlack;
-        for (int i = 0; i < kRunSlack; ++i) {
-            runs[i] = marks[marked + i] = 0;
-            temporalRuns[i] = temporalMarks[marked + i] = 0;
-        }
-        // Units lo to hi - 1 are in the row: whole vectors, the last one ending at hi
-        // (overlapping the one before; it stores the same values again), or one by one in a
-        // row shorter than a vector.
-        for (int q = start; q < lo; ++q) {
-            marks[q - start] = impulses[q - start] = temporalMarks[q - start] = 0;
-        }
-        for (int q = hi; q < start + marked; ++q) {
-            marks[q - start] = impulses[q - start] = temporalMarks[q - start] = 0;
-        }
-        bool anySpatial = false, anyTemporal = false;
-        if (hi - lo < kLanes) {
-            for (int q = lo; q < hi; ++q) {
-                const int bits = RepairBits(sources, rule, q, count);
-                marks[q - start] = ScalarBits<Sample>(bits, 1);
-                impulses[q - start] = ScalarBits<Sample>(bits, 4);
-                temporalMarks[q - start] =
-                    temporal && TemporalMarkAt(sources, rule, q, count) ? Sample(~Sample(0)) : 0;
-                anySpatial = anySpatial || bits != 0;
-                anyTemporal = anyTemporal || temporalMarks[q - start] != 0;
-            }
-        }
-        Vec spatialSeen = V::Zero(), temporalSeen = V::Zero();
-        for (int q = lo; hi - lo >= kLanes; q += kLanes) {
-            const int at = q + kLanes <= hi ? q : hi - kLanes;
-            spatialSeen = V::Or(spatialSeen, StoreMarks<V, Sample>(sources, rule, rows, at, count, k,
-                                                                   marks + (at - start),
-                                                                   impulses + (at - start)));
-            if (temporal) {
-                temporalSeen = V::Or(temporalSeen,
-                                     StoreTemporalMarks<V, Sample>(sources, rule, rows, at, count,
-                                                                   k, temporalMarks + (at - start)));
-            } else {
-                V::Store(temporalMarks + (at - start), V::Zero());
-            }
-            if (at != q || q + kLanes == hi) {
-                break;
-            }
-        }
-        anySpatial = anySpatial || !V::AllZero(spatialSeen);
-        anyTemporal = anyTemporal || !V::AllZero(temporalSeen);
-        busyRow = anySpatial || anyTemporal;
+        const ChunkMarks any = MarkChunk<V, Sample>(sources, rule, rows, count, k, temporal,
+                                                    chunk, buffers);
+        busyRow = any.spatial || any.temporal;
         if (!busyRow) {
-            std::memcpy(out + first, rows.centre + first, size_t(last - first) * sizeof(Sample));
+            std::memcpy(out + chunk.first, rows.centre + chunk.first,
+                        size_t(chunk.last - chunk.first) * sizeof(Sample));
             continue;
         }
-        if (anySpatial) {
-            RunSupport<V, Sample>(marks, marked, spans, rule.step);
+        if (any.spatial) {
+            RunSupport<V, Sample>(buffers.runs + kRunSlack, chunk.marked, reach.spans, rule.step);
         }
-        if (anyTemporal) {
-            RunSupport<V, Sample>(temporalMarks, marked, temporalSpans, rule.step);
+        if (any.temporal) {
+            RunSupport<V, Sample>(buffers.temporalRuns + kRunSlack, chunk.marked,
+                                  reach.temporalSpans, rule.step);
         }
-        // Samples first to last, at index lead of the buffers.
-        const Sample *const support = marks + lead;
-        const Sample *const impulse = impulses + lead;
-        const Sample *const temporalSupport = temporalMarks + lead;
-        int i = first;
-        for (; i + kLanes <= last; i += kLanes) {
-            const int at = i - first;
-            const Vec spatialFired =
-                V::And(V::Or(V::Or(V::Load(support + at), V::Load(impulse + at)),
-                             V::Load(support + at - spans.rest)),
-                       writable);
-            const Vec temporalFired =
-                anyTemporal ? V::And(V::Or(V::Load(temporalSupport + at),
-                                           V::Load(temporalSupport + at - temporalSpans.rest)),
-                                     writable)
-                            : V::Zero();
-            const Vec centre = V::Load(rows.centre + i);
-            if (V::AllZero(V::Or(spatialFired, temporalFired))) {
-                V::Store(out + i, centre);
-                continue;
-            }
-            // The spatial rule first, then the temporal repair where it left the unit.
-            Vec value = centre;
-            if (anyTemporal) {
-                const Vec p = V::Load(rows.previousCentre + i), n = V::Load(rows.nextCentre + i);
-                const Vec fromNeighbours = L::Max(L::Min(centre, L::Max(p, n)), L::Min(p, n));
-                value = V::Select(L::IsZero(temporalFired), centre, fromNeighbours);
-            }
-            const Vec a = V::Load(rows.nearAbove + i), b = V::Load(rows.nearBelow + i);
-            const Vec spatial = L::Max(L::Min(centre, L::Max(a, b)), L::Min(a, b));
-            V::Store(out + i, V::Select(L::IsZero(spatialFired), value, spatial));
-        }
-        for (; i < last; ++i) {
-            const int at = i - first;
-            const bool writableSample = sizeof(Sample) == 2 || rule.writable[i % 4] != 0;
-            const bool temporalFired =
-                (temporalSupport[at] | temporalSupport[at - temporalSpans.rest]) != 0;
-            const bool spatialFired = (support[at] | support[at - spans.rest] | impulse[at]) != 0;
-            const Sample c = rows.centre[i];
-            out[i] = !writableSample ? c
-                     : spatialFired  ? ClampSample(c, rows.nearAbove[i], rows.nearBelow[i])
-                     : temporalFired ? ClampSample(c, rows.previousCentre[i], rows.nextCentre[i])
-                                     : c;
-        }
+        WriteChunk<V, Sample>(rows, rule, chunk, fired, any.temporal, k.join.writable, out);
     }
 }
 

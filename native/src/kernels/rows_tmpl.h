@@ -1,7 +1,8 @@
 #pragma once
-// The SIMD row kernels, written once over a vector type V (rows_sse2.cpp: 16 bytes,
-// rows_avx2.cpp: 32 bytes) and included by each of those files after its V. Everything
-// here has internal linkage, so each file's copy keeps its own instruction set.
+// The band modes' SIMD row kernels, a template compiled once per instruction set: written
+// over a vector type V, which rows_sse2.cpp (16 bytes) and rows_avx2.cpp (32 bytes) define
+// and hand to InitSimdKernels. Everything here has internal linkage, so each file's copy
+// keeps its own instruction set.
 //
 // Adjacent samples of one row go through together: the spike test for the whole vector
 // (a vector whose samples all equal a near neighbour, or where none fires, is a plain
@@ -15,11 +16,8 @@
 // "not (upper - lower - 1) <= s - (lower + 1)" with the first term saturated at 0, so
 // that a band of width 0 or 1 holds nothing.
 #include "filter_rule/mean_reciprocal.h"
+#include "kernel_inline.h"
 #include "row_kernels.h"
-
-// The helpers below go into their kernel's loop whole: a call would pass the tallies
-// through memory.
-#define TORVANE_KERNEL_INLINE inline __attribute__((always_inline))
 
 namespace torvane::kernels {
 namespace {

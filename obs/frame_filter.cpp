@@ -149,8 +149,9 @@ bool FrameFilter::Filter(obs_source_frame &frame, const FilterSettings &settings
     if (jointChroma_ && settings.showChanges) {
         const FramePart &luma = parts[0];
         const int rowBytes = PartRowBytes(luma, width);
-        PaintChanges(luma, {scratch + offsets[0], AlignedStride(rowBytes), frame.data[luma.plane],
-                            frame.linesize[luma.plane], rowBytes, PartRows(luma, int(frame.height))});
+        PaintChanges(luma,
+                     {scratch + offsets[0], AlignedStride(rowBytes), frame.data[luma.plane],
+                      frame.linesize[luma.plane], rowBytes, PartRows(luma, int(frame.height))});
     }
     return true;
 }
@@ -267,8 +268,8 @@ bool FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
                 return false;
             }
         }
-        if (jointChroma_ &&
-            !KeepChromaWithLuma(part, {before, stride, after, stride, pairs, rows, part.bitDepth})) {
+        if (jointChroma_ && !KeepChromaWithLuma(part, {before, stride, after, stride, pairs, rows,
+                                                       part.bitDepth})) {
             return false;
         }
         if (settings.showChanges) {

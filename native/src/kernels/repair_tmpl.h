@@ -537,11 +537,13 @@ TORVANE_KERNEL_INLINE RepairChunk ChunkFrom(int first, int count, int lead) {
 }
 
 // Marks, then run support, from runs[kRunSlack]; beside them, the impulse tests and the
-// temporal marks, then their run support, from temporalRuns[kRunSlack].
+// temporal marks, then their run support, from temporalRuns[kRunSlack]: arrays of kRunsSize,
+// kImpulsesSize and kRunsSize samples, each a local of the kernel's own (held together in
+// one structure, the byte kernels ran slower).
+constexpr int kRunsSize = kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack;
+constexpr int kImpulsesSize = kRunChunk + 2 * kRunSlack;
 template <class Sample> struct RepairBuffers {
-    alignas(32) Sample runs[kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack];
-    alignas(32) Sample impulses[kRunChunk + 2 * kRunSlack];
-    alignas(32) Sample temporalRuns[kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack];
+    Sample *runs, *impulses, *temporalRuns;
 };
 
 // Whether a chunk's buffers hold any spatial and any temporal mark.
@@ -551,7 +553,8 @@ struct ChunkMarks {
 
 // Zeros in the slack before and after the chunk's marks, and for its units outside the row.
 template <class Sample>
-TORVANE_KERNEL_INLINE void ClearBeyondRow(const RepairChunk &chunk, RepairBuffers<Sample> &buffers) {
+TORVANE_KERNEL_INLINE void ClearBeyondRow(const RepairChunk &chunk,
+                                          const RepairBuffers<Sample> &buffers) {
     Sample *const marks = buffers.runs + kRunSlack;
     Sample *const temporalMarks = buffers.temporalRuns + kRunSlack;
     for (int i = 0; i < kRunSlack; ++i) {
@@ -574,7 +577,7 @@ template <class Sample>
 TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsOneByOne(const RowSources<Sample> &sources,
                                                    const RepairRule &rule, int count,
                                                    bool temporal, const RepairChunk &chunk,
-                                                   RepairBuffers<Sample> &buffers) {
+                                                   const RepairBuffers<Sample> &buffers) {
     Sample *const marks = buffers.runs + kRunSlack;
     Sample *const temporalMarks = buffers.temporalRuns + kRunSlack;
     ChunkMarks any{false, false};
@@ -598,7 +601,7 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsByVectors(const RowSources<Sample> &so
                                                     const RepairRows<Sample> &rows, int count,
                                                     const RepairVectors<V, Sample> &k,
                                                     bool temporal, const RepairChunk &chunk,
-                                                    RepairBuffers<Sample> &buffers) {
+                                                    const RepairBuffers<Sample> &buffers) {
     using Vec = typename V::Vec;
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
     Sample *const marks = buffers.runs + kRunSlack;
@@ -630,7 +633,7 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkChunk(const RowSources<Sample> &sources,
                                            const RepairRule &rule, const RepairRows<Sample> &rows,
                                            int count, const RepairVectors<V, Sample> &k,
                                            bool temporal, const RepairChunk &chunk,
-                                           RepairBuffers<Sample> &buffers) {
+                                           const RepairBuffers<Sample> &buffers) {
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
     ClearBeyondRow(chunk, buffers);
     if (chunk.hi - chunk.lo < kLanes) {
@@ -730,7 +733,10 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
     const RepairRows<Sample> rows = HoldRows(sources);
     const RepairVectors<V, Sample> k = MakeRepairVectors<V, Sample>(rule);
     const RunReach reach = MakeRunReach(rule);
-    RepairBuffers<Sample> buffers;
+    alignas(32) Sample runs[kRunsSize];
+    alignas(32) Sample impulses[kImpulsesSize];
+    alignas(32) Sample temporalRuns[kRunsSize];
+    const RepairBuffers<Sample> buffers{runs, impulses, temporalRuns};
     const FiredMarks<Sample> fired = FiredFrom(buffers, reach);
     bool busyRow = false;
     // Held at the function's level: held in the loop's, ASan builds would give the kernel a

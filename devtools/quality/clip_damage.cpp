@@ -1,5 +1,7 @@
 #include "clip_damage.h"
 
+#include "tape_damage.h"
+
 #include "seeded_random/split_mix.h"
 
 #include <algorithm>
@@ -36,6 +38,8 @@ StreakMix MixOf(DamageKind kind) {
         return {4.0, 1, 8, 128, true, true, 0.0, 2};
     case DamageKind::Dropout:
         return {2.0, 1, 0, 0, false, true, 0.0, 0, true};
+    case DamageKind::Impulse:
+        return {0.0, 1, 8, 128, true, true, 1.0 / 1000.0};
     default:
         return {8.0, 1, 8, 128, true, true, 1.0 / 2000.0};
     }
@@ -167,6 +171,12 @@ void AddImpulses(PlanarClip &clip, int frame, double perPixel, SplitMix &random)
     }
 }
 
+bool IsTapeKind(DamageKind kind) {
+    return kind == DamageKind::TapeSingle || kind == DamageKind::TapeContinued ||
+           kind == DamageKind::TapeStuck || kind == DamageKind::TapeBurst ||
+           kind == DamageKind::TapeMix;
+}
+
 } // namespace
 
 bool ParseDamageKind(const std::string &text, DamageKind &kind) {
@@ -179,7 +189,13 @@ bool ParseDamageKind(const std::string &text, DamageKind &kind) {
                  {"two-row", DamageKind::TwoRow},
                  {"adjacent", DamageKind::Adjacent},
                  {"two-apart", DamageKind::TwoApart},
-                 {"dropout", DamageKind::Dropout}};
+                 {"dropout", DamageKind::Dropout},
+                 {"impulse", DamageKind::Impulse},
+                 {"tape-single", DamageKind::TapeSingle},
+                 {"tape-continued", DamageKind::TapeContinued},
+                 {"tape-stuck", DamageKind::TapeStuck},
+                 {"tape-burst", DamageKind::TapeBurst},
+                 {"tape-mix", DamageKind::TapeMix}};
     for (const auto &k : kinds) {
         if (text == k.name) {
             kind = k.kind;
@@ -195,6 +211,10 @@ void DamageClip(PlanarClip &clip, DamageKind kind, uint64_t seed, bool grain) {
             AddGrain(clip, frame, seed);
         }
         if (kind == DamageKind::Grain || clip.height < 4) {
+            continue;
+        }
+        if (IsTapeKind(kind)) {
+            AddTapeDamage(clip, frame, kind, seed);
             continue;
         }
         const StreakMix mix = MixOf(kind);

@@ -1,8 +1,9 @@
 #pragma once
 // Tape's dropouts for the quality benchmark's interlaced clips: each lies in one field (the
 // frame rows of one parity), sets every channel white or black, and may trail a tail that
-// fades to the right. Frame f's damage depends only on the seed, f and the clip's size;
-// stuck streaks are drawn once per clip and painted on each frame they cover.
+// fades to the right. Frame f's damage depends only on the seed, f and the clip's size, and
+// its stuck streaks also on the clip's length: they are drawn once per clip and painted on
+// each frame they cover.
 #include "clip_damage.h"
 
 #include <cstdint>

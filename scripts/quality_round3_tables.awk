@@ -94,6 +94,32 @@ function kind_table(kind, title, what,    cs, count, i, f, line, c) {
     print ""
 }
 
+# A row per kind: the default's mean PSNR over the kind's contents and its repaired share, the
+# whole-frame default (interlaced: --fields off) and the spatial rule, then each peer's mean.
+function summary_table(    k, kind, cs, count, line, i, f, all, nall) {
+    for (k = 1; k <= nkinds; k++) all[k] = kind_list[k]
+    for (k = 1; k <= ntape; k++) all[nkinds + k] = tape[k]
+    nall = nkinds + ntape
+    print "#### Means over contents"
+    print ""
+    print "PSNR dB per kind, the mean over the kind's contents (progressive or interlaced), seeds averaged first; the default's repaired share beside it."
+    print ""
+    line = "| kind | default | default repaired % | whole frame (interlaced: --fields off) | spatial only"
+    for (i = 1; i <= nfilters; i++) if (is_peer(id[i])) line = line " | " label[id[i]]
+    print line " |"
+    count = 4
+    for (i = 1; i <= nfilters; i++) if (is_peer(id[i])) count++
+    print dashes(count + 1)
+    for (k = 1; k <= nall; k++) {
+        kind = all[k]
+        count = contents_of(kind, cs)
+        line = "| " kind " | " fmt(default_mean(kind, "psnr", cs, count), 2) " | " fmt(default_mean(kind, "rep", cs, count), 1) " | " fmt(mean_of(kind, "repairt", "psnr", cs, count), 2) " | " fmt(mean_of(kind, "repair", "psnr", cs, count), 2)
+        for (i = 1; i <= nfilters; i++) if (is_peer(id[i])) line = line " | " fmt(mean_of(kind, id[i], "psnr", cs, count), 2)
+        print line " |"
+    }
+    print ""
+}
+
 function clean_table(    i, f, line, c, all, count, v, low) {
     for (c = 1; c <= np; c++) all[c] = plist[c]
     for (c = 1; c <= ni; c++) all[np + c] = ilist[c]
@@ -274,6 +300,7 @@ END {
     for (i = 1; i <= nfilters; i++) if (is_peer(id[i])) peers = peers (peers == "" ? "" : ", ") label[id[i]]
     print "The default is the repair mode with its temporal repair; on the interlaced clips it filters by field (`--fields on`, what torvane does with interlaced video), and the row \"" label["repairt"] "\" is the same on whole frames. Peers: " peers ". Repaired: share of damaged samples brought within 2 levels of the reference; beside moved: share of undamaged samples moved by 8 levels or more."
     print ""
+    summary_table()
     for (k = 1; k <= nkinds; k++) kind_table(kind_list[k], titles[kind_list[k]] != "" ? titles[kind_list[k]] : kind_list[k])
     for (k = 1; k <= ntape; k++) kind_table(tape[k], titles[tape[k]] != "" ? titles[tape[k]] : tape[k], k == 1 ? "Interlaced clips, tape's dropouts by field on the clean clip (its reference)." : "")
     clean_table()
@@ -281,9 +308,10 @@ END {
     rows = ""
     for (k = 1; k <= nkinds; k++) peer_rows(kind_list[k])
     for (k = 1; k <= ntape; k++) peer_rows(tape[k])
-    stillc = still; movingc = ""
+    movingc = ""
     for (i = 1; i <= np; i++) if (index(" " still " ", " " plist[i] " ") == 0) movingc = movingc " " plist[i]
-    share_row("two-row-bare", "still content (" still ")", stillc, 80)
+    stillc = still; gsub(/^ +| +$/, "", stillc); gsub(/ +/, ", ", stillc)
+    share_row("two-row-bare", "still content (" stillc ")", still, 80)
     share_row("two-row-bare", "moving content (every other progressive clip)", movingc, 50)
     share_row("impulse-bare", "every progressive clip", progressive, 80)
     fields_rows()
@@ -299,5 +327,7 @@ END {
     print "| target | measured | met |"
     print "|---|---|---|"
     printf "%s", rows
-    for (k in crop) printf "crop\t%s\t%s\n", crop[k], k
+    for (k = 1; k <= nkinds; k++) if (kind_list[k] in crop) printf "crop\t%s\t%s\n", crop[kind_list[k]], kind_list[k]
+    for (k = 1; k <= ntape; k++) if (tape[k] in crop) printf "crop\t%s\t%s\n", crop[tape[k]], tape[k]
+    if ("clean" in crop) printf "crop\t%s\t%s\n", crop["clean"], "clean"
 }

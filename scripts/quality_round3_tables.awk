@@ -30,7 +30,12 @@ function avg(key) { return n[key] ? sum[key] / n[key] : "" }
 function fmt(value, digits) { return value == "" ? "-" : sprintf("%." digits "f", value) }
 function dashes(count,    line, i) { line = ""; for (i = 0; i < count; i++) line = line "|---"; return line "|" }
 function get(c, kind, f, field) { return avg(c SUBSEP kind SUBSEP f SUBSEP field) }
-function is_tape(kind) { return kind ~ /^tape-/ || kind == "clean-interlaced" }
+# a[1..na] then b[1..nb] into out; returns their number.
+function joined(a, na, b, nb, out,    i) {
+    for (i = 1; i <= na; i++) out[i] = a[i]
+    for (i = 1; i <= nb; i++) out[na + i] = b[i]
+    return na + nb
+}
 # The default: by field on interlaced clips (torvane's --fields auto there), else on whole frames.
 function default_of(c) { return c in interlacedSet ? "repairtf" : "repairt" }
 function is_peer(f) { return f == "vmedian" || f == "rg4" || f == "tmedian" || f == "mcmedian" }
@@ -97,9 +102,7 @@ function kind_table(kind, title, what,    cs, count, i, f, line, c) {
 # A row per kind: the default's mean PSNR over the kind's contents and its repaired share, the
 # whole-frame default (interlaced: --fields off) and the spatial rule, then each peer's mean.
 function summary_table(    k, kind, cs, count, line, i, f, all, nall) {
-    for (k = 1; k <= nkinds; k++) all[k] = kind_list[k]
-    for (k = 1; k <= ntape; k++) all[nkinds + k] = tape[k]
-    nall = nkinds + ntape
+    nall = joined(kind_list, nkinds, tape, ntape, all)
     print "#### Means over contents"
     print ""
     print "PSNR dB per kind, the mean over the kind's contents (progressive or interlaced), seeds averaged first; the default's repaired share beside it."
@@ -121,9 +124,7 @@ function summary_table(    k, kind, cs, count, line, i, f, all, nall) {
 }
 
 function clean_table(    i, f, line, c, all, count, v, low) {
-    for (c = 1; c <= np; c++) all[c] = plist[c]
-    for (c = 1; c <= ni; c++) all[np + c] = ilist[c]
-    count = np + ni
+    count = joined(plist, np, ilist, ni, all)
     print "#### Clean clips"
     print ""
     print "The filter's output against the clean clip it was given (no damage, no grain): PSNR (mean and weakest content), the share of pixels changed in any channel, changed in one or two channels only, and pixels moved by 8 levels or more in some channel (per million); then PSNR per content."
@@ -204,9 +205,7 @@ function fields_rows(    k, i, c, kind, v, w, worst, wc, wk, mf, mo) {
 # No harm on clean clips: changed at most 0.01 % and every clip at least 60 dB (the weakest
 # content shown), nothing partly changed or moved by 8 levels (summed over contents).
 function clean_rows(    i, c, all, count, f, v, most, mc, low, lc, partly, moved) {
-    for (c = 1; c <= np; c++) all[c] = plist[c]
-    for (c = 1; c <= ni; c++) all[np + c] = ilist[c]
-    count = np + ni
+    count = joined(plist, np, ilist, ni, all)
     most = ""; low = ""; partly = 0; moved = 0
     for (i = 1; i <= count; i++) {
         c = all[i]; f = default_of(c)

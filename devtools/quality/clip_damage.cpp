@@ -2,6 +2,7 @@
 
 #include "tape_damage.h"
 
+#include "damage_draws.h"
 #include "seeded_random/split_mix.h"
 
 #include <algorithm>
@@ -77,18 +78,7 @@ void AddGrain(PlanarClip &clip, int frame, uint64_t seed) {
     }
 }
 
-// A count with a fractional expectation: the whole part, plus one with the fraction's
-// probability.
-int DrawCount(SplitMix &random, double expected) {
-    const double whole = std::floor(expected);
-    return int(whole) + (random.Unit() < expected - whole ? 1 : 0);
-}
 
-int LogUniform(SplitMix &random, int lo, int hi) {
-    const double value = std::exp(std::log(double(lo)) +
-                                  random.Unit() * (std::log(double(hi) + 1.0) - std::log(lo)));
-    return std::min(hi, std::max(lo, int(value)));
-}
 
 Streak DrawStreak(const PlanarClip &clip, const StreakMix &mix, SplitMix &random) {
     Streak streak;

@@ -1,5 +1,6 @@
 #include "tape_damage.h"
 
+#include "damage_draws.h"
 #include "seeded_random/split_mix.h"
 
 #include <algorithm>
@@ -28,16 +29,7 @@ struct TapeDropout {
     int tailShift = 0;   // the tail's first sample is this far off, fading to 0
 };
 
-int LogUniform(SplitMix &random, int lo, int hi) {
-    const double value = std::exp(std::log(double(lo)) +
-                                  random.Unit() * (std::log(double(hi) + 1.0) - std::log(lo)));
-    return std::min(hi, std::max(lo, int(value)));
-}
 
-int DrawCount(SplitMix &random, double expected) {
-    const double whole = std::floor(expected);
-    return int(whole) + (random.Unit() < expected - whole ? 1 : 0);
-}
 
 // A dropout on row y: 3 to 200 samples long, white or black; three in four trail a tail of 4
 // to 32 samples, bright or dark, starting 16 to 128 levels off.

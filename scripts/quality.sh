@@ -14,11 +14,19 @@ still), from the camera clips of Debian's python3-imageio, from a cut and a fade
 those, and from ffmpeg's synthetic sources, damages them with
 our seeded injector (damage_clip), runs every filter on every clip, measures the results
 (quality_measure) and writes the tables under the results marker of docs/quality.md, with
-a before/after crop of each content in docs/quality/.
+a before/after crop of each content in docs/quality/. The third round adds 720x576 interlaced
+clips woven from the camera clips and photographs, tape's dropouts by field on them, and a
+motion-compensated median of ffmpeg's filters among the peers.
 
 options:
   --tune              the tuning contents and seeds 101-103 instead of the reported ones;
                       prints the tables and writes nothing into docs/
+  --third-round       only the third round's part: its filters (the default, by field and
+                      by whole frame, the spatial repair and the peers, the motion-compensated
+                      median among them) on every content and on interlaced clips woven
+                      from camera footage and photographs, with tape's dropouts by field;
+                      rewrites only the third round's results (seeds 1 and 2; tuning: 101-103)
+  --seeds LIST        these damage seeds instead (space- or comma-separated)
   --repair MIN:RUN:IMP  the repair mode's minimum height, run length and impulse height
                       (default: the native library's defaults)
   --only LIST         only these filters (comma-separated ids, e.g. none,repair,vmedian)
@@ -30,14 +38,17 @@ options:
   -h, --help          this text
 
 Needs ffmpeg and the mate-backgrounds, lomiri-wallpapers-20.04 and python3-imageio packages
-(scripts/setup.sh installs them).
+(scripts/setup.sh installs them). Without --tune or --third-round it runs the earlier
+rounds' part and then the third round's, in the same work folder.
 EOF
 }
 
-tune=0 repair_spec="" only="" frames=12 jobs=6 speed=1 work=""
+tune=0 repair_spec="" only="" frames=12 jobs=6 speed=1 work="" round3=0 seeds_opt=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --tune) tune=1 ;;
+    --third-round) round3=1 ;;
+    --seeds) seeds_opt=${2:?--seeds needs a list}; shift ;;
     --repair) repair_spec=${2:?--repair needs MIN:RUN:IMP}; shift ;;
     --only) only=${2:?--only needs a list}; shift ;;
     --frames) frames=${2:?--frames needs N}; shift ;;
@@ -75,8 +86,25 @@ else
 fi
 # KIND-bare: the kind's damage on the clean clip, no grain beneath.
 damage_kinds="grain standard faint two-row adjacent two-apart dropout standard-bare two-row-bare"
+# Interlaced clips (i-NAME, 720x576): tape's dropouts by field, on the clean clip.
+interlaced="" tape_kinds="tape-single tape-continued tape-stuck tape-burst tape-mix"
+if [ "$round3" = 1 ]; then
+    damage_kinds="$damage_kinds impulse-bare"
+    if [ "$tune" = 1 ]; then
+        interlaced="i-realshort i-LadyBird i-RainDrops-still"
+    else
+        interlaced="i-cockatoo i-Dune i-bark-slow i-Storm-still"
+        seeds="1 2"
+    fi
+    contents="$contents $interlaced"
+    speed=0
+fi
+[ -n "$seeds_opt" ] && seeds=${seeds_opt//,/ }
 kinds="${damage_kinds#grain } grain clean"
 size=640x360
+is_interlaced() { case "$1" in i-*) return 0 ;; *) return 1 ;; esac; }
+size_of() { if is_interlaced "$1"; then echo 720x576; else echo "$size"; fi; }
+kinds_of() { if is_interlaced "$1"; then echo "$tape_kinds clean"; else echo "$kinds"; fi; }
 
 # id|label|how: ours (quality_filter arguments), ff (an ffmpeg -vf chain on gbrp),
 # ffyuv (a chain on the same bytes read as yuv444p: each plane filtered alone, as gray).
@@ -99,6 +127,29 @@ tmedian|tmedian (3 frames)|ff:tpad=start=1:stop=1:start_mode=clone:stop_mode=clo
 hqdn3d|hqdn3d per plane as gray|ffyuv:hqdn3d=4:4:6:6
 atadenoise|atadenoise|ff:atadenoise
 fftdnoiz|fftdnoiz|ff:fftdnoiz"
+# The motion-compensated median (docs/quality.md): minterpolate's middle of frames n-1 and
+# n+1 (the even frames interpolated give the odd ones, the odd the even; one frame cloned at
+# the start, four at the end), then the median of it, frame n and the mean of frame n's rows
+# above and below. On the gbrp bytes read as yuv444p: the motion is searched on green.
+mc_graph="tpad=start=1:stop=4:start_mode=clone:stop_mode=clone,split=3[c][e][o];\
+[e]select='not(mod(n\,2))',minterpolate=fps=25:mi_mode=mci:mc_mode=aobmc:me_mode=bidir:vsbmc=1,select='mod(n\,2)'[pe];\
+[o]select='mod(n\,2)',minterpolate=fps=25:mi_mode=mci:mc_mode=aobmc:me_mode=bidir:vsbmc=1,select='mod(n\,2)'[po];\
+[pe][po]interleave=nb_inputs=2,setpts=N/(25*TB)[p];\
+[c]trim=start_frame=1,setpts=N/(25*TB),split[n][m];\
+[m]convolution=0m='0 1 0 0 0 0 0 1 0':1m='0 1 0 0 0 0 0 1 0':2m='0 1 0 0 0 0 0 1 0':0rdiv=1/2:1rdiv=1/2:2rdiv=1/2[v];\
+[p][n][v]xmedian=inputs=3"
+if [ "$round3" = 1 ]; then
+    # The default is the repair mode with its temporal repair; torvane filters interlaced
+    # video by field (--fields on), and the same on whole frames is --fields off.
+    filter_table="none|no filter|ours:--filter none
+repair|repair mode, spatial only|ours:--filter repair
+repairt|default (repair mode, temporal; interlaced: --fields off)|ours:--filter repair --temporal
+repairtf|default by field (--fields on)|ours:--filter repair --temporal --fields
+vmedian|vertical 3-tap median (ours)|ours:--filter vmedian
+rg4|removegrain 4|ff:removegrain=m0=4:m1=4:m2=4
+tmedian|tmedian (3 frames)|ff:tpad=start=1:stop=1:start_mode=clone:stop_mode=clone,tmedian=radius=1
+mcmedian|motion-compensated median|ffyuvx:$mc_graph"
+fi
 if [ -n "$only" ]; then
     filter_table=$(printf '%s\n' "$filter_table" | awk -F'|' -v only=",$only," 'index(only, "," $1 ",")')
 fi
@@ -109,6 +160,8 @@ if [ -n "$repair_spec" ]; then
     filter_table=$(printf '%s\n' "$filter_table" |
         sed -e "s/^repair|repair mode (defaults)|ours:--filter repair\$/repair|repair mode ($repair_spec)|ours:--filter repair $repair_args/" \
             -e "s/^repairt|repair mode, temporal|ours:--filter repair --temporal\$/repairt|repair mode ($repair_spec), temporal|ours:--filter repair --temporal $repair_args/")
+    # The third round's rows name no setting in their labels: the arguments alone.
+    [ "$round3" = 1 ] && filter_table=$(printf '%s\n' "$filter_table" | sed "/|ours:--filter repair/s/\$/ $repair_args/")
 fi
 # How the filter with that id runs: the third field of its row.
 how_of() { printf '%s\n' "$filter_table" | awk -F'|' -v id="$1" '$1 == id { print $3 }'; }
@@ -184,6 +237,34 @@ make_clean() { # content -> clips/content.clean
         ffmpeg -nostdin -v error -y -loop 1 -i "$photos/RainDrops.jpg" -frames:v "$frames" \
             -vf "scale=1280:-2,crop=640:360:'min(n*5,iw-640)':'min(n*2,ih-360)',$text,format=gbrp" \
             -f rawvideo "$out" ;;
+    i-*)
+        # Interlaced, 720x576: twice the frames of a progressive source woven in pairs, the
+        # first of each pair the even rows (the top field), the second the odd rows, with
+        # the vertical low-pass an interlaced camera has, so the two fields are two moments.
+        # The camera clips scaled to 720x576 (from 3 s in); a photograph scaled to 1440 wide,
+        # a 720x576 window moving per field as pan_of says (halved: NAME-slow 1 pixel right
+        # every other field, the others 3 right and 1 down per field), NAME-still not moving.
+        local source=${c#i-} weave="tinterlace=mode=interleave_top:flags=cvlpf,format=gbrp" fx fy
+        case "$source" in
+        cockatoo | realshort)
+            local skip=3
+            [ "$source" = realshort ] && skip=0
+            ffmpeg -nostdin -v error -y -ss "$skip" -i "$camera/$source.mp4" -frames:v "$frames" \
+                -vf "scale=720:576,format=gbrp,$weave" -f rawvideo "$out" ;;
+        *)
+            case "$source" in
+            *-still) fx=0 fy=0 ;;
+            *-slow) fx=0.5 fy=0 ;;
+            *) fx=3 fy=1 ;;
+            esac
+            local photo=${source%-still}
+            photo=${photo%-slow}
+            local file="$photos/$photo.jpg"
+            [ "$photo" = bark ] && file=$bark
+            ffmpeg -nostdin -v error -y -loop 1 -i "$file" -frames:v "$frames" \
+                -vf "scale=1440:-2,crop=720:576:'min(floor(n*$fx),iw-720)':'min(n*$fy,ih-576)',format=gbrp,$weave" \
+                -f rawvideo "$out" ;;
+        esac ;;
     bark | bark-slow | bark-still)
         # Fine texture: the tree bark of a 6028x3391 photograph scaled to 1920 wide, a window
         # from (60, 200) panned as pan_of says.
@@ -198,7 +279,7 @@ make_clean() { # content -> clips/content.clean
             -f rawvideo "$out" ;;
     esac
 }
-export -f make_clean pan_of
+export -f make_clean pan_of is_interlaced size_of
 export work size frames photos bark camera bin cut_from cut_to
 # The cut and the fade are made from two of the other clips, after them.
 printf '%s\n' $contents | grep -vx 'cut\|fade' | xargs -P "$jobs" -I{} bash -c 'make_clean {}'
@@ -207,19 +288,21 @@ for c in cut fade; do
 done
 for c in $contents; do
     for s in $seeds; do
-        for k in $damage_kinds; do
+        damage="$damage_kinds"
+        is_interlaced "$c" && damage=$tape_kinds
+        for k in $damage; do
             case "$k" in
-            *-bare) how="--kind ${k%-bare} --no-grain" ;;
+            *-bare | tape-*) how="--kind ${k%-bare} --no-grain" ;;
             *) how="--kind $k" ;;
             esac
-            echo "$bin/damage_clip --size $size $how --seed $s --input $work/clips/$c.clean --output $work/clips/$c.$k.$s"
+            echo "$bin/damage_clip --size $(size_of "$c") $how --seed $s --input $work/clips/$c.clean --output $work/clips/$c.$k.$s"
         done
     done
 done | xargs -P "$jobs" -I{} bash -c '{}'
 
 # One filter on one clip: run_filter ID IN OUT
 run_filter() {
-    local id=$1 in=$2 out=$3 how
+    local id=$1 in=$2 out=$3 size=${4:-$size} how
     how=$(how_of "$id")
     case "$how" in
     ours:*)
@@ -231,30 +314,45 @@ run_filter() {
     ffyuv:*)
         ffmpeg -nostdin -v error -y -threads 1 -filter_threads 1 -f rawvideo -pix_fmt yuv444p \
             -s "$size" -i "$in" -vf "${how#ffyuv:}" -f rawvideo -pix_fmt yuv444p "$out" ;;
+    ffyuvx:*)
+        # A graph of several streams: its output cut at the clip's length, frames as they come.
+        ffmpeg -nostdin -v error -y -threads 1 -filter_threads 1 -f rawvideo -pix_fmt yuv444p \
+            -s "$size" -i "$in" -filter_complex "${how#ffyuvx:}" -frames:v "$frames" \
+            -fps_mode passthrough -f rawvideo -pix_fmt yuv444p "$out" ;;
     esac
 }
 # One measurement: measure_one CONTENT SEED KIND ID -> a results line
 measure_one() {
-    local c=$1 s=$2 k=$3 id=$4 in ref out
+    local c=$1 s=$2 k=$3 id=$4 in ref out csize
+    csize=$(size_of "$c")
     in="$work/clips/$c.$k.$s"
     ref="$work/clips/$c.grain.$s"
     if [ "$k" = clean ]; then in="$work/clips/$c.clean"; ref=$in; fi
-    case "$k" in *-bare) ref="$work/clips/$c.clean" ;; esac
+    case "$k" in *-bare | tape-*) ref="$work/clips/$c.clean" ;; esac
     out="$work/out/$c.$k.$s.$id"
-    run_filter "$id" "$in" "$out"
+    run_filter "$id" "$in" "$out" "$csize"
     printf '%s\t%s\t%s\t%s\t%s\n' "$c" "$s" "$k" "$id" \
-        "$("$bin/quality_measure" --size "$size" --reference "$ref" --input "$in" --output "$out")"
+        "$("$bin/quality_measure" --size "$csize" --reference "$ref" --input "$in" --output "$out")"
     # The outputs of the crops' frame are kept; the rest is removed as it is measured.
-    [ "$k" = standard ] && { [ "$id" = repair ] || [ "$id" = none ]; } || rm -f "$out"
+    if [ "$round3" = 1 ]; then
+        [ "$s" = "${seeds%% *}" ] && [ "$id" = "$(crop_filter_of "$c")" ] && return 0
+    elif [ "$k" = standard ] && { [ "$id" = repair ] || [ "$id" = none ]; }; then
+        return 0
+    fi
+    rm -f "$out"
 }
-export -f how_of run_filter measure_one
-export filter_table
+# The third round's crops show the default: by field on interlaced clips.
+crop_filter_of() { if is_interlaced "$1"; then echo repairtf; else echo repairt; fi; }
+export -f how_of run_filter measure_one crop_filter_of kinds_of
+export filter_table round3 seeds kinds tape_kinds
 
 ids=$(printf '%s\n' "$filter_table" | cut -d'|' -f1)
 echo "== filters: $(echo $ids | wc -w) on $(echo $contents | wc -w) contents x $(echo $seeds | wc -w) seeds x $(echo $kinds | wc -w) kinds"
-# The clean clip is the same for every seed: it is filtered once, with the first.
-for c in $contents; do for s in $seeds; do for k in $kinds; do for id in $ids; do
+# The clean clip is the same for every seed: it is filtered once, with the first. Filtering
+# by field is for interlaced clips only.
+for c in $contents; do for s in $seeds; do for k in $(kinds_of "$c"); do for id in $ids; do
     [ "$k" = clean ] && [ "$s" != "${seeds%% *}" ] && continue
+    [ "$id" = repairtf ] && ! is_interlaced "$c" && continue
     echo "$c $s $k $id"
 done; done; done; done | xargs -P "$jobs" -L 1 bash -c 'measure_one "$@"' _ >"$work/results.tsv"
 
@@ -324,6 +422,76 @@ ffnull|ffmpeg null|ff:null" time_of ffnull)
     printf 'library\t%s\t%s\t%s\n' "$open_ms" "$repair_ms" "$temporal_ms" >>"$speed_tsv"
 fi
 
+doc="$root/docs/quality.md"
+marker='<!-- Everything below this line is written by scripts/quality.sh. -->'
+marker3='<!-- The third round'"'"'s results below are written by scripts/quality.sh --third-round. -->'
+# The doc up to and including a marker line: upto MARKER
+upto() { sed "/^$(printf '%s' "$1" | sed 's/[][\/.*^$]/\\&/g')\$/q" "$doc"; }
+# The doc from a marker line on (nothing when it has none): from MARKER
+from() { awk -v m="$1" '$0 == m { on = 1 } on' "$doc"; }
+mkdir -p "$root/docs/quality"
+crop_frame=$((frames / 2))
+
+if [ "$round3" = 1 ]; then
+    progressive=$(for c in $contents; do is_interlaced "$c" || printf '%s ' "$c"; done)
+    tables=$(awk -F'\t' -v progressive="$progressive" -v interlaced="$interlaced" \
+        -v table="$filter_table" -v kinds="${kinds% grain clean}" -v tapekinds="$tape_kinds" \
+        -v moving="$moving" -v still="$(printf '%s\n' $progressive | grep -- '-still$' | tr '\n' ' ')" \
+        -f "$root/scripts/quality_round3_tables.awk" "$work/results.tsv")
+    # Per kind, the content where the default is furthest behind the best peer (the tables'
+    # "crop" lines): damaged, the default's output, the reference, a crop of the middle frame.
+    crops=$(printf '%s\n' "$tables" | awk -F'\t' '$1 == "crop" { print $2, $3 }')
+    tables=$(printf '%s\n' "$tables" | awk -F'\t' '$1 != "crop"')
+    if [ "$tune" = 1 ]; then
+        printf '%s\n' "$tables"
+        exit 0
+    fi
+    echo "== crops (docs/quality/third-round-*.png)"
+    crop_list=""
+    while read -r c k; do
+        [ -n "$c" ] || continue
+        in="$work/clips/$c.$k.${seeds%% *}" ref="$work/clips/$c.clean"
+        [ "$k" = clean ] && in=$ref
+        case "$k" in *-bare | tape-* | clean) ;; *) ref="$work/clips/$c.grain.${seeds%% *}" ;; esac
+        out="$work/out/$c.$k.${seeds%% *}.$(crop_filter_of "$c")"
+        [ -s "$out" ] || continue
+        # Interlaced: 360x288 from (180, 144), doubled so that each row shows; else 320x180.
+        pick="select=eq(n\,$crop_frame),crop=320:180:160:150"
+        is_interlaced "$c" && pick="select=eq(n\,$crop_frame),crop=360:288:180:144,scale=720:576:flags=neighbor"
+        ffmpeg -nostdin -v error -y \
+            -f rawvideo -pix_fmt gbrp -s "$(size_of "$c")" -i "$in" \
+            -f rawvideo -pix_fmt gbrp -s "$(size_of "$c")" -i "$out" \
+            -f rawvideo -pix_fmt gbrp -s "$(size_of "$c")" -i "$ref" \
+            -filter_complex "[0]$pick[a];[1]$pick[b];[2]$pick[c];[a][b][c]hstack=3,format=rgb24" \
+            -frames:v 1 "$root/docs/quality/third-round-$k.png"
+        crop_list="$crop_list $c:$k"
+    done <<<"$crops"
+    grep -qF "$marker" "$doc" || printf '\n%s\n' "$marker" >>"$doc"
+    {
+        if grep -qF "$marker3" "$doc"; then upto "$marker3"; else cat "$doc"; printf '\n%s\n' "$marker3"; fi
+        echo
+        echo "### The third round: starting point"
+        echo
+        echo "One run of \`scripts/quality.sh --third-round\` ($(date -u +%Y-%m-%d), ffmpeg $(ffmpeg -version | awk 'NR == 1 { print $3 }'), $frames frames; progressive clips $size, interlaced 720x576; seeds $seeds, figures averaged over the seeds per content)."
+        echo
+        printf '%s\n' "$tables"
+        echo
+        echo "#### Worst cases before and after"
+        echo
+        echo "Frame $crop_frame of seed ${seeds%% *}, per kind the content where the default is furthest behind the best peer: damaged, the default's output (by field on interlaced clips), the reference. Progressive: a 320x180 crop from (160, 150); interlaced: a 360x288 crop from (180, 144) shown twice its size."
+        echo
+        for ck in $crop_list; do
+            echo "**${ck#*:}** on ${ck%%:*}"
+            echo
+            echo "![${ck#*:} on ${ck%%:*}: damaged, the default's output, reference](quality/third-round-${ck#*:}.png)"
+            echo
+        done
+    } >"$doc.new"
+    mv "$doc.new" "$doc"
+    echo "== written: docs/quality.md (the third round), docs/quality/third-round-*.png"
+    exit 0
+fi
+
 tables=$(awk -F'\t' -v contents="$contents" -v table="$filter_table" -v speedfile="$speed_tsv" \
     -v kinds="$kinds" -v moving="$moving" \
     -f "$root/scripts/quality_tables.awk" "$work/results.tsv")
@@ -334,8 +502,6 @@ if [ "$tune" = 1 ]; then
 fi
 
 echo "== crops (docs/quality/)"
-mkdir -p "$root/docs/quality"
-crop_frame=$((frames / 2))
 for c in $contents; do
     # Damaged, repaired and the reference, a 320x180 crop of the middle frame each.
     ffmpeg -nostdin -v error -y \
@@ -346,13 +512,12 @@ for c in $contents; do
         -frames:v 1 "$root/docs/quality/$c.png"
 done
 
-doc="$root/docs/quality.md"
-marker='<!-- Everything below this line is written by scripts/quality.sh. -->'
 if ! grep -qF "$marker" "$doc"; then
     printf '\n%s\n' "$marker" >>"$doc"
 fi
+third_part=$(from "$marker3")
 {
-    sed "/^$(printf '%s' "$marker" | sed 's/[][\/.*^$]/\\&/g')\$/q" "$doc"
+    upto "$marker"
     echo
     echo "## Results"
     echo
@@ -370,6 +535,14 @@ fi
         echo "![$c: damaged, repaired, reference](quality/$c.png)"
         echo
     done
+    # The third round's results stay as its own run wrote them.
+    [ -z "$third_part" ] || printf '\n%s\n' "$third_part"
 } >"$doc.new"
 mv "$doc.new" "$doc"
 echo "== written: docs/quality.md, docs/quality/*.png"
+
+# Then the third round's part, on the same clips.
+third=(--third-round --frames "$frames" --jobs "$jobs" --work "$work")
+[ -n "$repair_spec" ] && third+=(--repair "$repair_spec")
+[ -n "$seeds_opt" ] && third+=(--seeds "$seeds_opt")
+"$root/scripts/quality.sh" "${third[@]}"

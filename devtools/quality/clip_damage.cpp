@@ -1,5 +1,8 @@
 #include "clip_damage.h"
 
+#include "tape_damage.h"
+
+#include "damage_draws.h"
 #include "seeded_random/split_mix.h"
 
 #include <algorithm>
@@ -36,6 +39,8 @@ StreakMix MixOf(DamageKind kind) {
         return {4.0, 1, 8, 128, true, true, 0.0, 2};
     case DamageKind::Dropout:
         return {2.0, 1, 0, 0, false, true, 0.0, 0, true};
+    case DamageKind::Impulse:
+        return {0.0, 1, 8, 128, true, true, 1.0 / 1000.0};
     default:
         return {8.0, 1, 8, 128, true, true, 1.0 / 2000.0};
     }
@@ -73,18 +78,7 @@ void AddGrain(PlanarClip &clip, int frame, uint64_t seed) {
     }
 }
 
-// A count with a fractional expectation: the whole part, plus one with the fraction's
-// probability.
-int DrawCount(SplitMix &random, double expected) {
-    const double whole = std::floor(expected);
-    return int(whole) + (random.Unit() < expected - whole ? 1 : 0);
-}
 
-int LogUniform(SplitMix &random, int lo, int hi) {
-    const double value = std::exp(std::log(double(lo)) +
-                                  random.Unit() * (std::log(double(hi) + 1.0) - std::log(lo)));
-    return std::min(hi, std::max(lo, int(value)));
-}
 
 Streak DrawStreak(const PlanarClip &clip, const StreakMix &mix, SplitMix &random) {
     Streak streak;
@@ -167,6 +161,12 @@ void AddImpulses(PlanarClip &clip, int frame, double perPixel, SplitMix &random)
     }
 }
 
+bool IsTapeKind(DamageKind kind) {
+    return kind == DamageKind::TapeSingle || kind == DamageKind::TapeContinued ||
+           kind == DamageKind::TapeStuck || kind == DamageKind::TapeBurst ||
+           kind == DamageKind::TapeMix;
+}
+
 } // namespace
 
 bool ParseDamageKind(const std::string &text, DamageKind &kind) {
@@ -179,7 +179,13 @@ bool ParseDamageKind(const std::string &text, DamageKind &kind) {
                  {"two-row", DamageKind::TwoRow},
                  {"adjacent", DamageKind::Adjacent},
                  {"two-apart", DamageKind::TwoApart},
-                 {"dropout", DamageKind::Dropout}};
+                 {"dropout", DamageKind::Dropout},
+                 {"impulse", DamageKind::Impulse},
+                 {"tape-single", DamageKind::TapeSingle},
+                 {"tape-continued", DamageKind::TapeContinued},
+                 {"tape-stuck", DamageKind::TapeStuck},
+                 {"tape-burst", DamageKind::TapeBurst},
+                 {"tape-mix", DamageKind::TapeMix}};
     for (const auto &k : kinds) {
         if (text == k.name) {
             kind = k.kind;
@@ -195,6 +201,10 @@ void DamageClip(PlanarClip &clip, DamageKind kind, uint64_t seed, bool grain) {
             AddGrain(clip, frame, seed);
         }
         if (kind == DamageKind::Grain || clip.height < 4) {
+            continue;
+        }
+        if (IsTapeKind(kind)) {
+            AddTapeDamage(clip, frame, kind, seed);
             continue;
         }
         const StreakMix mix = MixOf(kind);

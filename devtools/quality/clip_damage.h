@@ -19,9 +19,17 @@ enum class DamageKind {
     Adjacent, // pairs of independent one-row streaks of the standard kinds, one row apart
     TwoApart, // pairs as Adjacent with one clean row between them
     Dropout,  // white or black one-row dropouts across the full width
+    Impulse,  // single samples of one channel set to a random value, nothing else
+    // Tape's dropouts on an interlaced picture, each in one field (the rows of one parity):
+    TapeSingle,    // single dropouts, white or black, with a tail fading to the right
+    TapeContinued, // dropouts continued on the next line of the same field: two rows apart
+    TapeStuck,     // streaks at the same place over several frames (creases, clogs)
+    TapeBurst,     // bursts of dropouts in one field of the clip only (a worn head)
+    TapeMix,       // all four together
 };
 
-// "grain", "standard", "faint", "two-row", "adjacent", "two-apart", "dropout"; false for
+// "grain", "standard", "faint", "two-row", "adjacent", "two-apart", "dropout", "impulse",
+// "tape-single", "tape-continued", "tape-stuck", "tape-burst", "tape-mix"; false for
 // anything else.
 bool ParseDamageKind(const std::string &text, DamageKind &kind);
 

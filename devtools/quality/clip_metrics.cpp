@@ -74,9 +74,12 @@ ClipMeasures MeasureClip(const PlanarClip &reference, const PlanarClip &input,
         }
         for (size_t i = 0; i < reference.PlaneSamples(); ++i) {
             int changed = 0;
+            bool moved8 = false;
             for (int p = 0; p < kPlanesPerFrame; ++p) {
                 changed += in[p][i] != out[p][i] ? 1 : 0;
+                moved8 = moved8 || std::abs(int(out[p][i]) - int(in[p][i])) >= 8;
             }
+            m.movedPixels8 += moved8 ? 1 : 0;
             m.partlyChanged += changed == 1 || changed == 2 ? 1 : 0;
             m.changed += changed > 0 ? 1 : 0;
         }

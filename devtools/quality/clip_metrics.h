@@ -22,6 +22,8 @@ struct ClipMeasures {
     uint64_t partlyChanged = 0;    // pixels whose output differs from the input in one or two
                                    // of the three channels: a change of hue
     uint64_t changed = 0;          // pixels whose output differs from the input in any channel
+    uint64_t movedPixels8 = 0;     // pixels with |output - input| >= 8 in some channel: a
+                                   // colour error of 8 levels or more
     uint64_t samples = 0;
     uint64_t pixels = 0;
 };

@@ -12,8 +12,10 @@ using namespace torvane::command_line;
 int main(int argc, char **argv) {
     using namespace torvane::quality;
     CLI::App app{"Adds film grain and one damage kind (grain: the grain alone, standard,\n"
-                 "faint, two-row, adjacent, two-apart, dropout) to a raw gbrp clip; the same\n"
-                 "seed gives the same grain for every kind. Damage definitions: docs/quality.md.",
+                 "faint, two-row, adjacent, two-apart, dropout, impulse; tape's dropouts by\n"
+                 "field: tape-single, tape-continued, tape-stuck, tape-burst, tape-mix) to a raw\n"
+                 "gbrp clip; the same seed gives the same grain for every kind. Damage\n"
+                 "definitions: docs/quality.md.",
                  "damage_clip"};
     UseToolGrammar(app, "usage: damage_clip --size WxH --kind KIND [--seed N] "
                         "[--no-grain] [--input FILE] [--output FILE]");
@@ -24,9 +26,11 @@ int main(int argc, char **argv) {
     AddFrameSizeOption(app, "--size", size, "frame size (required)")->required();
     AddParsedOption<DamageKind>(app, "--kind", kind, ParseDamageKind,
                                 "a damage kind (grain, standard, faint, two-row, adjacent, "
-                                "two-apart or dropout)",
-                                "grain, standard, faint, two-row, adjacent, two-apart or "
-                                "dropout (required)")
+                                "two-apart, dropout, impulse, tape-single, tape-continued, "
+                                "tape-stuck, tape-burst or tape-mix)",
+                                "grain, standard, faint, two-row, adjacent, two-apart, "
+                                "dropout, impulse, tape-single, tape-continued, tape-stuck, "
+                                "tape-burst or tape-mix (required)")
         ->required()
         ->type_name("KIND");
     app.add_option("--seed", seed, "seed of grain and damage (default 1)")

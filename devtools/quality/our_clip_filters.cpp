@@ -1,5 +1,7 @@
 #include "our_clip_filters.h"
 
+#include "filter_rule/field_rows.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -67,26 +69,35 @@ double RunPackedRepair(const OurFilterChoice &choice, torvane::NativeFilter &lib
     }
     std::vector<uint8_t> filtered(packed[0].size());
     const ptrdiff_t stride = ptrdiff_t(input.width) * 4;
+    const int fields = choice.byField ? 2 : 1;
     std::chrono::duration<double, std::milli> spent{0};
     for (int f = 0; f < input.frames; ++f) {
-        torvane::NeighbourFrames neighbours;
-        if (choice.temporal && f > 0 && f + 1 < input.frames) {
-            neighbours = {packed[size_t(f) - 1].data(), stride, packed[size_t(f) + 1].data(),
-                          stride};
-            if (f > 1) {
-                neighbours.twoBefore = packed[size_t(f) - 2].data();
-                neighbours.twoBeforeStride = stride;
+        for (int field = 0; field < fields; ++field) {
+            const FieldRows rows = RowsOfField(stride, input.height, field, fields);
+            // Frame g's rows of this field, or null where the clip has no frame g.
+            const auto rowsOf = [&](int g) -> const uint8_t * {
+                return g >= 0 && g < input.frames ? packed[size_t(g)].data() + rows.offset
+                                                  : nullptr;
+            };
+            torvane::NeighbourFrames neighbours;
+            if (choice.temporal && f > 0 && f + 1 < input.frames) {
+                neighbours = {rowsOf(f - 1), rows.stride, rowsOf(f + 1), rows.stride};
+                if (f > 1) {
+                    neighbours.twoBefore = rowsOf(f - 2);
+                    neighbours.twoBeforeStride = rows.stride;
+                }
+                if (f + 2 < input.frames) {
+                    neighbours.twoAfter = rowsOf(f + 2);
+                    neighbours.twoAfterStride = rows.stride;
+                }
             }
-            if (f + 2 < input.frames) {
-                neighbours.twoAfter = packed[size_t(f) + 2].data();
-                neighbours.twoAfterStride = stride;
-            }
+            const torvane::PackedFrame frame{packed[size_t(f)].data() + rows.offset, rows.stride,
+                                             filtered.data() + rows.offset,         rows.stride,
+                                             input.width,                           rows.height};
+            const auto start = std::chrono::steady_clock::now();
+            library.FilterPacked(frame, torvane::PackedThresholds(), neighbours);
+            spent += std::chrono::steady_clock::now() - start;
         }
-        const torvane::PackedFrame frame{packed[size_t(f)].data(), stride, filtered.data(),
-                                         stride, input.width, input.height};
-        const auto start = std::chrono::steady_clock::now();
-        library.FilterPacked(frame, torvane::PackedThresholds(), neighbours);
-        spent += std::chrono::steady_clock::now() - start;
         UnpackFrame(filtered, output, f);
     }
     return spent.count() / input.frames;

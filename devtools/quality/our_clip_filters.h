@@ -21,6 +21,9 @@ struct OurFilterChoice {
     // The repair mode: with the frames before and after (none at the clip's ends), and those two
     // away where the clip has them.
     bool temporal = false;
+    // The repair mode: each field (the even rows, then the odd rows) filtered as a frame of its
+    // own, with the same field of the frames around, as torvane filters interlaced video.
+    bool byField = false;
 };
 
 // Takes `text` as the filter's name if it is one of ours.

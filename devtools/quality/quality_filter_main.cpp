@@ -50,6 +50,8 @@ int main(int argc, char **argv) {
     }
     app.add_flag("--temporal", choice.temporal,
                  "repair: with the frames before and after each frame");
+    app.add_flag("--fields", choice.byField,
+                 "repair: filter each field (even rows, odd rows) on its own");
     bool eachChannel = false;
     app.add_flag("--each-channel", eachChannel,
                  "repair: decide each channel alone instead of each pixel");

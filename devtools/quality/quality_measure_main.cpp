@@ -13,7 +13,7 @@ int main(int argc, char **argv) {
     CLI::App app{"Compares a filtered raw gbrp clip with its reference and with the filter's\n"
                  "input. Prints: psnr ssim damaged repaired% repaired% by strength 1-7, 8-15,\n"
                  "16-31, 32-63, 64+ (- where none) moved8% undamaged-moved8% partly-changed%\n"
-                 "changed%.\n"
+                 "changed% moved8-pixels-per-million.\n"
                  "Definitions: docs/quality.md.",
                  "quality_measure"};
     UseToolGrammar(app, "usage: quality_measure --size WxH --reference FILE --input FILE "
@@ -56,8 +56,8 @@ int main(int argc, char **argv) {
         }
     }
     // The pixel shares with six decimals: one pixel of a long clip still shows.
-    std::printf("\t%.4f\t%.4f\t%.6f\t%.6f\n", share(m.moved8, m.samples),
+    std::printf("\t%.4f\t%.4f\t%.6f\t%.6f\t%.2f\n", share(m.moved8, m.samples),
                 share(m.undamagedMoved8, m.undamaged), share(m.partlyChanged, m.pixels),
-                share(m.changed, m.pixels));
+                share(m.changed, m.pixels), 1e4 * share(m.movedPixels8, m.pixels));
     return 0;
 }

@@ -57,25 +57,31 @@ TEST(QualityMeasure, CountsHarmBesideTheDamageAndPartlyChangedPixels) {
 }
 
 // On a clean clip (input = reference) every pixel the output differs in, in any channel,
-// counts once.
+// counts once as changed, and once as moved by 8 where some channel moves by 8 or more.
 TEST(QualityMeasure, CountsChangedPixels) {
     const struct {
         const char *what;
         int channels; // how many of pixel 5's three, from the first plane
-        uint64_t changed;
+        int by;
+        uint64_t changed, moved8;
     } cases[] = {
-        {"nothing changed", 0, 0},
-        {"one channel of one pixel changed", 1, 1},
-        {"all three channels of one pixel changed", 3, 1},
+        {"nothing changed", 0, 0, 0, 0},
+        {"one channel of one pixel changed", 1, 1, 1, 0},
+        {"all three channels of one pixel changed", 3, 1, 1, 0},
+        {"one channel moved by 7", 1, 7, 1, 0},
+        {"one channel moved by 8", 1, 8, 1, 1},
+        {"one channel moved down by 8", 1, -8, 1, 1},
+        {"all three moved by 9: one pixel", 3, 9, 1, 1},
     };
     const PlanarClip clean = FlatClip(100);
     for (const auto &c : cases) {
         PlanarClip output = FlatClip(100);
         for (int p = 0; p < c.channels; ++p) {
-            output.Plane(0, p)[5] = 101;
+            output.Plane(0, p)[5] = uint8_t(100 + c.by);
         }
         const ClipMeasures m = MeasureClip(clean, clean, output);
         EXPECT_EQ(m.changed, c.changed) << c.what;
+        EXPECT_EQ(m.movedPixels8, c.moved8) << c.what;
         EXPECT_EQ(m.pixels, 8u) << c.what;
     }
 }

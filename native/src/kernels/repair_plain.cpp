@@ -169,13 +169,29 @@ int OutOf(int v, int p, int n, Side side) {
     return side == Side::Above ? v - Max(p, n) : Min(p, n) - v;
 }
 
+// Whether the value the frames before and after give sample j, standing out of them on
+// `side`, fits the current frame's own rows x and y around the two rows that stand out: it
+// leaves their envelope on the other side by no more than the sample stands out of it on
+// `side`. Damage of the frames around at the same rows (a crease, a clogged head) looks to a
+// clean current frame like a streak of its own; their value would copy the damage in.
+template <class Sample>
+bool FitsAround(const RowSources<Sample> &rows, int j, Side side, int x, int y) {
+    const int c = rows.centre[j], p = rows.previousCentre[j], n = rows.nextCentre[j];
+    const int lo = Min(x, y), hi = Max(x, y);
+    if (side == Side::Above) {
+        return Max(lo - Max(p, n), 0) <= Max(c - hi, 0);
+    }
+    return Max(Min(p, n) - hi, 0) <= Max(lo - c, 0);
+}
+
 // Whether the temporal repair may take sample j from the frames before and after: they agree
 // with each other there (at it and one pixel to either side), and what stands out is two rows
 // high with still rows around it: the row above (below) stands out on the same side as the
 // sample too, and the rows beyond it and on the sample's other side agree with theirs (a
 // sample that does not stand out needs one still row beside it). One row high is the spatial
 // rule's: in a moving picture a thin line of texture looks the same to the frames around. A
-// picture that moves there, or an object only the current frame shows, fails.
+// picture that moves there, an object only the current frame shows, or a value of the frames
+// around that does not fit the current frame's rows around (FitsAround), fails.
 template <class Sample>
 bool TemporalApplies(const RowSources<Sample> &rows, const RepairRule &rule, int j, int count,
                      Side side, bool out) {
@@ -192,10 +208,12 @@ bool TemporalApplies(const RowSources<Sample> &rows, const RepairRule &rule, int
     const int second = rule.temporalSecond;
     const bool alsoAbove =
         OutOf(rows.nearAbove[j], rows.previousAbove[j], rows.nextAbove[j], side) >= second &&
-        AgreesAround(rows.farAbove, rows.previousFarAbove, rows.nextFarAbove, rule, j, count);
+        AgreesAround(rows.farAbove, rows.previousFarAbove, rows.nextFarAbove, rule, j, count) &&
+        FitsAround(rows, j, side, rows.farAbove[j], rows.nearBelow[j]);
     const bool alsoBelow =
         OutOf(rows.nearBelow[j], rows.previousBelow[j], rows.nextBelow[j], side) >= second &&
-        AgreesAround(rows.farBelow, rows.previousFarBelow, rows.nextFarBelow, rule, j, count);
+        AgreesAround(rows.farBelow, rows.previousFarBelow, rows.nextFarBelow, rule, j, count) &&
+        FitsAround(rows, j, side, rows.nearAbove[j], rows.farBelow[j]);
     return (alsoAbove && stillBelow) || (alsoBelow && stillAbove);
 }
 

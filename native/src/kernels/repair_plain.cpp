@@ -37,25 +37,32 @@ bool Writable(const RepairRule &rule, int j) {
 // How far sample j stands out of its near neighbours' envelope on `side`: 0 when it does
 // not, and 0 where it tops a ridge (the column goes on falling (or climbing) beyond both near
 // neighbours by half as much as the sample stands out of them or more, as across a thin line
-// of the picture two or three rows wide) or lies between two streaks (both near neighbours
+// of the picture two or three rows wide), lies between two streaks (both near neighbours
 // stand out of the rows beyond them the other way, by half as much or more: the sample is
-// the undamaged row between two streaks two rows apart).
+// the undamaged row between two streaks two rows apart), or lies beside a streak (one near
+// neighbour stands out of the row beyond it and of the sample the other way by kBesideFactor
+// times as much or more: the sample is the undamaged row next to a dropout, which the other
+// neighbour's clamp would flatten).
 template <class Sample>
 int ChannelHeight(const RowSources<Sample> &rows, int j, Side side) {
     const int a = rows.nearAbove[j], b = rows.nearBelow[j], c = rows.centre[j];
     const int farA = rows.farAbove[j], farB = rows.farBelow[j];
     const int fallAbove = a - farA, fallBelow = b - farB; // near rows over the far rows
-    int height, ridge, between;
+    int height, ridge, between, beside;
     if (side == Side::Above) {
         height = c - Max(a, b);
         ridge = Min(fallAbove, fallBelow);
         between = Min(-fallAbove, -fallBelow);
+        beside = Max(Min(-fallAbove, c - a), Min(-fallBelow, c - b));
     } else {
         height = Min(a, b) - c;
         ridge = Min(-fallAbove, -fallBelow);
         between = Min(fallAbove, fallBelow);
+        beside = Max(Min(fallAbove, a - c), Min(fallBelow, b - c));
     }
-    return height <= 0 || 2 * Max(ridge, between) >= height ? 0 : height;
+    return height <= 0 || 2 * Max(ridge, between) >= height || beside >= kBesideFactor * height
+               ? 0
+               : height;
 }
 
 // How far sample i's unit stands out on `side`: the highest of its samples' heights, 0 where

@@ -142,8 +142,22 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
     Vec down = L::Subs(L::Min(a, b), c);
     const Vec shoulder = L::Max(L::Min(L::Subs(a, farA), L::Subs(b, farB)),
                                 L::Min(L::Subs(farA, a), L::Subs(farB, b)));
-    up = join.Highest(V::AndNot(AtMostTimes<2, V, Sample>(up, shoulder), up));
-    down = join.Highest(V::AndNot(AtMostTimes<2, V, Sample>(down, shoulder), down));
+    // Beside a streak: a near neighbour out of the row beyond it and of the sample the other
+    // way by kBesideFactor times the height or more (the height at most what is left of that
+    // after kBesideFactor - 1 heights, saturating).
+    Vec besideUp = L::Max(L::Min(L::Subs(farA, a), L::Subs(c, a)),
+                          L::Min(L::Subs(farB, b), L::Subs(c, b)));
+    Vec besideDown = L::Max(L::Min(L::Subs(a, farA), L::Subs(a, c)),
+                            L::Min(L::Subs(b, farB), L::Subs(b, c)));
+    for (int n = 1; n < kBesideFactor; ++n) {
+        besideUp = L::Subs(besideUp, up);
+        besideDown = L::Subs(besideDown, down);
+    }
+    const Vec keepUp = V::Or(AtMostTimes<2, V, Sample>(up, shoulder), AtMost<V, Sample>(up, besideUp));
+    const Vec keepDown =
+        V::Or(AtMostTimes<2, V, Sample>(down, shoulder), AtMost<V, Sample>(down, besideDown));
+    up = join.Highest(V::AndNot(keepUp, up));
+    down = join.Highest(V::AndNot(keepDown, down));
     const Vec edge = join.Highest(AbsDiff<V, Sample>(a, b));
     const Vec wideEdge = AtLeast<V, Sample>(edge, edgeStep);
     const Vec edgeUp = V::And(wideEdge, AtMostTimes<kEdgeFactor, V, Sample>(up, edge));

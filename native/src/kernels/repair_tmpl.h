@@ -138,17 +138,17 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
     const Vec a = V::Load(rows.nearAbove + i), b = V::Load(rows.nearBelow + i);
     const Vec c = V::Load(rows.centre + i);
     const Vec farA = V::Load(rows.farAbove + i), farB = V::Load(rows.farBelow + i);
-    const Vec ca = L::Subs(c, a), cb = L::Subs(c, b), ac = L::Subs(a, c), bc = L::Subs(b, c);
-    Vec up = L::Min(ca, cb);
-    Vec down = L::Min(ac, bc);
-    const Vec aOver = L::Subs(a, farA), bOver = L::Subs(b, farB); // near rows over the far rows
-    const Vec aUnder = L::Subs(farA, a), bUnder = L::Subs(farB, b);
-    const Vec shoulder = L::Max(L::Min(aOver, bOver), L::Min(aUnder, bUnder));
+    Vec up = L::Subs(c, L::Max(a, b));
+    Vec down = L::Subs(L::Min(a, b), c);
+    const Vec shoulder = L::Max(L::Min(L::Subs(a, farA), L::Subs(b, farB)),
+                                L::Min(L::Subs(farA, a), L::Subs(farB, b)));
     // Beside a streak: a near neighbour out of the row beyond it and of the sample the other
     // way by kBesideFactor times the height or more (the height at most what is left of that
     // after kBesideFactor - 1 heights, saturating).
-    Vec besideUp = L::Max(L::Min(aUnder, ca), L::Min(bUnder, cb));
-    Vec besideDown = L::Max(L::Min(aOver, ac), L::Min(bOver, bc));
+    Vec besideUp = L::Max(L::Min(L::Subs(farA, a), L::Subs(c, a)),
+                          L::Min(L::Subs(farB, b), L::Subs(c, b)));
+    Vec besideDown = L::Max(L::Min(L::Subs(a, farA), L::Subs(a, c)),
+                            L::Min(L::Subs(b, farB), L::Subs(b, c)));
     for (int n = 1; n < kBesideFactor; ++n) {
         besideUp = L::Subs(besideUp, up);
         besideDown = L::Subs(besideDown, down);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -242,3 +243,33 @@ TEST(RepairSecondRound, NeighboursThatCannotBeReadBesideTheFrameAreRefused) {
 }
 
 } // namespace
+
+// Tape damages the same rows for many frames (a crease, a clogged head): a two-row dropout in
+// the frames before and after, and in those two away or not, at the rows where the current
+// frame is clean. To the frames around the clean rows look like a streak of their own; their
+// value does not fit the current frame's rows around, and the frame stays as it is.
+TEST(RepairThirdRound, DamageOfTheFramesAroundIsNotCopiedIntoACleanFrame) {
+    const auto dropout = [](const Picture &picture, int value) {
+        return [picture, value](int x, int y) {
+            return (y == kRow || y == kRow + 1) && OnStreak(x) ? value : picture(x, y);
+        };
+    };
+    const struct {
+        const char *what;
+        Picture picture;
+        int dropout;
+    } cases[] = {{"white over texture", Texture, 235},
+                 {"black over texture", Texture, 16},
+                 {"white over a smooth picture", Smooth, 235},
+                 {"black over a smooth picture", Smooth, 0}};
+    for (const CpuLevel level : kLevels) {
+        for (const auto &c : cases) {
+            const std::vector<uint8_t> clean = Plane(c.picture);
+            const std::vector<uint8_t> damaged = Plane(dropout(c.picture, c.dropout));
+            const std::string name = std::string(CpuLevelName(level)) + ": " + c.what;
+            EXPECT_EQ(Filtered(clean, level, &damaged, &damaged), clean) << name;
+            EXPECT_EQ(Filtered(clean, level, &damaged, &damaged, &damaged, &damaged), clean)
+                << name << ", damaged two away as well";
+        }
+    }
+}

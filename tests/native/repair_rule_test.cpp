@@ -196,4 +196,47 @@ TEST(RepairRule, PackedPixelsCountRunsPerChannelAndLeaveTheUntouchedByte) {
     }
 }
 
+// The clean rows beside a one-row dropout 30 levels dark (bright) keep their values, the
+// dropout goes: the row above it, a little above (below) the row beyond it, would be
+// flattened onto that row. The picture slopes by 6 levels a row.
+TEST(RepairThirdRound, RowsBesideADropoutKeepTheirValues) {
+    const auto slope = [](int x, int y) { return 60 + 6 * y + x / 3; };
+    const auto on = [](int x) { return x >= 20 && x < 60; };
+    const struct {
+        const char *what;
+        int dropout; // levels added to row kRow, columns 20 to 59
+    } cases[] = {
+        {"the rows beside a dark one-row dropout", -30},
+        {"the rows beside a bright one-row dropout", 30},
+    };
+    for (const int bitDepth : {8, 10}) {
+        const int scale = bitDepth - 8;
+        for (const auto &c : cases) {
+            const auto dropout = [&](int y) { return y == kRow; };
+            const Plane damaged = Picture([&](int x, int y) {
+                return (slope(x, y) + (dropout(y) && on(x) ? c.dropout : 0)) << scale;
+            });
+            for (const CpuLevel level : {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Avx2}) {
+                const Plane out = Filtered(damaged, bitDepth, level);
+                for (int y = 0; y < kHeight; ++y) {
+                    for (int x = 0; x < kWidth; ++x) {
+                        const bool repaired = dropout(y) && on(x);
+                        const int clean = slope(x, y) << scale;
+                        const int got = out.at(x, y);
+                        if (repaired) {
+                            EXPECT_LE(std::abs(got - clean), 6 << scale) << c.what << ", "
+                                << bitDepth << " bits, " << CpuLevelName(level) << ", x " << x
+                                << ", y " << y;
+                        } else if (got != damaged.at(x, y)) {
+                            ADD_FAILURE() << c.what << ", " << bitDepth << " bits, "
+                                          << CpuLevelName(level) << ": x " << x << ", y " << y
+                                          << " changed from " << damaged.at(x, y) << " to " << got;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace

@@ -37,25 +37,32 @@ bool Writable(const RepairRule &rule, int j) {
 // How far sample j stands out of its near neighbours' envelope on `side`: 0 when it does
 // not, and 0 where it tops a ridge (the column goes on falling (or climbing) beyond both near
 // neighbours by half as much as the sample stands out of them or more, as across a thin line
-// of the picture two or three rows wide) or lies between two streaks (both near neighbours
+// of the picture two or three rows wide), lies between two streaks (both near neighbours
 // stand out of the rows beyond them the other way, by half as much or more: the sample is
-// the undamaged row between two streaks two rows apart).
+// the undamaged row between two streaks two rows apart), or lies beside a streak (one near
+// neighbour stands out of the row beyond it and of the sample the other way by kBesideFactor
+// times as much or more: the sample is the undamaged row next to a dropout, which the other
+// neighbour's clamp would flatten).
 template <class Sample>
 int ChannelHeight(const RowSources<Sample> &rows, int j, Side side) {
     const int a = rows.nearAbove[j], b = rows.nearBelow[j], c = rows.centre[j];
     const int farA = rows.farAbove[j], farB = rows.farBelow[j];
     const int fallAbove = a - farA, fallBelow = b - farB; // near rows over the far rows
-    int height, ridge, between;
+    int height, ridge, between, beside;
     if (side == Side::Above) {
         height = c - Max(a, b);
         ridge = Min(fallAbove, fallBelow);
         between = Min(-fallAbove, -fallBelow);
+        beside = Max(Min(-fallAbove, c - a), Min(-fallBelow, c - b));
     } else {
         height = Min(a, b) - c;
         ridge = Min(-fallAbove, -fallBelow);
         between = Min(fallAbove, fallBelow);
+        beside = Max(Min(fallAbove, a - c), Min(fallBelow, b - c));
     }
-    return height <= 0 || 2 * Max(ridge, between) >= height ? 0 : height;
+    return height <= 0 || 2 * Max(ridge, between) >= height || beside >= kBesideFactor * height
+               ? 0
+               : height;
 }
 
 // How far sample i's unit stands out on `side`: the highest of its samples' heights, 0 where
@@ -169,13 +176,29 @@ int OutOf(int v, int p, int n, Side side) {
     return side == Side::Above ? v - Max(p, n) : Min(p, n) - v;
 }
 
+// Whether the value the frames before and after give sample j, standing out of them on
+// `side`, fits the current frame's own rows x and y around the two rows that stand out: it
+// leaves their envelope on the other side by no more than the sample stands out of it on
+// `side`. Damage of the frames around at the same rows (a crease, a clogged head) looks to a
+// clean current frame like a streak of its own; their value would copy the damage in.
+template <class Sample>
+bool FitsAround(const RowSources<Sample> &rows, int j, Side side, int x, int y) {
+    const int c = rows.centre[j], p = rows.previousCentre[j], n = rows.nextCentre[j];
+    const int lo = Min(x, y), hi = Max(x, y);
+    if (side == Side::Above) {
+        return Max(lo - Max(p, n), 0) <= Max(c - hi, 0);
+    }
+    return Max(Min(p, n) - hi, 0) <= Max(lo - c, 0);
+}
+
 // Whether the temporal repair may take sample j from the frames before and after: they agree
 // with each other there (at it and one pixel to either side), and what stands out is two rows
 // high with still rows around it: the row above (below) stands out on the same side as the
 // sample too, and the rows beyond it and on the sample's other side agree with theirs (a
 // sample that does not stand out needs one still row beside it). One row high is the spatial
 // rule's: in a moving picture a thin line of texture looks the same to the frames around. A
-// picture that moves there, or an object only the current frame shows, fails.
+// picture that moves there, an object only the current frame shows, or a value of the frames
+// around that does not fit the current frame's rows around (FitsAround), fails.
 template <class Sample>
 bool TemporalApplies(const RowSources<Sample> &rows, const RepairRule &rule, int j, int count,
                      Side side, bool out) {
@@ -192,10 +215,12 @@ bool TemporalApplies(const RowSources<Sample> &rows, const RepairRule &rule, int
     const int second = rule.temporalSecond;
     const bool alsoAbove =
         OutOf(rows.nearAbove[j], rows.previousAbove[j], rows.nextAbove[j], side) >= second &&
-        AgreesAround(rows.farAbove, rows.previousFarAbove, rows.nextFarAbove, rule, j, count);
+        AgreesAround(rows.farAbove, rows.previousFarAbove, rows.nextFarAbove, rule, j, count) &&
+        FitsAround(rows, j, side, rows.farAbove[j], rows.nearBelow[j]);
     const bool alsoBelow =
         OutOf(rows.nearBelow[j], rows.previousBelow[j], rows.nextBelow[j], side) >= second &&
-        AgreesAround(rows.farBelow, rows.previousFarBelow, rows.nextFarBelow, rule, j, count);
+        AgreesAround(rows.farBelow, rows.previousFarBelow, rows.nextFarBelow, rule, j, count) &&
+        FitsAround(rows, j, side, rows.nearAbove[j], rows.farBelow[j]);
     return (alsoAbove && stillBelow) || (alsoBelow && stillAbove);
 }
 

@@ -142,8 +142,22 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
     Vec down = L::Subs(L::Min(a, b), c);
     const Vec shoulder = L::Max(L::Min(L::Subs(a, farA), L::Subs(b, farB)),
                                 L::Min(L::Subs(farA, a), L::Subs(farB, b)));
-    up = join.Highest(V::AndNot(AtMostTimes<2, V, Sample>(up, shoulder), up));
-    down = join.Highest(V::AndNot(AtMostTimes<2, V, Sample>(down, shoulder), down));
+    // Beside a streak: a near neighbour out of the row beyond it and of the sample the other
+    // way by kBesideFactor times the height or more (the height at most what is left of that
+    // after kBesideFactor - 1 heights, saturating).
+    Vec besideUp = L::Max(L::Min(L::Subs(farA, a), L::Subs(c, a)),
+                          L::Min(L::Subs(farB, b), L::Subs(c, b)));
+    Vec besideDown = L::Max(L::Min(L::Subs(a, farA), L::Subs(a, c)),
+                            L::Min(L::Subs(b, farB), L::Subs(b, c)));
+    for (int n = 1; n < kBesideFactor; ++n) {
+        besideUp = L::Subs(besideUp, up);
+        besideDown = L::Subs(besideDown, down);
+    }
+    const Vec keepUp = V::Or(AtMostTimes<2, V, Sample>(up, shoulder), AtMost<V, Sample>(up, besideUp));
+    const Vec keepDown =
+        V::Or(AtMostTimes<2, V, Sample>(down, shoulder), AtMost<V, Sample>(down, besideDown));
+    up = join.Highest(V::AndNot(keepUp, up));
+    down = join.Highest(V::AndNot(keepDown, down));
     const Vec edge = join.Highest(AbsDiff<V, Sample>(a, b));
     const Vec wideEdge = AtLeast<V, Sample>(edge, edgeStep);
     const Vec edgeUp = V::And(wideEdge, AtMostTimes<kEdgeFactor, V, Sample>(up, edge));
@@ -274,17 +288,28 @@ TORVANE_KERNEL_INLINE typename V::Vec TemporalMarks(const RepairRows<Sample> &ro
     const Vec a = V::Load(rows.nearAbove + at), b = V::Load(rows.nearBelow + at);
     const Vec pa = V::Load(rows.previousAbove + at), na = V::Load(rows.nextAbove + at);
     const Vec pb = V::Load(rows.previousBelow + at), nb = V::Load(rows.nextBelow + at);
+    // The value the frames around give fits the current frame's rows around the two rows that
+    // stand out (FitsAround): it leaves their envelope on the other side by no more than the
+    // sample stands out of it.
+    const Vec fa = V::Load(rows.farAbove + at), fb = V::Load(rows.farBelow + at);
+    const Vec loA = L::Min(fa, b), hiA = L::Max(fa, b); // around the sample and the row above
+    const Vec loB = L::Min(a, fb), hiB = L::Max(a, fb); // around the sample and the row below
+    const Vec up = L::Max(p, n), down = L::Min(p, n);
     const struct {
-        Vec height, aboveOut, belowOut;
-    } sides[] = {{hUp, L::Subs(a, L::Max(pa, na)), L::Subs(b, L::Max(pb, nb))},
-                 {hDown, L::Subs(L::Min(pa, na), a), L::Subs(L::Min(pb, nb), b)}};
+        Vec height, aboveOut, belowOut, fitsA, fitsB;
+    } sides[] = {{hUp, L::Subs(a, L::Max(pa, na)), L::Subs(b, L::Max(pb, nb)),
+                  AtMost<V, Sample>(L::Subs(loA, up), L::Subs(c, hiA)),
+                  AtMost<V, Sample>(L::Subs(loB, up), L::Subs(c, hiB))},
+                 {hDown, L::Subs(L::Min(pa, na), a), L::Subs(L::Min(pb, nb), b),
+                  AtMost<V, Sample>(L::Subs(down, hiA), L::Subs(loA, c)),
+                  AtMost<V, Sample>(L::Subs(down, hiB), L::Subs(loB, c))}};
     Vec marks = V::Zero();
     for (const auto &side : sides) {
         const Vec out = AtLeast<V, Sample>(side.height, k.temporalSecond);
-        const Vec alsoAbove =
-            V::And(AtLeast<V, Sample>(side.aboveOut, k.temporalSecond), farStillAbove);
-        const Vec alsoBelow =
-            V::And(AtLeast<V, Sample>(side.belowOut, k.temporalSecond), farStillBelow);
+        const Vec alsoAbove = V::And(
+            V::And(AtLeast<V, Sample>(side.aboveOut, k.temporalSecond), farStillAbove), side.fitsA);
+        const Vec alsoBelow = V::And(
+            V::And(AtLeast<V, Sample>(side.belowOut, k.temporalSecond), farStillBelow), side.fitsB);
         const Vec confined = V::Or(V::And(alsoAbove, stillBelow), V::And(alsoBelow, stillAbove));
         const Vec applies = V::And(agree, V::Select(out, confined, either));
         marks = V::Or(marks, V::And(k.join.Every(applies),

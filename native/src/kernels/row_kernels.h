@@ -73,6 +73,9 @@ constexpr int kEdgeStep = 24;
 constexpr int kEdgeFactor = 2;
 constexpr int kCalmReach = 4;
 constexpr int kCalmFactor = 4;
+// A sample beside a streak: a near neighbour stands out of the row beyond it and of the
+// sample, the other way, by kBesideFactor times the sample's height or more.
+constexpr int kBesideFactor = 4;
 // The temporal repair: the frames before and after agree at a sample where they differ by
 // kTemporalAgree 8-bit levels or less, and a row agrees with theirs where it does with both,
 // at the sample and one pixel to either side; a unit is marked where it stands

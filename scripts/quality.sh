@@ -470,7 +470,7 @@ if [ "$round3" = 1 ]; then
     {
         if grep -qF "$marker3" "$doc"; then upto "$marker3"; else cat "$doc"; printf '\n%s\n' "$marker3"; fi
         echo
-        echo "### The third round: starting point"
+        echo "### The third round: after tuning"
         echo
         echo "One run of \`scripts/quality.sh --third-round\` ($(date -u +%Y-%m-%d), ffmpeg $(ffmpeg -version | awk 'NR == 1 { print $3 }'), $frames frames; progressive clips $size, interlaced 720x576; seeds $seeds, figures averaged over the seeds per content)."
         echo

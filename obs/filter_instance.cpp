@@ -31,11 +31,22 @@ void FilterInstance::Update(obs_data_t *data) {
     settings_ = settings;
 }
 
+namespace {
+
+// Gives a held frame back to the source it came from. Without one (a filter no longer on a
+// source) there is nothing to give it back to: libobs would free a frame its source's cache
+// still lists.
+void GiveBack(obs_source_t *parent, obs_source_frame *frame) {
+    if (parent != nullptr) {
+        obs_source_release_frame(parent, frame);
+    }
+}
+
+} // namespace
+
 void FilterInstance::ReleaseHeld(obs_source_t *parent) noexcept {
     std::lock_guard<std::mutex> lock(frameLock_);
-    hold_.ReleaseAll([parent](obs_source_frame *frame) {
-        obs_source_release_frame(parent, frame);
-    });
+    hold_.ReleaseAll([parent](obs_source_frame *frame) { GiveBack(parent, frame); });
 }
 
 obs_source_frame *FilterInstance::FilterVideo(obs_source_frame *frame) noexcept {
@@ -45,9 +56,7 @@ obs_source_frame *FilterInstance::FilterVideo(obs_source_frame *frame) noexcept 
         settings = settings_;
     }
     obs_source_t *const parent = obs_filter_get_parent(source_);
-    const auto release = [parent](obs_source_frame *held) {
-        obs_source_release_frame(parent, held);
-    };
+    const auto release = [parent](obs_source_frame *held) { GiveBack(parent, held); };
     std::lock_guard<std::mutex> lock(frameLock_);
     // Frames that pass unfiltered are not held; nor, with the frames around off, any frame.
     if (!HoldsFrames(settings) || PartsOf(frame->format).empty() || frame->width == 0 ||

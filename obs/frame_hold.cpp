@@ -34,8 +34,7 @@ void FrameCopy::CopyFrom(const obs_source_frame &frame) {
         const size_t rowBytes = size_t(PartRowBytes(part, int(frame.width)));
         for (int y = 0; y < rows; ++y) {
             std::memcpy(to + size_t(y) * strides[i],
-                        frame.data[part.plane] + size_t(y) * frame.linesize[part.plane],
-                        rowBytes);
+                        frame.data[part.plane] + size_t(y) * frame.linesize[part.plane], rowBytes);
         }
         planes_.data[part.plane] = to;
         planes_.linesize[part.plane] = ptrdiff_t(strides[i]);

@@ -191,7 +191,8 @@ int LargestDifference(const TestFrame &a, const TestFrame &b) {
     const SampleLayout layout = LayoutOf(a.format);
     int largest = 0;
     for (size_t p = 0; p < a.planes.size(); ++p) {
-        for (size_t i = 0; i + size_t(layout.bytes) <= a.planes[p].size(); i += size_t(layout.bytes)) {
+        const size_t step = size_t(layout.bytes);
+        for (size_t i = 0; i + step <= a.planes[p].size(); i += step) {
             int from = a.planes[p][i], to = b.planes[p][i];
             if (layout.bytes == 2) {
                 uint16_t va, vb;

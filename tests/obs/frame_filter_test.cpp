@@ -114,27 +114,37 @@ TEST(ObsFrameFilter, TheFramesAroundRepairAStreakTwoRowsHighInEveryPart) {
             Mode mode;
             FramesAround around;
             bool repaired;
+            bool byField = false; // the streak on rows 20 and 22, two rows of one field
         };
+        const FramesAround all{&planes, &planes, &planes};
         const Case cases[] = {
-            {"with the frames around", Mode::Repair, {&planes, &planes, &planes}, true},
+            {"with the frames around", Mode::Repair, all, true},
             {"without the frame two before", Mode::Repair, {&planes, &planes, nullptr}, true},
             {"alone", Mode::Repair, {}, false},
-            {"a band mode takes none", Mode::Open, {&planes, &planes, &planes}, false},
+            {"a band mode takes none", Mode::Open, all, false},
+            {"by field, with the frames around", Mode::Repair, all, true, true},
+            {"by field, alone", Mode::Repair, {}, false, true},
         };
         for (const Case &c : cases) {
             TestFrame damaged = still;
-            AddBand(damaged, 20, 2, 60);
+            AddBand(damaged, 20, c.byField ? 1 : 2, 60);
+            if (c.byField) {
+                AddBand(damaged, 22, 1, 60);
+            }
             LaidOutFrame frame(damaged, -1);
             FilterSettings settings;
             settings.mode = c.mode;
+            settings.fields = c.byField ? FieldChoice::On : FieldChoice::Off;
             FrameFilter filter;
             ASSERT_TRUE(filter.Filter(frame.frame, settings, c.around)) << name << " " << c.what;
             TestFrame out = damaged;
             for (size_t p = 0; p < out.planes.size(); ++p) {
                 out.planes[p] = frame.Plane(p);
             }
+            // Repaired: within 2 levels of the picture (a chroma row of a field clamped to
+            // its field's rows, which lie further apart).
             if (c.repaired) {
-                EXPECT_LE(LargestDifference(out, still), 1) << name << " " << c.what;
+                EXPECT_LE(LargestDifference(out, still), 2) << name << " " << c.what;
             } else {
                 EXPECT_GE(LargestDifference(out, still), 60) << name << " " << c.what;
             }

@@ -41,11 +41,18 @@ obs_properties_t *GetProperties(void *) {
     return MakeProperties();
 }
 
+// May hold the frame and return the one before it (frame_hold.h), or nullptr while it
+// holds the first.
 obs_source_frame *FilterVideo(void *data, obs_source_frame *frame) {
-    if (frame != nullptr) {
-        static_cast<FilterInstance *>(data)->FilterFrame(*frame);
+    if (frame == nullptr) {
+        return nullptr;
     }
-    return frame;
+    return static_cast<FilterInstance *>(data)->FilterVideo(frame);
+}
+
+// The held frame goes back to the source before the filter leaves it.
+void FilterRemove(void *data, obs_source_t *parent) {
+    static_cast<FilterInstance *>(data)->ReleaseHeld(parent);
 }
 
 } // namespace
@@ -62,6 +69,7 @@ obs_source_info FilterSourceInfo() {
     info.get_defaults = GetDefaults;
     info.get_properties = GetProperties;
     info.filter_video = FilterVideo;
+    info.filter_remove = FilterRemove;
     return info;
 }
 

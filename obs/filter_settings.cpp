@@ -31,12 +31,14 @@ constexpr const char *kThresholdKeys[] = {keys::kLuma, keys::kChroma, keys::kRed
                                           keys::kBlue};
 
 // When the mode changes (and when the sheet is first shown): the thresholds are used by the
-// open and closed bands only, so in the repair mode their sliders are greyed.
-bool GreyUnusedThresholds(obs_properties_t *properties, obs_property_t *, obs_data_t *settings) {
-    const bool used = ReadSettings(settings).mode != Mode::Repair;
+// open and closed bands only, so in the repair mode their sliders are greyed; the frames
+// around by the repair mode only.
+bool GreyUnusedSettings(obs_properties_t *properties, obs_property_t *, obs_data_t *settings) {
+    const bool repair = ReadSettings(settings).mode == Mode::Repair;
     for (const char *key : kThresholdKeys) {
-        obs_property_set_enabled(obs_properties_get(properties, key), used);
+        obs_property_set_enabled(obs_properties_get(properties, key), !repair);
     }
+    obs_property_set_enabled(obs_properties_get(properties, keys::kTemporal), repair);
     return true;
 }
 
@@ -52,6 +54,7 @@ void SetDefaults(obs_data_t *data) {
     obs_data_set_default_string(data, keys::kMode, ModeName(defaults.mode));
     obs_data_set_default_string(data, keys::kFields, "auto");
     obs_data_set_default_bool(data, keys::kShowChanges, defaults.showChanges);
+    obs_data_set_default_bool(data, keys::kTemporal, defaults.temporal);
 }
 
 FilterSettings ReadSettings(obs_data_t *data) {
@@ -65,6 +68,7 @@ FilterSettings ReadSettings(obs_data_t *data) {
     ParseModeName(mode != nullptr ? mode : "", settings.mode);
     settings.fields = ParseFields(obs_data_get_string(data, keys::kFields));
     settings.showChanges = obs_data_get_bool(data, keys::kShowChanges);
+    settings.temporal = obs_data_get_bool(data, keys::kTemporal);
     return settings;
 }
 
@@ -76,7 +80,7 @@ obs_properties_t *MakeProperties() {
     obs_property_list_add_string(mode, obs_module_text("Mode.Repair"), "repair");
     obs_property_list_add_string(mode, obs_module_text("Mode.Open"), "open");
     obs_property_list_add_string(mode, obs_module_text("Mode.Closed"), "closed");
-    obs_property_set_modified_callback(mode, GreyUnusedThresholds);
+    obs_property_set_modified_callback(mode, GreyUnusedSettings);
     AddThreshold(properties, keys::kLuma, "Luma");
     AddThreshold(properties, keys::kChroma, "Chroma");
     AddThreshold(properties, keys::kRed, "Red");
@@ -88,6 +92,7 @@ obs_properties_t *MakeProperties() {
     obs_property_list_add_string(fields, obs_module_text("Fields.Auto"), "auto");
     obs_property_list_add_string(fields, obs_module_text("Fields.On"), "on");
     obs_property_list_add_string(fields, obs_module_text("Fields.Off"), "off");
+    obs_properties_add_bool(properties, keys::kTemporal, obs_module_text("Temporal"));
     obs_properties_add_bool(properties, keys::kShowChanges, obs_module_text("ShowChanges"));
     return properties;
 }
@@ -102,6 +107,10 @@ bool ByField(FieldChoice fields, int height) {
         break;
     }
     return height == 480 || height == 486 || height == 576;
+}
+
+bool HoldsFrames(const FilterSettings &settings) {
+    return settings.mode == Mode::Repair && settings.temporal;
 }
 
 } // namespace torvane::obs_filter

@@ -17,6 +17,9 @@ struct FilterSettings {
     Mode mode = kToolDefaultMode;
     FieldChoice fields = FieldChoice::Auto;
     bool showChanges = false;
+    // The repair mode with the frames around: each frame is passed on once the next one is
+    // in (one frame of latency). Off: each frame alone, at once.
+    bool temporal = true;
 };
 
 // Keys of obs_data_t, also what the tests set.
@@ -29,15 +32,20 @@ constexpr const char *kBlue = "blue";
 constexpr const char *kMode = "mode";     // "repair", "open", "closed"
 constexpr const char *kFields = "fields"; // "auto", "on", "off"
 constexpr const char *kShowChanges = "show_changes";
+constexpr const char *kTemporal = "temporal";
 } // namespace keys
 
 void SetDefaults(obs_data_t *data);
 // Values out of range are clamped; unknown mode or field names keep the defaults.
 FilterSettings ReadSettings(obs_data_t *data);
-// The sheet: the threshold sliders are greyed while the mode is repair.
+// The sheet: the threshold sliders are greyed while the mode is repair, the frames around
+// while it is a band mode.
 obs_properties_t *MakeProperties();
 
 // Whether a frame of this height is filtered field by field.
 bool ByField(FieldChoice fields, int height);
+
+// Whether frames are held for the frames around them: the repair mode with them on.
+bool HoldsFrames(const FilterSettings &settings);
 
 } // namespace torvane::obs_filter

@@ -83,7 +83,61 @@ void PutBack(const FramePart &part, const uint8_t *before, obs_source_frame &fra
     }
 }
 
+// The rows of `field` of one plane `offset` bytes into its rows; null for no frame.
+const void *FieldRowsOf(const uint8_t *data, ptrdiff_t stride, int rows, int field, int fields,
+                        size_t offset, ptrdiff_t *fieldStride) {
+    if (data == nullptr) {
+        *fieldStride = 0;
+        return nullptr;
+    }
+    const FieldRows rowsOfField = RowsOfField(stride, rows, field, fields);
+    *fieldStride = rowsOfField.stride;
+    return data + rowsOfField.offset + ptrdiff_t(offset);
+}
+
+// Splits a plane of 16-bit Cb/Cr pairs into a plane of each, planeBytes apart.
+void SplitPairs(const uint8_t *frameRows, ptrdiff_t frameStride, int pairs, int rows,
+                uint8_t *components, ptrdiff_t stride, size_t planeBytes) {
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t *row = frameRows + y * frameStride;
+        for (int c = 0; c < 2; ++c) {
+            uint8_t *component = components + c * planeBytes + y * stride;
+            for (int x = 0; x < pairs; ++x) {
+                std::memcpy(component + 2 * x, row + 4 * x + 2 * c, 2);
+            }
+        }
+    }
+}
+
 } // namespace
+
+FramePlanes PlanesOf(const obs_source_frame &frame) {
+    FramePlanes planes;
+    for (int p = 0; p < MAX_AV_PLANES; ++p) {
+        planes.data[p] = frame.data[p];
+        planes.linesize[p] = ptrdiff_t(frame.linesize[p]);
+    }
+    return planes;
+}
+
+NeighbourFrames FrameFilter::Neighbours(const FramePart &part, int rows, int field, int fields,
+                                        size_t offset) const {
+    NeighbourFrames neighbours;
+    if (around_.previous == nullptr || around_.next == nullptr) {
+        return neighbours;
+    }
+    const int p = part.plane;
+    neighbours.previous = FieldRowsOf(around_.previous->data[p], around_.previous->linesize[p],
+                                      rows, field, fields, offset, &neighbours.previousStride);
+    neighbours.next = FieldRowsOf(around_.next->data[p], around_.next->linesize[p], rows, field,
+                                  fields, offset, &neighbours.nextStride);
+    if (around_.twoBefore != nullptr) {
+        neighbours.twoBefore =
+            FieldRowsOf(around_.twoBefore->data[p], around_.twoBefore->linesize[p], rows, field,
+                        fields, offset, &neighbours.twoBeforeStride);
+    }
+    return neighbours;
+}
 
 NativeFilter &FrameFilter::Library(Mode mode, bool wholePixels) {
     if (!library_ || library_->mode() != mode || wholePixels_ != wholePixels) {
@@ -105,7 +159,8 @@ uint8_t *FrameFilter::Scratch(size_t bytes) {
     return reinterpret_cast<uint8_t *>(scratch_.data());
 }
 
-bool FrameFilter::Filter(obs_source_frame &frame, const FilterSettings &settings) {
+bool FrameFilter::Filter(obs_source_frame &frame, const FilterSettings &settings,
+                         const FramesAround &around) {
     const std::vector<FramePart> parts = PartsOf(frame.format);
     if (parts.empty() || frame.width == 0 || frame.height == 0 || frame.width > 65536 ||
         frame.height > 65536) {
@@ -128,6 +183,15 @@ bool FrameFilter::Filter(obs_source_frame &frame, const FilterSettings &settings
         scratchBytes += (ScratchBytes(part, width, int(frame.height)) + 7) & ~size_t(7);
     }
     uint8_t *const scratch = Scratch(scratchBytes);
+    around_ = settings.mode == Mode::Repair ? around : FramesAround();
+    for (const FramePart &part : parts) {
+        // The frames around's pairs, split as the frame's are: three frames' Cb and Cr.
+        const size_t elements = (ScratchBytes(part, width, int(frame.height)) / 4 * 6 + 7) / 8;
+        if (part.kind == PartKind::Pairs && around_.previous != nullptr &&
+            around_.next != nullptr && aroundPairs_.size() < elements) {
+            aroundPairs_.resize(elements);
+        }
+    }
     // The repair mode keeps chroma with luma where luma has a plane of its own, filtered first.
     jointChroma_ = settings.mode == Mode::Repair && parts.size() > 1 &&
                    parts[0].kind == PartKind::Plane && parts[0].roles[0] == SampleRole::Luma;
@@ -183,21 +247,23 @@ bool FrameFilter::FilterPart(const FramePart &part, obs_source_frame &frame,
         if (part.kind == PartKind::Plane) {
             const PlaneFrame plane{source, in.stride, destination, out.stride,
                                    rowBytes / part.bytesPerColumn, in.height, part.bitDepth};
-            if (!library_->FilterPlane(plane, planeThreshold)) {
+            if (!library_->FilterPlane(plane, planeThreshold,
+                                       Neighbours(part, rows, field, fields))) {
                 return false;
             }
             continue;
         }
         const int words = rowBytes / 4;
         const PackedFrame packed{source, in.stride, destination, out.stride, words, in.height};
-        if (!library_->FilterPacked(packed, thresholds)) {
+        if (!library_->FilterPacked(packed, thresholds, Neighbours(part, rows, field, fields))) {
             return false;
         }
         // NV12 chroma with an odd number of pairs: the last pair's Cb and Cr as columns.
         for (int b = words * 4; b < rowBytes; ++b) {
             const PlaneFrame column{source + b, in.stride, destination + b, out.stride, 1,
                                     in.height,    8};
-            if (!library_->FilterPlane(column, thresholds.byByte[b % 4])) {
+            if (!library_->FilterPlane(column, thresholds.byByte[b % 4],
+                                       Neighbours(part, rows, field, fields, size_t(b)))) {
                 return false;
             }
         }
@@ -245,12 +311,18 @@ bool FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
     // Four planes of one component each: Cb and Cr as they came, then as filtered.
     const ptrdiff_t stride = AlignedStride(2 * pairs);
     const size_t planeBytes = size_t(stride) * size_t(rows);
-    for (int y = 0; y < rows; ++y) {
-        const uint8_t *row = frameRows + y * frameStride;
-        for (int c = 0; c < 2; ++c) {
-            uint8_t *component = scratch + c * planeBytes + y * stride;
-            for (int x = 0; x < pairs; ++x) {
-                std::memcpy(component + 2 * x, row + 4 * x + 2 * c, 2);
+    SplitPairs(frameRows, frameStride, pairs, rows, scratch, stride, planeBytes);
+    // The frames around's pairs split likewise: previous, next, two before.
+    const FramePlanes *const around[3] = {around_.previous, around_.next, around_.twoBefore};
+    const uint8_t *aroundComponents[3] = {};
+    if (around_.previous != nullptr && around_.next != nullptr) {
+        uint8_t *const split = reinterpret_cast<uint8_t *>(aroundPairs_.data());
+        for (int a = 0; a < 3; ++a) {
+            if (around[a] != nullptr) {
+                uint8_t *const components = split + size_t(a) * 2 * planeBytes;
+                SplitPairs(around[a]->data[part.plane], around[a]->linesize[part.plane], pairs,
+                           rows, components, stride, planeBytes);
+                aroundComponents[a] = components;
             }
         }
     }
@@ -264,7 +336,18 @@ bool FrameFilter::FilterPairs(const FramePart &part, obs_source_frame &frame,
                                    after + rowsOfField.offset,  rowsOfField.stride,
                                    pairs,                       rowsOfField.height,
                                    part.bitDepth};
-            if (!library_->FilterPlane(plane, threshold)) {
+            NeighbourFrames neighbours;
+            if (aroundComponents[0] != nullptr) {
+                const size_t component = size_t(c) * planeBytes;
+                neighbours.previous = aroundComponents[0] + component + rowsOfField.offset;
+                neighbours.next = aroundComponents[1] + component + rowsOfField.offset;
+                neighbours.previousStride = neighbours.nextStride = rowsOfField.stride;
+                if (aroundComponents[2] != nullptr) {
+                    neighbours.twoBefore = aroundComponents[2] + component + rowsOfField.offset;
+                    neighbours.twoBeforeStride = rowsOfField.stride;
+                }
+            }
+            if (!library_->FilterPlane(plane, threshold, neighbours)) {
                 return false;
             }
         }

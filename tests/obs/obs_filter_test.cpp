@@ -6,15 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace torvane::obs_filter_test {
 namespace {
 
 
+// The frames around off unless asked for: frames then pass at once, each filtered alone,
+// what EngineApplied gives.
 void ApplySettings(const ReferenceSettings &s, const char *fields = "auto",
-                   bool showChanges = false) {
+                   bool showChanges = false, bool temporal = false) {
     obs_data_t *data = obs_data_create();
     obs_data_set_string(data, "mode", s.mode.c_str());
     obs_data_set_int(data, "luma", s.luma);
@@ -24,6 +28,7 @@ void ApplySettings(const ReferenceSettings &s, const char *fields = "auto",
     obs_data_set_int(data, "blue", s.blue);
     obs_data_set_string(data, "fields", fields);
     obs_data_set_bool(data, "show_changes", showChanges);
+    obs_data_set_bool(data, "temporal", temporal);
     obs_source_update(TorvaneFilter(), data);
     obs_data_release(data);
 }
@@ -121,6 +126,11 @@ TEST(ObsFilter, ThresholdSlidersAreGreyedInTheRepairMode) {
             EXPECT_EQ(obs_property_enabled(slider), step.thresholdsEnabled)
                 << key << " in mode " << step.mode;
         }
+        // The frames around belong to the repair mode.
+        obs_property_t *temporal = obs_properties_get(properties, "temporal");
+        ASSERT_NE(temporal, nullptr);
+        EXPECT_EQ(obs_property_enabled(temporal), !step.thresholdsEnabled)
+            << "temporal in mode " << step.mode;
         for (const char *key : {"mode", "fields", "show_changes"}) {
             EXPECT_TRUE(obs_property_enabled(obs_properties_get(properties, key)))
                 << key << " in mode " << step.mode;
@@ -216,9 +226,143 @@ TEST(ObsFilter, ShowWhatChangedPaintsTheReplacedSamples) {
     ApplySettings(ReferenceSettings());
 }
 
+TEST(ObsFilter, TheFramesAroundAreOnByDefaultInTheRepairMode) {
+    obs_data_t *defaults = obs_get_source_defaults("torvane_filter");
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_STREQ(obs_data_get_string(defaults, "mode"), "repair");
+    EXPECT_TRUE(obs_data_get_bool(defaults, "temporal"));
+    obs_data_release(defaults);
+}
+
+// Pushes each frame, waiting for the filters to take it in; their timestamps.
+std::vector<uint64_t> PushAll(const std::vector<TestFrame> &frames) {
+    std::vector<uint64_t> timestamps;
+    for (const TestFrame &frame : frames) {
+        timestamps.push_back(PushTaken(frame));
+        EXPECT_NE(timestamps.back(), 0u) << "frame " << timestamps.size() - 1 << " not taken";
+    }
+    return timestamps;
+}
+
+std::vector<uint64_t> TimestampsOf(const std::vector<SeenFrame> &seen) {
+    std::vector<uint64_t> timestamps;
+    for (const SeenFrame &frame : seen) {
+        timestamps.push_back(frame.timestamp);
+    }
+    return timestamps;
+}
+
+// A still picture, a streak two rows high in one frame: with the frames around each frame
+// comes out once the next is in, the streak repaired from the frames before and after;
+// without them at once, the streak as it was (no rule on one frame can tell it from
+// picture).
+TEST(ObsFilterAround, AStreakTwoRowsHighInOneFrameIsRepairedFromTheFramesAround) {
+    TakeSeen();
+    for (video_format format : {VIDEO_FORMAT_NV12, VIDEO_FORMAT_UYVY, VIDEO_FORMAT_BGRA,
+                                VIDEO_FORMAT_I420, VIDEO_FORMAT_P010}) {
+        for (bool temporal : {true, false}) {
+            const std::string what = std::string(get_video_format_name(format)) +
+                                     (temporal ? " with the frames around" : " alone");
+            ApplySettings(ReferenceSettings(), "auto", false, temporal);
+            const TestFrame still = StillFrame(format, 64, 48);
+            TestFrame damaged = still;
+            AddBand(damaged, 20, 2, 60);
+            ASSERT_GE(LargestDifference(still, damaged), 60) << what;
+            const std::vector<TestFrame> frames = {still, still, still, damaged, still, still};
+            const std::vector<uint64_t> in = PushAll(frames);
+            const std::vector<SeenFrame> out = TakeSeen();
+            // The last frame waits for the next.
+            const std::vector<uint64_t> expected(in.begin(), in.end() - (temporal ? 1 : 0));
+            ASSERT_EQ(TimestampsOf(out), expected) << what;
+            for (size_t i = 0; i < out.size(); ++i) {
+                if (i == 3 && !temporal) {
+                    EXPECT_GE(LargestDifference(out[i].frame, still), 60) << what;
+                    continue;
+                }
+                EXPECT_LE(LargestDifference(out[i].frame, still), 1) << what << ": frame " << i;
+            }
+            EXPECT_EQ(FramesHeld(), temporal ? 1u : 0u) << what;
+        }
+    }
+}
+
+// A bar two rows high lit in every other frame, as a blinking indicator: what recurs two
+// frames away is picture and stays, in every frame.
+TEST(ObsFilterAround, ABlinkingElementIsKept) {
+    ApplySettings(ReferenceSettings(), "auto", false, true);
+    TakeSeen();
+    const TestFrame dark = StillFrame(VIDEO_FORMAT_NV12, 64, 48);
+    TestFrame lit = dark;
+    AddBand(lit, 30, 2, 60);
+    std::vector<TestFrame> frames;
+    for (int i = 0; i < 8; ++i) {
+        frames.push_back(i % 2 == 0 ? lit : dark);
+    }
+    const std::vector<uint64_t> in = PushAll(frames);
+    const std::vector<SeenFrame> out = TakeSeen();
+    ASSERT_EQ(TimestampsOf(out), std::vector<uint64_t>(in.begin(), in.end() - 1));
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_LE(LargestDifference(out[i].frame, frames[i]), 1) << "frame " << i;
+    }
+}
+
+// What is held goes back to the source, never out late: at a frame of another format or
+// size, at a time stamp that goes back (a source that restarts), when the frames around are
+// turned off, and when the filter is disabled (it is then given no frames).
+TEST(ObsFilterAround, HeldFramesAreReleasedNotPassedOnLate) {
+    ApplySettings(ReferenceSettings(), "auto", false, true);
+    const TestFrame nv12 = StillFrame(VIDEO_FORMAT_NV12, 64, 48);
+    const TestFrame wider = StillFrame(VIDEO_FORMAT_NV12, 96, 48);
+    const TestFrame bgra = StillFrame(VIDEO_FORMAT_BGRA, 64, 48);
+    struct Step {
+        const char *what;
+        std::vector<TestFrame> frames;
+    };
+    const Step steps[] = {{"another format", {nv12, nv12, bgra, bgra}},
+                          {"another size", {nv12, nv12, wider, wider}}};
+    for (const Step &step : steps) {
+        // The frame held at the change (the second) is released; the first, and the frame
+        // after the change once its next is in, come out.
+        TakeSeen();
+        const std::vector<uint64_t> in = PushAll(step.frames);
+        std::vector<uint64_t> out = TimestampsOf(TakeSeen());
+        // (What was held before the first.)
+        out.erase(std::remove_if(out.begin(), out.end(), [&](uint64_t t) { return t < in[0]; }),
+                  out.end());
+        EXPECT_EQ(out, (std::vector<uint64_t>{in[0], in[2]})) << step.what;
+    }
+    EXPECT_EQ(FramesHeld(), 1u);
+    {
+        // A time stamp before those already seen.
+        const std::vector<uint64_t> before = PushAll({nv12, nv12});
+        TakeSeen();
+        const uint64_t restarted = PushTakenAt(nv12, 1000);
+        const uint64_t next = PushTakenAt(nv12, 1001);
+        const uint64_t after = PushTakenAt(nv12, 1002);
+        EXPECT_EQ(TimestampsOf(TakeSeen()), (std::vector<uint64_t>{restarted, next}))
+            << "a restart: the frame held at " << before[1] << " is not passed on";
+        (void)after;
+    }
+    EXPECT_EQ(FramesHeld(), 1u);
+    ApplySettings(ReferenceSettings(), "auto", false, false);
+    ExpectSame(nv12, ThroughObs(nv12), "the frames around turned off");
+    EXPECT_EQ(FramesHeld(), 0u) << "the frames around turned off";
+
+    ApplySettings(ReferenceSettings(), "auto", false, true);
+    PushAll({nv12, nv12});
+    EXPECT_EQ(FramesHeld(), 1u);
+    obs_source_set_enabled(TorvaneFilter(), false);
+    EXPECT_EQ(FramesHeld(), 0u) << "disabled";
+    TestFrame damaged = nv12;
+    AddBand(damaged, 20, 2, 60);
+    ExpectSame(damaged, ThroughObs(damaged), "disabled, frames pass as they come");
+    obs_source_set_enabled(TorvaneFilter(), true);
+    TakeSeen();
+}
+
 // Last: it takes the filter away.
 TEST(ObsFilterRemoval, RemovingTheFilterWhileFramesFlowIsSafe) {
-    ApplySettings(ReferenceSettings());
+    ApplySettings(ReferenceSettings(), "auto", false, true);
     const TestFrame frame = StreakyFrame(VIDEO_FORMAT_NV12, 64, 48, 17);
     std::atomic<bool> stop{false};
     std::thread pusher([&] {
@@ -233,6 +377,7 @@ TEST(ObsFilterRemoval, RemovingTheFilterWhileFramesFlowIsSafe) {
     stop = true;
     pusher.join();
     ExpectSame(frame, ThroughObs(frame), "after the filter was removed");
+    EXPECT_EQ(FramesHeld(), 0u) << "the frame held when the filter was removed";
 }
 
 class ObsEnvironment : public ::testing::Environment {

@@ -5,6 +5,7 @@
 #include <util/platform.h>
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <set>
 
 namespace torvane::obs_filter_test {
 
@@ -19,16 +21,21 @@ namespace {
 
 constexpr const char *kPushSourceId = "vt_test_push_source";
 constexpr const char *kProbeId = "vt_test_probe";
+constexpr const char *kIntakeId = "vt_test_intake";
 
 Display *display = nullptr;
 obs_source_t *pushSource = nullptr;
 obs_source_t *torvaneFilter = nullptr;
 obs_source_t *probe = nullptr;
+obs_source_t *intake = nullptr;
 uint64_t lastTimestamp = 0;
 
 std::mutex seenLock;
 std::condition_variable seenChanged;
 SeenFrame lastSeen;
+std::vector<SeenFrame> allSeen;
+uint64_t lastTaken = 0;
+std::set<const obs_source_frame *> inFilter; // taken in, not yet out or released
 
 std::mutex logLock;
 std::vector<std::string> logLines;
@@ -69,7 +76,19 @@ obs_source_frame *CopyWhatIsSeen(void *, obs_source_frame *frame) {
     }
     {
         std::lock_guard<std::mutex> lock(seenLock);
+        inFilter.erase(frame); // libobs releases it once shown
+        allSeen.push_back(seen);
         lastSeen = std::move(seen);
+    }
+    seenChanged.notify_all();
+    return frame;
+}
+
+obs_source_frame *NoteTaken(void *, obs_source_frame *frame) {
+    {
+        std::lock_guard<std::mutex> lock(seenLock);
+        inFilter.insert(frame);
+        lastTaken = frame->timestamp;
     }
     seenChanged.notify_all();
     return frame;
@@ -94,6 +113,11 @@ void RegisterTestSources() {
     probeInfo.destroy = DestroyNothing;
     probeInfo.filter_video = CopyWhatIsSeen;
     obs_register_source(&probeInfo);
+
+    obs_source_info intakeInfo = probeInfo;
+    intakeInfo.id = kIntakeId;
+    intakeInfo.filter_video = NoteTaken;
+    obs_register_source(&intakeInfo);
 }
 
 bool ResetVideo() {
@@ -141,12 +165,15 @@ bool StartObs(const std::string &modulePath, const std::string &moduleDataPath,
     pushSource = obs_source_create(kPushSourceId, "pushed frames", nullptr, nullptr);
     torvaneFilter = obs_source_create("torvane_filter", "torvane", nullptr, nullptr);
     probe = obs_source_create(kProbeId, "probe", nullptr, nullptr);
-    if (pushSource == nullptr || torvaneFilter == nullptr || probe == nullptr) {
+    intake = obs_source_create(kIntakeId, "intake", nullptr, nullptr);
+    if (pushSource == nullptr || torvaneFilter == nullptr || probe == nullptr ||
+        intake == nullptr) {
         failure = "a source or filter could not be made (is the filter registered?)";
         return false;
     }
     obs_source_set_async_unbuffered(pushSource, true);
-    obs_source_filter_add(pushSource, torvaneFilter); // runs first
+    obs_source_filter_add(pushSource, intake); // runs first
+    obs_source_filter_add(pushSource, torvaneFilter);
     obs_source_filter_add(pushSource, probe);
     obs_set_output_source(0, pushSource);
     return true;
@@ -159,8 +186,13 @@ void StopObs() {
         if (probe != nullptr) {
             obs_source_filter_remove(pushSource, probe);
         }
+        if (intake != nullptr) {
+            obs_source_filter_remove(pushSource, intake);
+        }
     }
+    obs_source_release(intake);
     obs_source_release(probe);
+    intake = nullptr;
     obs_source_release(pushSource);
     probe = pushSource = nullptr;
     obs_shutdown();
@@ -187,7 +219,7 @@ void RemoveTorvaneFilter() {
     }
 }
 
-uint64_t Push(const TestFrame &frame) {
+uint64_t Push(const TestFrame &frame, uint64_t timestamp) {
     obs_source_frame out = {};
     const std::vector<PlaneSize> sizes = PlaneSizes(frame.format, frame.width, frame.height);
     for (size_t p = 0; p < sizes.size(); ++p) {
@@ -199,7 +231,7 @@ uint64_t Push(const TestFrame &frame) {
     out.format = frame.format;
     video_format_get_parameters(VIDEO_CS_709, VIDEO_RANGE_PARTIAL, out.color_matrix,
                                 out.color_range_min, out.color_range_max);
-    lastTimestamp = std::max(lastTimestamp + 1, os_gettime_ns());
+    lastTimestamp = timestamp != 0 ? timestamp : std::max(lastTimestamp + 1, os_gettime_ns());
     out.timestamp = lastTimestamp;
     obs_source_output_video(pushSource, &out);
     return out.timestamp;
@@ -215,6 +247,38 @@ bool WaitForFrame(uint64_t timestamp, SeenFrame &seen) {
     return true;
 }
 
+uint64_t PushTaken(const TestFrame &frame) {
+    return PushTakenAt(frame, 0);
+}
+
+uint64_t PushTakenAt(const TestFrame &frame, uint64_t at) {
+    const uint64_t timestamp = Push(frame, at);
+    {
+        std::unique_lock<std::mutex> lock(seenLock);
+        if (!seenChanged.wait_for(lock, std::chrono::seconds(10),
+                                  [&] { return lastTaken == timestamp; })) {
+            return 0;
+        }
+    }
+    // libobs runs a frame through all of a source's filters under the source's filter lock,
+    // which this takes too: once it returns, what the filter passed on is with the probe.
+    obs_source_enum_filters(
+        pushSource, [](obs_source_t *, obs_source_t *, void *) {}, nullptr);
+    return timestamp;
+}
+
+std::vector<SeenFrame> TakeSeen() {
+    std::lock_guard<std::mutex> lock(seenLock);
+    std::vector<SeenFrame> seen;
+    seen.swap(allSeen);
+    return seen;
+}
+
+size_t FramesHeld() {
+    std::lock_guard<std::mutex> lock(seenLock);
+    return inFilter.size();
+}
+
 std::vector<std::string> LogLinesWith(const std::string &text) {
     std::lock_guard<std::mutex> lock(logLock);
     std::vector<std::string> lines;
@@ -227,3 +291,16 @@ std::vector<std::string> LogLinesWith(const std::string &text) {
 }
 
 } // namespace torvane::obs_filter_test
+
+// libobs's own, wrapped: the module's calls (and libobs's, where it calls it by its exported
+// name) come here first, so that the frames the filter releases are seen.
+extern "C" void obs_source_release_frame(obs_source_t *source, obs_source_frame *frame) {
+    using Release = void (*)(obs_source_t *, obs_source_frame *);
+    static const Release release =
+        reinterpret_cast<Release>(dlsym(RTLD_NEXT, "obs_source_release_frame"));
+    {
+        std::lock_guard<std::mutex> lock(torvane::obs_filter_test::seenLock);
+        torvane::obs_filter_test::inFilter.erase(frame);
+    }
+    release(source, frame);
+}

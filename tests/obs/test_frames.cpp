@@ -6,6 +6,7 @@
 #include <torvane/native_filter.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -115,6 +116,95 @@ TestFrame StreakyFrame(video_format format, int width, int height, uint64_t seed
         frame.planes.push_back(std::move(plane));
     }
     return frame;
+}
+
+namespace {
+
+// The 8-bit level of a 16-bit sample of `format`, and back.
+int LevelOf(video_format format, uint16_t value) {
+    return format == VIDEO_FORMAT_P010 ? value >> 8 : value >> 2;
+}
+
+uint16_t ValueOf(video_format format, int level) {
+    return uint16_t(format == VIDEO_FORMAT_P010 ? level << 8 : level << 2);
+}
+
+bool HalfHeightPlane(video_format format, size_t plane) {
+    return plane > 0 && (format == VIDEO_FORMAT_I420 || format == VIDEO_FORMAT_I010 ||
+                         format == VIDEO_FORMAT_NV12 || format == VIDEO_FORMAT_P010);
+}
+
+bool IsAlpha(video_format format, size_t plane, size_t byte) {
+    return plane == 0 && byte % 4 == 3 &&
+           (format == VIDEO_FORMAT_BGRA || format == VIDEO_FORMAT_BGRX ||
+            format == VIDEO_FORMAT_RGBA);
+}
+
+// Calls visit(level) -> new level for each sample of every plane with its place.
+template <typename Visit> void EachSample(TestFrame &frame, Visit visit) {
+    const SampleLayout layout = LayoutOf(frame.format);
+    const std::vector<PlaneSize> sizes = PlaneSizes(frame.format, frame.width, frame.height);
+    for (size_t p = 0; p < sizes.size(); ++p) {
+        const int samples = sizes[p].rowBytes / layout.bytes;
+        for (int y = 0; y < sizes[p].rows; ++y) {
+            for (int x = 0; x < samples; ++x) {
+                uint8_t *sample = &frame.planes[p][size_t(y) * size_t(sizes[p].rowBytes) +
+                                                   size_t(x) * size_t(layout.bytes)];
+                if (IsAlpha(frame.format, p, size_t(x))) {
+                    continue;
+                }
+                const int frameRow = HalfHeightPlane(frame.format, p) ? 2 * y : y;
+                if (layout.bytes == 1) {
+                    *sample = uint8_t(std::clamp(visit(*sample, x, frameRow, samples), 0, 255));
+                    continue;
+                }
+                uint16_t value;
+                std::memcpy(&value, sample, 2);
+                const int level = visit(LevelOf(frame.format, value), x, frameRow, samples);
+                value = ValueOf(frame.format, std::clamp(level, 0, 255));
+                std::memcpy(sample, &value, 2);
+            }
+        }
+    }
+}
+
+} // namespace
+
+TestFrame StillFrame(video_format format, int width, int height) {
+    TestFrame frame{format, width, height, {}};
+    for (const PlaneSize &size : PlaneSizes(format, width, height)) {
+        frame.planes.emplace_back(size_t(size.rowBytes) * size_t(size.rows), uint8_t(0));
+    }
+    EachSample(frame, [](int, int x, int y, int) { return 50 + (x * 7) % 100 + y / 2; });
+    return frame;
+}
+
+void AddBand(TestFrame &frame, int first, int rows, int levels) {
+    EachSample(frame, [&](int level, int x, int y, int samples) {
+        const bool inside = y >= first && y < first + rows && x >= samples / 8 &&
+                            x < samples - samples / 8;
+        return inside ? level + levels : level;
+    });
+}
+
+int LargestDifference(const TestFrame &a, const TestFrame &b) {
+    const SampleLayout layout = LayoutOf(a.format);
+    int largest = 0;
+    for (size_t p = 0; p < a.planes.size(); ++p) {
+        const size_t step = size_t(layout.bytes);
+        for (size_t i = 0; i + step <= a.planes[p].size(); i += step) {
+            int from = a.planes[p][i], to = b.planes[p][i];
+            if (layout.bytes == 2) {
+                uint16_t va, vb;
+                std::memcpy(&va, &a.planes[p][i], 2);
+                std::memcpy(&vb, &b.planes[p][i], 2);
+                from = LevelOf(a.format, va);
+                to = LevelOf(a.format, vb);
+            }
+            largest = std::max(largest, std::abs(from - to));
+        }
+    }
+    return largest;
 }
 
 namespace {

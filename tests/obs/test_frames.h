@@ -27,6 +27,16 @@ struct TestFrame {
 
 TestFrame StreakyFrame(video_format format, int width, int height, uint64_t seed);
 
+// A still picture with nothing for the filter to take: levels that climb slowly down the
+// rows and saw across the columns.
+TestFrame StillFrame(video_format format, int width, int height);
+// Adds `levels` (8-bit, scaled on 16-bit samples) to frame rows first to first + rows - 1,
+// over the middle of each row (an eighth of the width in from either side), in every plane
+// at the rows that cover them; alpha stays.
+void AddBand(TestFrame &frame, int first, int rows, int levels);
+// The largest difference between two frames of one format and size, in 8-bit levels.
+int LargestDifference(const TestFrame &a, const TestFrame &b);
+
 // The settings the reference takes: the filter's keys (obs/filter_settings.h) by value.
 struct ReferenceSettings {
     std::string mode = "repair";

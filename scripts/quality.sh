@@ -145,6 +145,7 @@ if [ "$round3" = 1 ]; then
 repair|repair mode, spatial only|ours:--filter repair
 repairt|default (repair mode, temporal; interlaced: --fields off)|ours:--filter repair --temporal
 repairtf|default by field (--fields on)|ours:--filter repair --temporal --fields
+repairti|default, interlaced (--fields auto)|ours:--filter repair --temporal --interlaced
 vmedian|vertical 3-tap median (ours)|ours:--filter vmedian
 rg4|removegrain 4|ff:removegrain=m0=4:m1=4:m2=4
 tmedian|tmedian (3 frames)|ff:tpad=start=1:stop=1:start_mode=clone:stop_mode=clone,tmedian=radius=1
@@ -352,7 +353,7 @@ echo "== filters: $(echo $ids | wc -w) on $(echo $contents | wc -w) contents x $
 # by field is for interlaced clips only.
 for c in $contents; do for s in $seeds; do for k in $(kinds_of "$c"); do for id in $ids; do
     [ "$k" = clean ] && [ "$s" != "${seeds%% *}" ] && continue
-    [ "$id" = repairtf ] && ! is_interlaced "$c" && continue
+    case "$id" in repairtf | repairti) is_interlaced "$c" || continue ;; esac
     echo "$c $s $k $id"
 done; done; done; done | xargs -P "$jobs" -L 1 bash -c 'measure_one "$@"' _ >"$work/results.tsv"
 

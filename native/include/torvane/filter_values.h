@@ -66,6 +66,17 @@ struct RepairSettings {
     int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed
     int impulseHeight = 32; // 1 to 255 (clamped)
     bool wholePixels = true;
+    // The frame is interlaced: two fields from two moments, the even rows and the odd (either
+    // field first). The frame is then repaired whole and field by field (each field a frame
+    // of its own, with the same field of the frames around), and each unit takes what both
+    // views agree on: the whole frame's repair where the unit is a streak one or two rows high
+    // in its own field too (so the other field's row between a dropout and its continuation
+    // on the field's next line is the evidence, and combing is not flattened); else the field's
+    // repair where the unit stands out of the other field's rows next to it, on the same side,
+    // by four times minHeight; where both hold, the field's repair if the fields differ there
+    // (the picture moved between them), the whole frame's if not. Everything else keeps its
+    // value. It costs about three times the repair of a progressive frame.
+    bool interlaced = false;
 };
 
 constexpr int kMaxRepairRunLength = 16;

@@ -1,0 +1,131 @@
+// The repair of interlaced frames (RepairSettings::interlaced), at every kernel level, on
+// pictures whose two fields differ as two moments do: a dropout continued on the next line of
+// its field is repaired, which the field alone sees as a streak two rows high; a dropout where
+// the picture moved between the fields takes its own field's rows; and combing, and a thin
+// line one row high in each field, stay as they are.
+#include "torvane/native_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace torvane;
+
+constexpr int kWidth = 77, kHeight = 16;
+
+using Picture = std::function<int(int x, int y)>;
+
+std::vector<uint8_t> Plane(const Picture &value) {
+    std::vector<uint8_t> plane(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int v = value(x, y);
+            plane[size_t(y) * kWidth + size_t(x)] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+    }
+    return plane;
+}
+
+// One frame filtered whole (interlaced false) or as interlaced; by field: each field a frame
+// of its own, as a host filters field by field.
+enum class View { WholeFrame, Interlaced, ByField };
+
+std::vector<uint8_t> Filtered(const std::vector<uint8_t> &in, CpuLevel level, View view) {
+    FilterOptions options;
+    options.mode = Mode::Repair;
+    options.maxLevel = level;
+    options.threads = 1;
+    options.repair.interlaced = view == View::Interlaced;
+    NativeFilter filter(options);
+    std::vector<uint8_t> out(in.size());
+    const int fields = view == View::ByField ? 2 : 1;
+    for (int field = 0; field < fields; ++field) {
+        const PlaneFrame frame{in.data() + field * kWidth,  kWidth * fields,
+                               out.data() + field * kWidth, kWidth * fields,
+                               kWidth,                      (kHeight - field + fields - 1) / fields,
+                               8};
+        EXPECT_TRUE(filter.FilterPlane(frame, 0));
+    }
+    return out;
+}
+
+constexpr CpuLevel kLevels[] = {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Avx2};
+
+// A smooth picture whose odd rows (the second field) lie `apart` levels above the even rows.
+Picture Fields(int apart) {
+    return [apart](int x, int y) { return 90 + x / 3 + 2 * y + (y % 2 == 1 ? apart : 0); };
+}
+
+bool OnDropout(int x) {
+    return x >= 20 && x < 60;
+}
+
+// The largest difference from the clean picture over the given rows.
+int WorstOff(const std::vector<uint8_t> &out, const std::vector<uint8_t> &clean,
+             std::initializer_list<int> rows) {
+    int worst = 0;
+    for (const int y : rows) {
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = size_t(y) * kWidth + size_t(x);
+            worst = std::max(worst, std::abs(int(out[i]) - int(clean[i])));
+        }
+    }
+    return worst;
+}
+
+TEST(RepairInterlaced, ADropoutContinuedOnItsFieldsNextLineIsRepaired) {
+    const std::vector<uint8_t> clean = Plane(Fields(6));
+    const std::vector<uint8_t> damaged = Plane([](int x, int y) {
+        return (y == 6 || y == 8) && OnDropout(x) ? 235 : Fields(6)(x, y);
+    });
+    for (const CpuLevel level : kLevels) {
+        const std::string name = CpuLevelName(level);
+        EXPECT_LE(WorstOff(Filtered(damaged, level, View::Interlaced), clean, {6, 8}), 8) << name;
+        EXPECT_GT(WorstOff(Filtered(damaged, level, View::ByField), clean, {6, 8}), 100)
+            << name << ": by field it is a streak two rows high";
+    }
+}
+
+TEST(RepairInterlaced, WhereThePictureMovedBetweenTheFieldsADropoutTakesItsOwnFieldsRows) {
+    const std::vector<uint8_t> clean = Plane(Fields(60));
+    for (const int level : {235, 0}) {
+        const std::vector<uint8_t> damaged = Plane([level](int x, int y) {
+            return y == 6 && OnDropout(x) ? level : Fields(60)(x, y);
+        });
+        for (const CpuLevel cpu : kLevels) {
+            const std::string name = std::string(CpuLevelName(cpu)) + ", dropout " +
+                                     std::to_string(level);
+            EXPECT_LE(WorstOff(Filtered(damaged, cpu, View::Interlaced), clean, {6}), 8) << name;
+            EXPECT_GT(WorstOff(Filtered(damaged, cpu, View::WholeFrame), clean, {6}), 30)
+                << name << ": the whole frame takes the other field's rows";
+        }
+    }
+}
+
+TEST(RepairInterlaced, CombingAndAThinLineOneRowHighInEachFieldStay) {
+    const struct {
+        const char *what;
+        Picture picture;
+    } cases[] = {
+        {"fields 40 levels apart", Fields(40)},
+        {"fields 40 levels apart the other way", Fields(-40)},
+        {"a line on rows 6 and 7", [](int x, int y) {
+             return (y == 6 || y == 7) && OnDropout(x) ? 200 : Fields(0)(x, y);
+         }},
+    };
+    for (const CpuLevel level : kLevels) {
+        for (const auto &c : cases) {
+            const std::vector<uint8_t> clean = Plane(c.picture);
+            EXPECT_EQ(Filtered(clean, level, View::Interlaced), clean)
+                << CpuLevelName(level) << ": " << c.what;
+        }
+    }
+}
+
+} // namespace

@@ -139,8 +139,9 @@ mc_graph="tpad=start=1:stop=4:start_mode=clone:stop_mode=clone,split=3[c][e][o];
 [m]convolution=0m='0 1 0 0 0 0 0 1 0':1m='0 1 0 0 0 0 0 1 0':2m='0 1 0 0 0 0 0 1 0':0rdiv=1/2:1rdiv=1/2:2rdiv=1/2[v];\
 [p][n][v]xmedian=inputs=3"
 if [ "$round3" = 1 ]; then
-    # The default is the repair mode with its temporal repair; torvane filters interlaced
-    # video by field (--fields on), and the same on whole frames is --fields off.
+    # The default is the repair mode with its temporal repair; on interlaced video torvane
+    # repairs as interlaced (--fields auto), beside it by field (--fields on) and whole
+    # frames (--fields off).
     filter_table="none|no filter|ours:--filter none
 repair|repair mode, spatial only|ours:--filter repair
 repairt|default (repair mode, temporal; interlaced: --fields off)|ours:--filter repair --temporal
@@ -342,8 +343,8 @@ measure_one() {
     fi
     rm -f "$out"
 }
-# The third round's crops show the default: by field on interlaced clips.
-crop_filter_of() { if is_interlaced "$1"; then echo repairtf; else echo repairt; fi; }
+# The third round's crops show the default: the interlaced repair on interlaced clips.
+crop_filter_of() { if is_interlaced "$1"; then echo repairti; else echo repairt; fi; }
 export -f how_of run_filter measure_one crop_filter_of kinds_of
 export filter_table round3 seeds kinds tape_kinds
 

@@ -3,6 +3,7 @@
 // its field is repaired, which the field alone sees as a streak two rows high; a dropout where
 // the picture moved between the fields takes its own field's rows; and combing, and a thin
 // line one row high in each field, stay as they are.
+#include "plane_picture.h"
 #include "torvane/native_filter.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,10 @@ using namespace torvane;
 
 constexpr int kWidth = 77, kHeight = 16;
 
-using Picture = std::function<int(int x, int y)>;
+using test::Picture;
 
 std::vector<uint8_t> Plane(const Picture &value) {
-    std::vector<uint8_t> plane(size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const int v = value(x, y);
-            plane[size_t(y) * kWidth + size_t(x)] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-        }
-    }
-    return plane;
+    return test::PlaneOf(kWidth, kHeight, value);
 }
 
 // One frame filtered whole (interlaced false) or as interlaced; by field: each field a frame

@@ -50,10 +50,22 @@ void ChooseRow(const SampleFrame &frame, const FieldsAgreeRule &rule, int y) {
     const Sample *field = RowAt<Sample>(rule.byField, rule.byFieldStride, y);
     Sample *out =
         reinterpret_cast<Sample *>(frame.destination + ptrdiff_t(y) * frame.destinationStride);
+    const size_t rowBytes = size_t(frame.samplesPerRow) * sizeof(Sample);
+    if (std::memcmp(out, centre, rowBytes) == 0 && std::memcmp(field, centre, rowBytes) == 0) {
+        return;
+    }
     const int unit = rule.wholePixels ? rule.step : 1;
     for (int first = 0; first < frame.samplesPerRow; first += unit) {
         const int end = std::min(first + unit, frame.samplesPerRow);
         bool wholeChanged = false, fieldChanged = false;
+        for (int i = first; i < end; ++i) {
+            wholeChanged = wholeChanged || out[i] != centre[i];
+            fieldChanged = fieldChanged || field[i] != centre[i];
+        }
+        if (!wholeChanged && !fieldChanged) {
+            continue; // neither view repairs it: most of a frame
+        }
+        wholeChanged = fieldChanged = false;
         bool wholeAgreed = false;
         int fieldHeight = 0, motion = 0;
         for (int i = first; i < end; ++i) {

@@ -103,7 +103,7 @@ struct NativeFilter::Impl {
     // The repair: of the whole frame, and for an interlaced frame also of each field, with
     // the unit both agree on (frame/fields_agree.h).
     template <class Sample, class RowKernel>
-    void Repair(const SampleFrame &frame, const kernels::RepairRule &rule,
+    void Repair(const SampleFrame &frame, const kernels::RepairRule &rule, int bitDepth,
                 const RowKernel &kernel) {
         Walk<Sample>(frame, kernel);
         if (!repair.interlaced) {
@@ -117,8 +117,12 @@ struct NativeFilter::Impl {
         for (int field = 0; field < 2; ++field) {
             Walk<Sample>(FieldOf(frame, field, byField.data(), rowBytes), kernel);
         }
-        FieldsAgreeRule choice{byField.data(), rowBytes, rule.step, {}, rule.wholePixels,
-                               rule.minHeight};
+        const int scale = bitDepth - 8;
+        FieldsAgreeRule choice{byField.data(),      rowBytes,
+                               rule.step,           {},
+                               rule.wholePixels,    rule.minHeight,
+                               kLoneMove << scale,  kStillAgree << scale,
+                               kFieldsDiffer << scale};
         for (int position = 0; position < 4; ++position) {
             choice.writable[position] = rule.writable[position];
         }
@@ -136,7 +140,7 @@ struct NativeFilter::Impl {
             const kernels::RepairRule rule =
                 kernels::MakeRepairRule(repair, 8, pattern.writable, step);
             const kernels::ByteRepairKernel kernel = kernels.byteRepair;
-            Repair<uint8_t>(frame, rule,
+            Repair<uint8_t>(frame, rule, 8,
                             [&](const kernels::ByteRows &rows, int count, uint8_t *out) {
                                 kernel(rows, rule, count, out);
                             });
@@ -153,7 +157,7 @@ struct NativeFilter::Impl {
             const kernels::RepairRule rule =
                 kernels::MakeRepairRule(repair, bitDepth, {0xFF, 0xFF, 0xFF, 0xFF}, 1);
             const kernels::WordRepairKernel kernel = kernels.wordRepair;
-            Repair<uint16_t>(frame, rule,
+            Repair<uint16_t>(frame, rule, bitDepth,
                              [&](const kernels::WordRows &rows, int count, uint16_t *out) {
                                  kernel(rows, rule, count, out);
                              });

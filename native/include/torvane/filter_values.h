@@ -78,8 +78,8 @@ struct RepairSettings {
     // by four times minHeight; where both hold, the field's if the other field lies off the
     // own field's rows there by 8 levels or more on both sides alike and is not still (the
     // picture moved between the fields), the whole frame's if not. Everything else keeps its
-    // value. Levels scale with the depth as above. Frames of fewer than four rows per field
-    // are as without it.
+    // value. Levels scale with the depth as above. It costs the by-field repair and the choice
+    // beside the whole frame's.
     bool interlaced = false;
 };
 

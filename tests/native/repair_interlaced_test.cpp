@@ -74,15 +74,31 @@ int WorstOff(const std::vector<uint8_t> &out, const std::vector<uint8_t> &clean,
 }
 
 TEST(RepairInterlaced, ADropoutContinuedOnItsFieldsNextLineIsRepaired) {
-    const std::vector<uint8_t> clean = Plane(Fields(6));
-    const std::vector<uint8_t> damaged = Plane([](int x, int y) {
-        return (y == 6 || y == 8) && OnDropout(x) ? 235 : Fields(6)(x, y);
-    });
-    for (const CpuLevel level : kLevels) {
-        const std::string name = CpuLevelName(level);
-        EXPECT_LE(WorstOff(Filtered(damaged, level, View::Interlaced), clean, {6, 8}), 8) << name;
-        EXPECT_GT(WorstOff(Filtered(damaged, level, View::ByField), clean, {6, 8}), 100)
-            << name << ": by field it is a streak two rows high";
+    const struct {
+        const char *what;
+        int fieldsApart, level;
+    } cases[] = {
+        {"white, fields 6 levels apart", 6, 235},
+        {"black, fields 6 levels apart", 6, 0},
+        // A move the other field's values are trusted with only where the fields lie alike.
+        {"faint, fields 2 levels apart", 2, -1},
+    };
+    for (const auto &c : cases) {
+        const Picture picture = Fields(c.fieldsApart);
+        const std::vector<uint8_t> clean = Plane(picture);
+        const std::vector<uint8_t> damaged = Plane([&](int x, int y) {
+            if ((y == 6 || y == 8) && OnDropout(x)) {
+                return c.level < 0 ? picture(x, y) + 30 : c.level;
+            }
+            return picture(x, y);
+        });
+        for (const CpuLevel level : kLevels) {
+            const std::string name = std::string(CpuLevelName(level)) + ": " + c.what;
+            EXPECT_LE(WorstOff(Filtered(damaged, level, View::Interlaced), clean, {6, 8}), 8)
+                << name;
+            EXPECT_GE(WorstOff(Filtered(damaged, level, View::ByField), clean, {6, 8}), 30)
+                << name << ": by field it is a streak two rows high";
+        }
     }
 }
 

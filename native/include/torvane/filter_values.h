@@ -72,9 +72,8 @@ struct RepairSettings {
     // views agree on: the whole frame's repair where the unit is a streak in its own field
     // too, one or two field rows high (so the other field's row between a dropout and its
     // continuation on the field's next line is the evidence, and combing stays), and where the
-    // field's repair keeps it, only where the fields show one picture there (the other
-    // field's rows as in the frames around; without them, the other field within 4 levels of
-    // the own field's rows) or for a move of 48 levels or more; the field's
+    // field's repair keeps it, only where the other field's rows there are as in the frames
+    // around (the fields show one picture) or for a move of 48 levels or more; the field's
     // repair where the unit stands out of the other field's rows next to it, on the same side,
     // by four times minHeight; where both hold, the field's if the other field lies off the
     // own field's rows there by 8 levels or more on both sides alike and is not still (the

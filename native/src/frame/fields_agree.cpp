@@ -116,11 +116,6 @@ UnitEvidence EvidenceOf(const ChoiceRows<Sample> &rows, const FieldsAgreeRule &r
                          Distance(rows.below[i], rows.nextBelow[i]) <= rule.stillAgree;
         }
     }
-    if (rows.previousAbove == nullptr) {
-        // Without the frames around: the fields show one picture where they lie alike, within
-        // half of what tells them moved.
-        unit.still = 2 * unit.fieldsDiffer < rule.fieldsDiffer;
-    }
     return unit;
 }
 

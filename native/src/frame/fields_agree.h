@@ -9,10 +9,8 @@
 //   picture makes every other row stand out, is no streak within a field and stays.
 // - Where the by-field repair keeps that unit, the whole frame's values come from the other
 //   field alone: they are taken only where that field's rows next to the unit are as in the
-//   frames before and after (stillAgree), so the two fields show one picture (without those
-//   frames: where the other field lies off the own field's rows by less than half of
-//   fieldsDiffer), or for a move of loneMove or more, a dropout, which they still come
-//   nearer than it.
+//   frames before and after (stillAgree), so the two fields show one picture, or for a move
+//   of loneMove or more, a dropout, which they still come nearer than it.
 // - The by-field repair is taken where the unit also stands out of the other field's rows
 //   next to it, on the side the repair moves it from, by kFieldShare times the minimum height.
 // - Where both are taken: the whole frame's, whose rows lie nearer, unless the picture is not

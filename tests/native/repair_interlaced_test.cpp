@@ -30,7 +30,9 @@ std::vector<uint8_t> Plane(const Picture &value) {
 // of its own, as a host filters field by field.
 enum class View { WholeFrame, Interlaced, ByField };
 
-std::vector<uint8_t> Filtered(const std::vector<uint8_t> &in, CpuLevel level, View view) {
+// still: the frames before and after given, the same picture as `in`.
+std::vector<uint8_t> Filtered(const std::vector<uint8_t> &in, CpuLevel level, View view,
+                              const std::vector<uint8_t> *still = nullptr) {
     FilterOptions options;
     options.mode = Mode::Repair;
     options.maxLevel = level;
@@ -44,7 +46,12 @@ std::vector<uint8_t> Filtered(const std::vector<uint8_t> &in, CpuLevel level, Vi
                                out.data() + field * kWidth, kWidth * fields,
                                kWidth,                      (kHeight - field + fields - 1) / fields,
                                8};
-        EXPECT_TRUE(filter.FilterPlane(frame, 0));
+        NeighbourFrames around;
+        if (still != nullptr) {
+            const uint8_t *rows = still->data() + field * kWidth;
+            around = {rows, kWidth * fields, rows, kWidth * fields};
+        }
+        EXPECT_TRUE(filter.FilterPlane(frame, 0, around));
     }
     return out;
 }
@@ -77,26 +84,30 @@ TEST(RepairInterlaced, ADropoutContinuedOnItsFieldsNextLineIsRepaired) {
     const struct {
         const char *what;
         int fieldsApart, level;
+        bool still;
     } cases[] = {
-        {"white, fields 6 levels apart", 6, 235},
-        {"black, fields 6 levels apart", 6, 0},
-        // A move the other field's values are trusted with only where the fields lie alike.
-        {"faint, fields 2 levels apart", 2, -1},
+        {"white, fields 6 levels apart", 6, 235, false},
+        {"black, fields 6 levels apart", 6, 0, false},
+        // A move the other field's values are trusted with only where the frames around show
+        // the fields as one picture.
+        {"faint, still in the frames around", 2, -1, true},
     };
     for (const auto &c : cases) {
         const Picture picture = Fields(c.fieldsApart);
         const std::vector<uint8_t> clean = Plane(picture);
         const std::vector<uint8_t> damaged = Plane([&](int x, int y) {
             if ((y == 6 || y == 8) && OnDropout(x)) {
-                return c.level < 0 ? picture(x, y) + 30 : c.level;
+                return c.level < 0 ? picture(x, y) + 20 : c.level;
             }
             return picture(x, y);
         });
         for (const CpuLevel level : kLevels) {
             const std::string name = std::string(CpuLevelName(level)) + ": " + c.what;
-            EXPECT_LE(WorstOff(Filtered(damaged, level, View::Interlaced), clean, {6, 8}), 8)
+            const std::vector<uint8_t> *around = c.still ? &clean : nullptr;
+            EXPECT_LE(WorstOff(Filtered(damaged, level, View::Interlaced, around), clean, {6, 8}),
+                      8)
                 << name;
-            EXPECT_GE(WorstOff(Filtered(damaged, level, View::ByField), clean, {6, 8}), 30)
+            EXPECT_GE(WorstOff(Filtered(damaged, level, View::ByField, around), clean, {6, 8}), 20)
                 << name << ": by field it is a streak two rows high";
         }
     }

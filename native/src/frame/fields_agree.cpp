@@ -128,7 +128,18 @@ void ChooseRow(const SampleFrame &frame, const FieldsAgreeRule &rule, int y) {
         return;
     }
     const int unitSamples = rule.wholePixels ? rule.step : 1;
+    // Spans of 64 bytes, a whole number of units, that neither view changed are passed over.
+    constexpr int kSpan = 64 / int(sizeof(Sample));
     for (int first = 0; first < frame.samplesPerRow; first += unitSamples) {
+        if (first % kSpan == 0) {
+            const size_t bytes =
+                size_t(std::min(kSpan, frame.samplesPerRow - first)) * sizeof(Sample);
+            if (std::memcmp(rows.whole + first, rows.centre + first, bytes) == 0 &&
+                std::memcmp(rows.byField + first, rows.centre + first, bytes) == 0) {
+                first += kSpan - unitSamples;
+                continue;
+            }
+        }
         const int end = std::min(first + unitSamples, frame.samplesPerRow);
         bool wholeChanged = false, fieldChanged = false;
         for (int i = first; i < end; ++i) {

@@ -139,12 +139,14 @@ mc_graph="tpad=start=1:stop=4:start_mode=clone:stop_mode=clone,split=3[c][e][o];
 [m]convolution=0m='0 1 0 0 0 0 0 1 0':1m='0 1 0 0 0 0 0 1 0':2m='0 1 0 0 0 0 0 1 0':0rdiv=1/2:1rdiv=1/2:2rdiv=1/2[v];\
 [p][n][v]xmedian=inputs=3"
 if [ "$round3" = 1 ]; then
-    # The default is the repair mode with its temporal repair; torvane filters interlaced
-    # video by field (--fields on), and the same on whole frames is --fields off.
+    # The default is the repair mode with its temporal repair; on interlaced video torvane
+    # repairs as interlaced (--fields auto), beside it by field (--fields on) and whole
+    # frames (--fields off).
     filter_table="none|no filter|ours:--filter none
 repair|repair mode, spatial only|ours:--filter repair
 repairt|default (repair mode, temporal; interlaced: --fields off)|ours:--filter repair --temporal
 repairtf|default by field (--fields on)|ours:--filter repair --temporal --fields
+repairti|default, interlaced (--fields auto)|ours:--filter repair --temporal --interlaced
 vmedian|vertical 3-tap median (ours)|ours:--filter vmedian
 rg4|removegrain 4|ff:removegrain=m0=4:m1=4:m2=4
 tmedian|tmedian (3 frames)|ff:tpad=start=1:stop=1:start_mode=clone:stop_mode=clone,tmedian=radius=1
@@ -341,8 +343,8 @@ measure_one() {
     fi
     rm -f "$out"
 }
-# The third round's crops show the default: by field on interlaced clips.
-crop_filter_of() { if is_interlaced "$1"; then echo repairtf; else echo repairt; fi; }
+# The third round's crops show the default: the interlaced repair on interlaced clips.
+crop_filter_of() { if is_interlaced "$1"; then echo repairti; else echo repairt; fi; }
 export -f how_of run_filter measure_one crop_filter_of kinds_of
 export filter_table round3 seeds kinds tape_kinds
 
@@ -352,7 +354,7 @@ echo "== filters: $(echo $ids | wc -w) on $(echo $contents | wc -w) contents x $
 # by field is for interlaced clips only.
 for c in $contents; do for s in $seeds; do for k in $(kinds_of "$c"); do for id in $ids; do
     [ "$k" = clean ] && [ "$s" != "${seeds%% *}" ] && continue
-    [ "$id" = repairtf ] && ! is_interlaced "$c" && continue
+    case "$id" in repairtf | repairti) is_interlaced "$c" || continue ;; esac
     echo "$c $s $k $id"
 done; done; done; done | xargs -P "$jobs" -L 1 bash -c 'measure_one "$@"' _ >"$work/results.tsv"
 

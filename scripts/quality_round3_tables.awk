@@ -37,7 +37,7 @@ function joined(a, na, b, nb, out,    i) {
     return na + nb
 }
 # The default: by field on interlaced clips (torvane's --fields auto there), else on whole frames.
-function default_of(c) { return c in interlacedSet ? "repairtf" : "repairt" }
+function default_of(c) { return c in interlacedSet ? "repairti" : "repairt" }
 function is_peer(f) { return f == "vmedian" || f == "rg4" || f == "tmedian" || f == "mcmedian" }
 # The contents a kind is measured on, into list; returns their number.
 function contents_of(kind, list,    i) {
@@ -179,24 +179,26 @@ function share_row(kind, which, list, bound,    cs, count, v) {
         sprintf("by %.1f points", bound - v))
 }
 
-# Interlaced: by field at least the whole frame on every clip and kind (at this run, today's
-# default by field is itself the better of the two wherever it is ahead).
-function fields_rows(    k, i, c, kind, v, w, worst, wc, wk, mf, mo) {
+# Interlaced: the default (the repair's interlaced mode) at least the better of by field and
+# the whole frame on every clip and kind, and on clean clips no more moved than the whole frame.
+function fields_rows(    k, i, c, kind, v, w, f, worst, wc, wk, mf, mo) {
     worst = ""
     for (k = 1; k <= ntape; k++) {
         kind = tape[k]
         for (i = 1; i <= ni; i++) {
             c = ilist[i]
-            v = get(c, kind, "repairtf", "psnr"); w = get(c, kind, "repairt", "psnr")
-            if (v == "" || w == "") continue
+            v = get(c, kind, "repairti", "psnr"); w = get(c, kind, "repairt", "psnr")
+            f = get(c, kind, "repairtf", "psnr")
+            if (v == "" || w == "" || f == "") continue
+            if (f > w) w = f
             if (worst == "" || v - w < worst) { worst = v - w; wc = c; wk = kind }
         }
     }
     if (worst != "")
         target_row("interlaced: the default at every clip and kind at least the better of --fields on and --fields off",
-            sprintf("weakest %s, %s: --fields on %+.2f dB against --fields off", wc, wk, worst),
+            sprintf("weakest %s, %s: %+.2f dB against the better of them", wc, wk, worst),
             worst >= 0, sprintf("by %.2f dB", -worst))
-    mf = mean_of("clean", "repairtf", "mpx", ilist, ni); mo = mean_of("clean", "repairt", "mpx", ilist, ni)
+    mf = mean_of("clean", "repairti", "mpx", ilist, ni); mo = mean_of("clean", "repairt", "mpx", ilist, ni)
     if (mf != "" && mo != "")
         target_row("clean interlaced clips: no more pixels moved by 8 levels or more than --fields off moves",
             sprintf("%.1f per million, --fields off %.1f", mf, mo), mf <= mo, sprintf("by %.1f per million", mf - mo))
@@ -297,7 +299,7 @@ END {
     if (told) exit
     peers = ""
     for (i = 1; i <= nfilters; i++) if (is_peer(id[i])) peers = peers (peers == "" ? "" : ", ") label[id[i]]
-    print "The default is the repair mode with its temporal repair; on the interlaced clips it filters by field (`--fields on`, what torvane does with interlaced video), and the row \"" label["repairt"] "\" is the same on whole frames. Peers: " peers ". Repaired: share of damaged samples brought within 2 levels of the reference; beside moved: share of undamaged samples moved by 8 levels or more."
+    print "The default is the repair mode with its temporal repair; on the interlaced clips it is the repair's interlaced mode (what `--fields auto` does with interlaced video), beside it by field (`--fields on`) and the row \"" label["repairt"] "\", the same on whole frames. Peers: " peers ". Repaired: share of damaged samples brought within 2 levels of the reference; beside moved: share of undamaged samples moved by 8 levels or more."
     print ""
     summary_table()
     for (k = 1; k <= nkinds; k++) kind_table(kind_list[k], titles[kind_list[k]] != "" ? titles[kind_list[k]] : kind_list[k])

@@ -52,6 +52,8 @@ int main(int argc, char **argv) {
                  "repair: with the frames before and after each frame");
     app.add_flag("--fields", choice.byField,
                  "repair: filter each field (even rows, odd rows) on its own");
+    app.add_flag("--interlaced", choice.repair.interlaced,
+                 "repair: the frames are interlaced; decide from both fields and the whole frame");
     bool eachChannel = false;
     app.add_flag("--each-channel", eachChannel,
                  "repair: decide each channel alone instead of each pixel");

@@ -1,6 +1,7 @@
 #include "torvane/native_filter.h"
 
 #include "cpu/cpu_level.h"
+#include "frame/fields_agree.h"
 #include "frame/row_walk.h"
 #include "kernels/kernel_select.h"
 #include "kernels/repair_rule.h"
@@ -8,6 +9,7 @@
 #include "threads/stripe_pool.h"
 
 #include <thread>
+#include <vector>
 
 namespace torvane {
 namespace {
@@ -40,6 +42,31 @@ kernels::BytePattern PlanePattern(int threshold) {
     return {{value, value, value, value}, {0xFF, 0xFF, 0xFF, 0xFF}};
 }
 
+// Rows of one field of a frame (every other row from row `field`) as a frame of their own;
+// the frames around likewise.
+const unsigned char *FieldStart(const unsigned char *base, ptrdiff_t stride, int field) {
+    return base == nullptr ? nullptr : base + stride * field;
+}
+
+SampleFrame FieldOf(const SampleFrame &frame, int field, unsigned char *destination,
+                    ptrdiff_t destinationStride) {
+    SampleFrame rows = frame;
+    rows.source = frame.source + frame.sourceStride * field;
+    rows.sourceStride = frame.sourceStride * 2;
+    rows.destination = destination + destinationStride * field;
+    rows.destinationStride = destinationStride * 2;
+    rows.height = (frame.height - field + 1) / 2;
+    rows.previous = FieldStart(frame.previous, frame.previousStride, field);
+    rows.previousStride = frame.previousStride * 2;
+    rows.next = FieldStart(frame.next, frame.nextStride, field);
+    rows.nextStride = frame.nextStride * 2;
+    rows.twoBefore = FieldStart(frame.twoBefore, frame.twoBeforeStride, field);
+    rows.twoBeforeStride = frame.twoBeforeStride * 2;
+    rows.twoAfter = FieldStart(frame.twoAfter, frame.twoAfterStride, field);
+    rows.twoAfterStride = frame.twoAfterStride * 2;
+    return rows;
+}
+
 } // namespace
 
 static_assert(kMaxRepairRunLength == kernels::kMaxRunLength);
@@ -50,6 +77,9 @@ struct NativeFilter::Impl {
     CpuLevel level;
     kernels::KernelSet kernels;
     StripePool pool;
+    // An interlaced frame's repair by field, beside the whole frame's: kept from frame to
+    // frame, grown only for a larger frame.
+    std::vector<unsigned char> byField;
 
     Impl(const FilterOptions &options)
         : mode(options.mode), repair(options.repair),
@@ -70,15 +100,50 @@ struct NativeFilter::Impl {
         });
     }
 
+    // The repair: of the whole frame, and for an interlaced frame also of each field, with
+    // the unit both agree on (frame/fields_agree.h).
+    template <class Sample, class RowKernel>
+    void Repair(const SampleFrame &frame, const kernels::RepairRule &rule, int bitDepth,
+                const RowKernel &kernel) {
+        Walk<Sample>(frame, kernel);
+        if (!repair.interlaced) {
+            return;
+        }
+        const ptrdiff_t rowBytes = ptrdiff_t(frame.samplesPerRow) * frame.sampleBytes;
+        const size_t bytes = size_t(rowBytes) * size_t(frame.height);
+        if (byField.size() < bytes) {
+            byField.resize(bytes);
+        }
+        for (int field = 0; field < 2; ++field) {
+            Walk<Sample>(FieldOf(frame, field, byField.data(), rowBytes), kernel);
+        }
+        const int scale = bitDepth - 8;
+        FieldsAgreeRule choice{byField.data(),      rowBytes,
+                               rule.step,           {},
+                               rule.wholePixels,    rule.minHeight,
+                               kLoneMove << scale,  kStillAgree << scale,
+                               kFieldsDiffer << scale};
+        for (int position = 0; position < 4; ++position) {
+            choice.writable[position] = rule.writable[position];
+        }
+        const int stripes = StripeCount(frame.height, size_t(rowBytes), pool.threads());
+        pool.Run(stripes, [&](int stripe) {
+            const int first = int(int64_t(frame.height) * stripe / stripes);
+            const int end = int(int64_t(frame.height) * (stripe + 1) / stripes);
+            ChooseByFieldsAgree(frame, choice, first, end);
+        });
+    }
+
     // step: 4 for packed pixels, 1 for a plane.
     void FilterBytes(const SampleFrame &frame, const kernels::BytePattern &pattern, int step) {
         if (mode == Mode::Repair) {
             const kernels::RepairRule rule =
                 kernels::MakeRepairRule(repair, 8, pattern.writable, step);
             const kernels::ByteRepairKernel kernel = kernels.byteRepair;
-            Walk<uint8_t>(frame, [&](const kernels::ByteRows &rows, int count, uint8_t *out) {
-                kernel(rows, rule, count, out);
-            });
+            Repair<uint8_t>(frame, rule, 8,
+                            [&](const kernels::ByteRows &rows, int count, uint8_t *out) {
+                                kernel(rows, rule, count, out);
+                            });
             return;
         }
         const kernels::ByteRowKernel kernel = kernels.byteRow[Band()];
@@ -92,9 +157,10 @@ struct NativeFilter::Impl {
             const kernels::RepairRule rule =
                 kernels::MakeRepairRule(repair, bitDepth, {0xFF, 0xFF, 0xFF, 0xFF}, 1);
             const kernels::WordRepairKernel kernel = kernels.wordRepair;
-            Walk<uint16_t>(frame, [&](const kernels::WordRows &rows, int count, uint16_t *out) {
-                kernel(rows, rule, count, out);
-            });
+            Repair<uint16_t>(frame, rule, bitDepth,
+                             [&](const kernels::WordRows &rows, int count, uint16_t *out) {
+                                 kernel(rows, rule, count, out);
+                             });
             return;
         }
         const kernels::WordRowKernel kernel = kernels.wordRow[Band()];

@@ -125,6 +125,10 @@ CheckCase MakeCase(uint64_t seed, int index) {
             }
         }
     }
+    // Drawn last, so that the cases drawn before it stay as they were.
+    if (c.mode == Mode::Repair) {
+        c.repair.interlaced = random.Between(0, 2) == 0;
+    }
     return c;
 }
 
@@ -133,9 +137,10 @@ std::string Describe(const CheckCase &c) {
     char modeText[160];
     if (c.mode == Mode::Repair) {
         std::snprintf(modeText, sizeof modeText,
-                      "repair (min height %d, run length %d, impulse height %d%s%s)",
+                      "repair (min height %d, run length %d, impulse height %d%s%s%s)",
                       c.repair.minHeight, c.repair.runLength, c.repair.impulseHeight,
                       c.repair.wholePixels ? ", whole pixels" : "",
+                      c.repair.interlaced ? ", interlaced" : "",
                       c.previous.empty()   ? ""
                       : c.twoBefore.empty() && c.twoAfter.empty() ? ", with the frames around"
                                                                  : ", with the frames around and two away");

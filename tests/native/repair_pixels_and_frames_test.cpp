@@ -3,6 +3,7 @@
 // and the frames around repair a two-row streak where the picture is still while a moving
 // picture, a cut and a flash keep the spatial rule's result. Neighbours the filter cannot
 // read beside the frame are refused.
+#include "plane_picture.h"
 #include "torvane/native_filter.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +19,10 @@ using namespace torvane;
 
 constexpr int kWidth = 77, kHeight = 12, kRow = 5; // whole vectors and a tail at every level
 
-using Picture = std::function<int(int x, int y)>;
+using test::Picture;
 
 std::vector<uint8_t> Plane(const Picture &value) {
-    std::vector<uint8_t> plane(size_t(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const int v = value(x, y);
-            plane[size_t(y) * kWidth + size_t(x)] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-        }
-    }
-    return plane;
+    return test::PlaneOf(kWidth, kHeight, value);
 }
 
 NativeFilter RepairAt(CpuLevel level) {

@@ -607,6 +607,42 @@ auto-from-stream   | auto | none | on
 EOF
 }
 
+# --- fields_agree: an interlaced file (top field first) with a dropout continued on the next
+# line of its field, rows 20 and 22 of every frame over a still ramp: each field alone sees a
+# streak two rows high and keeps it; --fields auto repairs it as interlaced, from the other
+# field's row between, as the whole frame does.
+group_fields_agree() {
+    local ramp="color=c=gray:s=64x48:r=25:d=0.2,format=yuv444p,geq=lum='60+X+2*Y':cb=128:cr=128"
+    local dropout="drawbox=x=10:y=20:w=40:h=1:color=white:t=fill,drawbox=x=10:y=22:w=40:h=1:color=white:t=fill"
+    make_clip "$work/agree-clean.mkv" -f lavfi -i "$ramp" -c:v ffv1 -field_order tt || return
+    make_clip "$work/agree-damaged.mkv" -f lavfi -i "$ramp,$dropout" -c:v ffv1 -field_order tt || return
+    # Luma rows 20 to 22 of frame 2, a sample a line.
+    rows_of() {
+        ffmpeg -v error -nostdin -i "$1" -vf "select=eq(n\,2),crop=iw:3:0:20:exact=1,format=gray" \
+            -frames:v 1 -f rawvideo - | od -An -v -tu1 -w1
+    }
+    # name | --fields | the dropout's rows afterwards: repaired (within 4 levels) or left
+    while IFS='|' read -r -u 3 name fields expect; do
+        row=$(trim "$name")
+        fields=$(trim "$fields") expect=$(trim "$expect")
+        local out="$work/$row-out.mkv" off
+        tv --quiet --fields "$fields" "$work/agree-damaged.mkv" "$out" || { fail "torvane failed"; continue; }
+        off=$(paste <(rows_of "$out") <(rows_of "$work/agree-clean.mkv") |
+            awk '{ d = $1 - $2; if (d < 0) d = -d; if (d > m) m = d } END { print m + 0 }')
+        if [ "$expect" = repaired ] && [ "$off" -gt 4 ]; then
+            fail "the dropout's rows still $off levels off the clean picture"
+        elif [ "$expect" = left ] && [ "$off" -lt 100 ]; then
+            fail "the dropout's rows repaired ($off levels off): by field they are a two-row streak"
+        else
+            pass
+        fi
+    done 3<<'EOF'
+auto-repairs-interlaced | auto | repaired
+by-field-leaves-it      | on   | left
+whole-frame             | off  | repaired
+EOF
+}
+
 # frame_rows FILE FRAME [FIRST [ROWS]]: the MD5 of one decoded frame in its own pixel format,
 # or of ROWS (1 unless told) of its rows from FIRST.
 frame_rows() {

@@ -66,6 +66,21 @@ struct RepairSettings {
     int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed
     int impulseHeight = 32; // 1 to 255 (clamped)
     bool wholePixels = true;
+    // The frame is interlaced: two fields from two moments, the even rows and the odd (either
+    // field first). The frame is then repaired whole and field by field (each field a frame
+    // of its own, with the same field of the frames around), and each unit takes what the
+    // views agree on: the whole frame's repair where the unit is a streak in its own field
+    // too, one or two field rows high (so the other field's row between a dropout and its
+    // continuation on the field's next line is the evidence, and combing stays), and where the
+    // field's repair keeps it, only where the other field's rows there are as in the frames
+    // around (the fields show one picture) or for a move of 48 levels or more; the field's
+    // repair where the unit stands out of the other field's rows next to it, on the same side,
+    // by four times minHeight; where both hold, the field's if the other field lies off the
+    // own field's rows there by 8 levels or more on both sides alike and is not still (the
+    // picture moved between the fields), the whole frame's if not. Everything else keeps its
+    // value. Levels scale with the depth as above. It costs the by-field repair and the choice
+    // beside the whole frame's.
+    bool interlaced = false;
 };
 
 constexpr int kMaxRepairRunLength = 16;

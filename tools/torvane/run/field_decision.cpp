@@ -13,8 +13,8 @@ bool Interlaced(AVFieldOrder order) {
 
 } // namespace
 
-FieldDecision DecideFields(FieldChoice choice, const AVCodecParameters &stream,
-                           const AVFrame *firstFrame) {
+FieldDecision DecideFields(FieldChoice choice, bool repairsInterlaced,
+                           const AVCodecParameters &stream, const AVFrame *firstFrame) {
     FieldDecision decision;
     decision.order = stream.field_order;
     if (stream.field_order == AV_FIELD_UNKNOWN && firstFrame != nullptr &&
@@ -25,11 +25,13 @@ FieldDecision DecideFields(FieldChoice choice, const AVCodecParameters &stream,
         decision.byField = choice == FieldChoice::On;
         return decision;
     }
-    decision.byField = Interlaced(decision.order);
-    if (decision.byField && stream.field_order == AV_FIELD_UNKNOWN) {
+    const bool interlaced = Interlaced(decision.order);
+    decision.interlacedRepair = interlaced && repairsInterlaced;
+    decision.byField = interlaced && !repairsInterlaced;
+    if (interlaced && stream.field_order == AV_FIELD_UNKNOWN) {
         Note(std::string("the stream tells no field order, its frames say interlaced, ") +
-             (decision.order == AV_FIELD_TT ? "top" : "bottom") +
-             " field first: filtering each field alone");
+             (decision.order == AV_FIELD_TT ? "top" : "bottom") + " field first: " +
+             (repairsInterlaced ? "repairing it as interlaced" : "filtering each field alone"));
     }
     return decision;
 }

@@ -225,7 +225,10 @@ void Run::ChooseWorkingFormat() {
 VideoSource Run::SetUpConversion() {
     const AVCodecContext &decoder = *input_->decoder();
     const AVStream &video = *input_->videoStream();
-    fields_ = DecideFields(options_.fields, *video.codecpar, input_->FirstFrame());
+    const bool repairsInterlaced =
+        options_.engine == EngineKind::Native && options_.mode == torvane::Mode::Repair;
+    fields_ = DecideFields(options_.fields, repairsInterlaced, *video.codecpar,
+                           input_->FirstFrame());
 
     VideoSource source = DescribeVideoSource(video, decoder, work_);
     source.fieldOrder = fields_.order;
@@ -261,7 +264,9 @@ void Run::OpenOutput(const VideoSource &source) {
 
 void Run::SetUpFilter() {
     const AVCodecContext &decoder = *input_->decoder();
-    engine_ = MakeEngine(options_, layout_, fields_.byField, decoder.width, decoder.height);
+    ToolOptions options = options_;
+    options.repair.interlaced = fields_.interlacedRepair;
+    engine_ = MakeEngine(options, layout_, fields_.byField, decoder.width, decoder.height);
 }
 
 void Run::Go() {

@@ -4,6 +4,7 @@
 #include "frame/row_walk.h"
 #include "kernels/kernel_select.h"
 #include "kernels/repair_rule.h"
+#include "motion/motion_repair.h"
 #include "threads/stripe_count.h"
 #include "threads/stripe_pool.h"
 
@@ -58,15 +59,20 @@ struct NativeFilter::Impl {
 
     int Band() const { return mode == Mode::Closed ? kernels::kClosedBand : kernels::kOpenBand; }
 
-    // Stripes of whole rows (threads/stripe_count.h).
+    // Stripes of whole rows (threads/stripe_count.h); with a repair rule, each stripe's rows
+    // then go through the motion-compensated step (motion/motion_repair.h).
     template <class Sample, class RowKernel>
-    void Walk(const SampleFrame &frame, const RowKernel &kernel) {
+    void Walk(const SampleFrame &frame, const RowKernel &kernel,
+              const kernels::RepairRule *motionRule = nullptr) {
         const int stripes = StripeCount(
             frame.height, size_t(frame.samplesPerRow) * size_t(frame.sampleBytes), pool.threads());
         pool.Run(stripes, [&](int stripe) {
             const int first = int(int64_t(frame.height) * stripe / stripes);
             const int end = int(int64_t(frame.height) * (stripe + 1) / stripes);
             WalkRows<Sample>(frame, first, end, kernel);
+            if (motionRule != nullptr) {
+                motion::RepairMovedStreaks(frame, *motionRule, first, end);
+            }
         });
     }
 
@@ -76,9 +82,12 @@ struct NativeFilter::Impl {
             const kernels::RepairRule rule =
                 kernels::MakeRepairRule(repair, 8, pattern.writable, step);
             const kernels::ByteRepairKernel kernel = kernels.byteRepair;
-            Walk<uint8_t>(frame, [&](const kernels::ByteRows &rows, int count, uint8_t *out) {
-                kernel(rows, rule, count, out);
-            });
+            Walk<uint8_t>(
+                frame,
+                [&](const kernels::ByteRows &rows, int count, uint8_t *out) {
+                    kernel(rows, rule, count, out);
+                },
+                &rule);
             return;
         }
         const kernels::ByteRowKernel kernel = kernels.byteRow[Band()];
@@ -92,9 +101,12 @@ struct NativeFilter::Impl {
             const kernels::RepairRule rule =
                 kernels::MakeRepairRule(repair, bitDepth, {0xFF, 0xFF, 0xFF, 0xFF}, 1);
             const kernels::WordRepairKernel kernel = kernels.wordRepair;
-            Walk<uint16_t>(frame, [&](const kernels::WordRows &rows, int count, uint16_t *out) {
-                kernel(rows, rule, count, out);
-            });
+            Walk<uint16_t>(
+                frame,
+                [&](const kernels::WordRows &rows, int count, uint16_t *out) {
+                    kernel(rows, rule, count, out);
+                },
+                &rule);
             return;
         }
         const kernels::WordRowKernel kernel = kernels.wordRow[Band()];

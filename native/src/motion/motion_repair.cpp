@@ -51,12 +51,34 @@ struct Motion {
     int8_t dx = 0, dy = 0;
 };
 
+// Whether two rows' samples 0 to n - 1 differ by `height` or more at one of them.
+template <class Sample> bool Apart(const Sample *x, const Sample *y, int n, Sample height) {
+    if (std::memcmp(x, y, size_t(n) * sizeof(Sample)) == 0) {
+        return false;
+    }
+    Sample apart = 0;
+    for (int k = 0; k < n; ++k) {
+        const Sample d = Sample((x[k] > y[k] ? x[k] : y[k]) - (x[k] < y[k] ? x[k] : y[k]));
+        apart = apart > d ? apart : d;
+    }
+    return apart >= height;
+}
+
+// Whether rows row and row + 1 lie apart (Apart) over each of a row's first kCachedChunks
+// chunks' windows, kept from one tested row to the next: each pair of rows is compared once.
+constexpr int kCachedChunks = 64;
+struct PairCache {
+    int row = -1;
+    uint8_t apart[kCachedChunks];
+};
+
 template <class Sample> struct RowStep {
     const SampleFrame &frame;
     const RepairRule &rule;
     int j;
     int count, unitSize, units;
     Sample *out;
+    PairCache *pairs;
 
     const Sample *Row(const unsigned char *base, ptrdiff_t stride, int r) const {
         return reinterpret_cast<const Sample *>(base + ptrdiff_t(r) * stride);
@@ -86,17 +108,32 @@ template <class Sample> struct RowStep {
         return true;
     }
 
-    // The streak bits of units first to end - 1 into bits[0 ..]: at one writable sample of
-    // the unit both rows of the streak stand out of the current frame's rows just above and
-    // below it, on that side, by temporalSecond or more. Sample by sample first, in a loop
-    // the compiler can vectorize; false where no unit has any.
-    bool StreakBits(int first, int end, uint8_t *sampleBits, uint8_t *bits) const {
+    // The streak bits of units first to end - 1 (the window of chunk chunkIndex) into
+    // bits[0 ..]: at one writable sample of the unit both rows of the streak stand out of the
+    // current frame's rows just above and below it, on that side, by temporalSecond or more. Sample
+    // by sample first, in a loop the compiler can vectorize; false where no unit has any.
+    bool StreakBits(int chunkIndex, int first, int end, uint8_t *sampleBits, uint8_t *bits) {
         const Sample height = Sample(rule.temporalSecond);
         const int offset = First(first), n = End(end - 1) - offset;
         const Sample *m2 = Cur(Max(j - 2, 0)) + offset, *m1 = Cur(j - 1) + offset,
                      *c = Cur(j) + offset, *p1 = Cur(j + 1) + offset,
                      *p2 = Cur(Min(j + 2, frame.height - 1)) + offset;
         const auto over = [](Sample x, Sample y) { return Sample(x > y ? x - y : 0); };
+        // Every streak bit needs the sample to stand out of the row above or below it: none
+        // where neither pair of rows lies that far apart anywhere in the chunk.
+        bool aboveApart;
+        if (pairs != nullptr && pairs->row == j - 1 && chunkIndex < kCachedChunks) {
+            aboveApart = pairs->apart[chunkIndex] != 0;
+        } else {
+            aboveApart = Apart(m1, c, n, height);
+        }
+        const bool belowApart = Apart(c, p1, n, height);
+        if (pairs != nullptr && chunkIndex < kCachedChunks) {
+            pairs->apart[chunkIndex] = belowApart ? 1 : 0;
+        }
+        if (!aboveApart && !belowApart) {
+            return false;
+        }
         uint8_t any = 0;
         for (int k = 0; k < n; ++k) {
             const Sample x = c[k], a = m1[k], b = p1[k], far0 = m2[k], far1 = p2[k];
@@ -373,27 +410,30 @@ template <class Sample> struct RowStep {
         }
     }
 
-    // Keeps in runBits only the bits that lie on a run of kCandidateRun units with that bit.
-    static void KeepRuns(const uint8_t *bits, int n, uint8_t *runBits) {
-        int run[4] = {0, 0, 0, 0};
+    // Keeps in runBits only the bits that lie on a run of kCandidateRun units with that bit:
+    // the bits every window of kCandidateRun units has (AND over doubling spans), spread
+    // back over their windows (OR over doubling spans); work holds kBitUnits bytes.
+    static void KeepRuns(const uint8_t *bits, int n, uint8_t *work, uint8_t *runBits) {
+        static_assert(kCandidateRun == 8);
+        const int windows = n - kCandidateRun + 1;
         for (int k = 0; k < n; ++k) {
-            const int b = bits[k];
             runBits[k] = 0;
-            if (b == 0) {
-                run[0] = run[1] = run[2] = run[3] = 0;
-                continue;
-            }
-            for (int i = 0; i < 4; ++i) {
-                const int bit = 1 << i;
-                run[i] = (b & bit) != 0 ? run[i] + 1 : 0;
-                if (run[i] == kCandidateRun) {
-                    for (int q = k - kCandidateRun + 1; q < k; ++q) {
-                        runBits[q] = uint8_t(runBits[q] | bit);
-                    }
-                }
-                if (run[i] >= kCandidateRun) {
-                    runBits[k] = uint8_t(runBits[k] | bit);
-                }
+        }
+        if (windows <= 0) {
+            return;
+        }
+        for (int k = 0; k + 1 < n; ++k) {
+            work[k] = uint8_t(bits[k] & bits[k + 1]);
+        }
+        for (int k = 0; k + 3 < n; ++k) {
+            work[k] = uint8_t(work[k] & work[k + 2]);
+        }
+        for (int k = 0; k < windows; ++k) {
+            work[k] = uint8_t(work[k] & work[k + 4]); // window k .. k + 7
+        }
+        for (int k = 0; k < windows; ++k) {
+            for (int q = 0; q < kCandidateRun; ++q) {
+                runBits[k + q] = uint8_t(runBits[k + q] | work[k]);
             }
         }
     }
@@ -404,7 +444,7 @@ template <class Sample> struct RowStep {
     // kernels changed a unit.
     void Run() {
         uint8_t marks[kCarry + kChunkUnits + kCarry] = {};
-        uint8_t sampleBits[kBitUnits * 4], bits[kBitUnits], runBits[kBitUnits];
+        uint8_t sampleBits[kBitUnits * 4], bits[kBitUnits], work[kBitUnits], runBits[kBitUnits];
         Searches searches;
         for (int chunk = 0; chunk < units; chunk += kChunkUnits) {
             const int chunkEnd = Min(chunk + kChunkUnits, units);
@@ -412,8 +452,8 @@ template <class Sample> struct RowStep {
             const int bitsFirst = Max(0, chunk - kReach);
             const int bitsEnd = Min(units, chunkEnd + kMotionSegment + kReach);
             bool any = false;
-            if (StreakBits(bitsFirst, bitsEnd, sampleBits, bits)) {
-                KeepRuns(bits, bitsEnd - bitsFirst, runBits);
+            if (StreakBits(chunk / kChunkUnits, bitsFirst, bitsEnd, sampleBits, bits)) {
+                KeepRuns(bits, bitsEnd - bitsFirst, work, runBits);
                 for (int u = chunk; u < Min(bitsEnd, chunkEnd + kMotionSegment) && !any; ++u) {
                     any = runBits[u - bitsFirst] != 0;
                 }
@@ -462,10 +502,12 @@ void RepairRows(const SampleFrame &frame, const RepairRule &rule, int firstRow, 
     const int unitSize = rule.wholePixels ? 4 : 1;
     const int count = frame.samplesPerRow;
     const int units = (count + unitSize - 1) / unitSize;
+    PairCache pairs;
     for (int j = Max(firstRow, 1); j < Min(endRow, frame.height - 1); ++j) {
         Sample *destination =
             reinterpret_cast<Sample *>(frame.destination + ptrdiff_t(j) * frame.destinationStride);
-        RowStep<Sample>{frame, rule, j, count, unitSize, units, destination}.Run();
+        RowStep<Sample>{frame, rule, j, count, unitSize, units, destination, &pairs}.Run();
+        pairs.row = j;
     }
 }
 

@@ -33,7 +33,7 @@ constexpr int kMotionReachX = 8;      // pixels (steps of the rule) to either si
 constexpr int kMotionReachY = 4;      // rows up and down
 constexpr int kMotionSegment = 8;     // units that share one search
 constexpr int kMotionBlockMargin = 2; // units of the block to either side of its segment
-constexpr int kMotionRun = 3;     // marked units side by side that a repair needs
+constexpr int kMotionRun = 8;     // marked units side by side that a repair needs
 constexpr int kCandidateRun = 8; // units side by side whose rows look like the streak
 
 // Whether the step runs on this frame: the repair mode with the frames before and after.

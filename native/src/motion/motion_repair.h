@@ -1,29 +1,36 @@
 #pragma once
 // The repair mode's motion-compensated step, after the kernels have filtered a frame's rows:
-// a streak two or three rows high that the kernels left as it was, on a picture that moves
-// between the frames before and after, is taken from those frames along the picture's motion.
+// a streak two rows high that the kernels left as it was, on a picture that moves between the
+// frames before and after, is taken from those frames along the picture's motion.
 //
-// For each unit (a sample, or on packed pixels with wholePixels a pixel) of a tested row that
-// the kernels did not change, where the current frame's rows of a streak of two or three rows
-// around it all stand out of the rows just above and below it on the same side, the motion is
-// found by a block search between the frames before and after: a block of the frame before
-// at -v and of the frame after at +v around the place in the current frame (whole samples,
-// kMotionReachX pixels to either side and kMotionReachY rows up and down), the block being
-// kMotionSegment units of the row and kMotionBlockMargin to either side, over the streak's
-// rows and the current frame's rows just above and below it, matched on those two rows
-// against the current frame as well; the current frame's streak rows are left out. The unit
-// is repaired from the moved pair only where, at each of its samples, the moved pair agrees
-// with each other at the streak's row and with the current frame's rows above and below the
-// streak (within the temporal repair's agreement), the unit stands out of the moved pair by
-// the temporal repair's height, the pair's mean fits the current frame's rows around (it does
-// not leave their envelope on the other side by more than the sample stands out on its own),
-// the unit does not recur in the frames two away (at its place or along twice the motion),
-// and it lies on a run of kMotionRun such units. A sample out of the moved pair's range then
-// takes the pair's rounded mean; one inside it keeps its value.
+// A unit (a sample, or on packed pixels with wholePixels a pixel) of a tested row is a
+// candidate where the kernels did not change it and, at one of its writable samples, both
+// rows of a two-row streak through it (the row above and this one, or this one and the row
+// below) stand out of the current frame's rows just above and below the streak on the same
+// side, by half the temporal repair's height; on a run of kCandidateRun such units. For each
+// kMotionSegment units of the row with a candidate, the motion is found by a block search
+// between the frames before and after: a block of the frame before at -v and of the frame
+// after at +v (whole samples, up to kMotionReachX pixels across and kMotionReachY rows up or
+// down), the segment and kMotionBlockMargin units to either side, over the streak's two rows
+// and the current frame's rows just above and below it, those two matched against the current
+// frame as well; the current frame's streak rows are left out. The vector of least cost wins,
+// the shorter one on a tie. None is taken where the frame before or the frame after shows the
+// current frame's streak with its rows around, within the temporal repair's agreement, at one
+// place within reach: a moving line of the picture, or tape's damage repeated at the same
+// rows, is not damage of this frame alone.
+//
+// A candidate unit is repaired from the moved pair only where, at each of its writable
+// samples, the pair agrees with each other at the tested row and with the current frame's rows
+// just above and below the streak; the unit stands out of the pair by the temporal repair's
+// height; the pair's mean fits the current frame's rows around (it does not leave their
+// envelope on the other side by more than the sample stands out on its own); the unit does
+// not recur in the frames two away (at its place or along twice the motion); and it lies on a
+// run of kMotionRun such units. A sample out of the pair's range then takes the pair's rounded
+// mean; one inside it keeps its value.
 //
 // Plain C++ at every kernel level: the same bytes for every level and thread count, since a
-// row's result depends on the source frames and that row's kernel output only. No memory is
-// allocated: a row is done in chunks on the stack.
+// row's result depends on the source frames and on that row's kernel output only. No memory
+// is allocated: a row is done in chunks on the stack.
 #include "frame/sample_frame.h"
 #include "kernels/row_kernels.h"
 

@@ -64,12 +64,15 @@ template <class Sample> bool Apart(const Sample *x, const Sample *y, int n, Samp
     return apart >= height;
 }
 
-// Whether rows row and row + 1 lie apart (Apart) over each of a row's first kCachedChunks
-// chunks' windows, kept from one tested row to the next: each pair of rows is compared once.
+// What one tested row leaves the next over each of a row's first kCachedChunks chunks:
+// whether rows row and row + 1 lie apart (Apart) over the chunk's window, and the searches for
+// the streak at rows row and row + 1 (the next row's streak with the row above). Each pair
+// of rows is compared, and each streak searched, once.
 constexpr int kCachedChunks = 64;
 struct PairCache {
     int row = -1;
     uint8_t apart[kCachedChunks];
+    Motion motion[kCachedChunks][kChunkSegments];
 };
 
 template <class Sample> struct RowStep {
@@ -110,10 +113,11 @@ template <class Sample> struct RowStep {
 
     // The streak bits of units first to end - 1 (the window of chunk chunkIndex) into
     // bits[0 ..]: at one writable sample of the unit both rows of the streak stand out of the
-    // current frame's rows just above and below it, on that side, by temporalSecond or more. Sample
-    // by sample first, in a loop the compiler can vectorize; false where no unit has any.
+    // current frame's rows just above and below it, on that side, by two thirds of temporalHeight
+    // or more. Sample by sample first, in a loop the compiler can vectorize; false where no unit
+    // has any.
     bool StreakBits(int chunkIndex, int first, int end, uint8_t *sampleBits, uint8_t *bits) {
-        const Sample height = Sample(rule.temporalSecond);
+        const Sample height = Sample(rule.temporalHeight * 2 / 3);
         const int offset = First(first), n = End(end - 1) - offset;
         const Sample *m2 = Cur(Max(j - 2, 0)) + offset, *m1 = Cur(j - 1) + offset,
                      *c = Cur(j) + offset, *p1 = Cur(j + 1) + offset,
@@ -267,7 +271,7 @@ template <class Sample> struct RowStep {
     // The block search for segment g and the streak at rows top and top + 1: the vector of
     // least cost, the shorter one on a tie and then the first in the search's order (so the
     // same whatever was searched before); none where the segment has no candidate unit
-    // (unchanged, on a run of streak bits) or where the frame before or after shows the same.
+    // (on a run of streak bits) or where the frame before or after shows the same.
     Motion Search(int g, int shape, const uint8_t *runBits, int bitsFirst) const {
         Motion found;
         found.state = 1;
@@ -277,7 +281,7 @@ template <class Sample> struct RowStep {
         int candidates[kMotionSegment], n = 0;
         const int bits = Bit(shape, 1) | Bit(shape, -1);
         for (int u = segmentFirst; u < segmentEnd; ++u) {
-            if ((runBits[u - bitsFirst] & bits) != 0 && Unchanged(u)) {
+            if ((runBits[u - bitsFirst] & bits) != 0) {
                 candidates[n++] = u;
             }
         }
@@ -447,12 +451,13 @@ template <class Sample> struct RowStep {
         uint8_t sampleBits[kBitUnits * 4], bits[kBitUnits], work[kBitUnits], runBits[kBitUnits];
         Searches searches;
         for (int chunk = 0; chunk < units; chunk += kChunkUnits) {
+            const int chunkIndex = chunk / kChunkUnits;
             const int chunkEnd = Min(chunk + kChunkUnits, units);
             const int markEnd = Min(chunkEnd + kCarry, units);
             const int bitsFirst = Max(0, chunk - kReach);
             const int bitsEnd = Min(units, chunkEnd + kMotionSegment + kReach);
             bool any = false;
-            if (StreakBits(chunk / kChunkUnits, bitsFirst, bitsEnd, sampleBits, bits)) {
+            if (StreakBits(chunkIndex, bitsFirst, bitsEnd, sampleBits, bits)) {
                 KeepRuns(bits, bitsEnd - bitsFirst, work, runBits);
                 for (int u = chunk; u < Min(bitsEnd, chunkEnd + kMotionSegment) && !any; ++u) {
                     any = runBits[u - bitsFirst] != 0;
@@ -463,10 +468,11 @@ template <class Sample> struct RowStep {
             }
             if (any) {
                 searches.firstSegment = chunk / kMotionSegment;
-                for (auto &row : searches.motion) {
-                    for (Motion &m : row) {
-                        m = Motion();
-                    }
+                const bool cached =
+                    pairs != nullptr && pairs->row == j - 1 && chunkIndex < kCachedChunks;
+                for (int g = 0; g < kChunkSegments; ++g) {
+                    searches.motion[g][0] = cached ? pairs->motion[chunkIndex][g] : Motion();
+                    searches.motion[g][1] = Motion();
                 }
                 for (int u = chunk; u < markEnd; ++u) {
                     marks[kCarry + u - chunk] = Mark(searches, u, runBits, bitsFirst);
@@ -488,6 +494,11 @@ template <class Sample> struct RowStep {
                     if (run >= kMotionRun) {
                         Write(u, MotionOf(searches, u, mark - 1, runBits, bitsFirst));
                     }
+                }
+            }
+            if (pairs != nullptr && chunkIndex < kCachedChunks) {
+                for (int g = 0; g < kChunkSegments; ++g) {
+                    pairs->motion[chunkIndex][g] = any ? searches.motion[g][1] : Motion();
                 }
             }
             for (int k = 0; k < kCarry; ++k) {

@@ -7,7 +7,7 @@
 // candidate where the kernels did not change it and, at one of its writable samples, both
 // rows of a two-row streak through it (the row above and this one, or this one and the row
 // below) stand out of the current frame's rows just above and below the streak on the same
-// side, by half the temporal repair's height; on a run of kCandidateRun such units. For each
+// side, by two thirds of the temporal repair's height; on a run of kCandidateRun such units. For each
 // kMotionSegment units of the row with a candidate, the motion is found by a block search
 // between the frames before and after: a block of the frame before at -v and of the frame
 // after at +v (whole samples, up to kMotionReachX pixels across and kMotionReachY rows up or

@@ -1,14 +1,15 @@
 // The repair mode along the picture's motion, on small panned frames at its defaults, at every
-// kernel level, on a plane and on packed pixels: a two-row streak of the current frame is taken
-// from the frames before and after where they show the same picture moved; a streak the frames
-// around show at the same rows over a clean current frame, and a clean moving picture, stay as
-// they are.
+// kernel level, on planes of 8 and 10 bits and on packed pixels: a two-row streak of the current
+// frame is taken from the frames before and after where they show the same picture moved; a streak
+// the frames around show at the same rows over a clean current frame, and a clean moving picture,
+// stay as they are.
 #include "torvane/native_filter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,23 +41,32 @@ Picture WithStreak(const Picture &picture, int shift) {
 
 struct Layout {
     const char *name;
-    bool packed; // packed BGRA pixels with alpha untouched, each channel the picture
+    bool packed;  // packed BGRA pixels with alpha untouched, each channel the picture
+    int bitDepth; // of a plane: 8, or 10 in 16-bit samples (the picture's levels x4)
 };
 
-constexpr Layout kLayouts[] = {{"plane", false}, {"packed pixels", true}};
+constexpr Layout kLayouts[] = {
+    {"plane", false, 8}, {"10-bit plane", false, 10}, {"packed pixels", true, 8}};
 
+// The frame's bytes: one byte a sample, or two in the machine's order for 10 bits.
 std::vector<uint8_t> Frame(const Picture &picture, const Layout &layout) {
-    const int channels = layout.packed ? 4 : 1;
-    std::vector<uint8_t> frame(size_t(kWidth) * kHeight * size_t(channels));
+    const int channels = layout.packed ? 4 : 1, bytes = layout.bitDepth > 8 ? 2 : 1;
+    std::vector<uint8_t> frame(size_t(kWidth) * kHeight * size_t(channels * bytes));
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const int v = picture(x, y);
             for (int c = 0; c < channels; ++c) {
                 const int value = c == 3 ? 255 : v + 7 * c;
-                frame[(size_t(y) * kWidth + size_t(x)) * size_t(channels) + size_t(c)] =
-                    uint8_t(value < 0     ? 0
-                            : value > 255 ? 255
-                                          : value);
+                const uint16_t sample = uint16_t((value < 0     ? 0
+                                                  : value > 255 ? 255
+                                                                : value)
+                                                 << (layout.bitDepth - 8));
+                const size_t at = (size_t(y) * kWidth + size_t(x)) * size_t(channels) + size_t(c);
+                if (bytes == 2) {
+                    std::memcpy(&frame[2 * at], &sample, 2);
+                } else {
+                    frame[at] = uint8_t(sample);
+                }
             }
         }
     }
@@ -72,14 +82,14 @@ std::vector<uint8_t> Filtered(const Layout &layout, CpuLevel level, const std::v
     options.threads = 1;
     NativeFilter filter(options);
     std::vector<uint8_t> out(in.size());
-    const int stride = layout.packed ? kWidth * 4 : kWidth;
+    const int stride = layout.packed ? kWidth * 4 : layout.bitDepth > 8 ? kWidth * 2 : kWidth;
     const NeighbourFrames around{previous.data(), stride, next.data(), stride};
     if (layout.packed) {
         EXPECT_TRUE(filter.FilterPacked({in.data(), stride, out.data(), stride, kWidth, kHeight},
                                         PackedThresholds(), around));
     } else {
-        EXPECT_TRUE(filter.FilterPlane({in.data(), stride, out.data(), stride, kWidth, kHeight, 8},
-                                       0, around));
+        EXPECT_TRUE(filter.FilterPlane(
+            {in.data(), stride, out.data(), stride, kWidth, kHeight, layout.bitDepth}, 0, around));
     }
     return out;
 }

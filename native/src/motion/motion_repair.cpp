@@ -34,6 +34,12 @@ int OutOf(int v, int x, int y, int side) {
     return side > 0 ? v - Max(x, y) : Min(x, y) - v;
 }
 
+// How far both rows of a streak must stand out of the current frame's rows around it: two
+// thirds of the temporal repair's height (out of the moved pair: all of it).
+int MotionHeight(const RepairRule &rule) {
+    return rule.temporalHeight * 2 / 3;
+}
+
 // A streak two rows high around tested row j: rows top and top + 1.
 int TopOf(int j, int shape) {
     return shape == 0 ? j - 1 : j;
@@ -117,7 +123,7 @@ template <class Sample> struct RowStep {
     // or more. Sample by sample first, in a loop the compiler can vectorize; false where no unit
     // has any.
     bool StreakBits(int chunkIndex, int first, int end, uint8_t *sampleBits, uint8_t *bits) {
-        const Sample height = Sample(rule.temporalHeight * 2 / 3);
+        const Sample height = Sample(MotionHeight(rule));
         const int offset = First(first), n = End(end - 1) - offset;
         const Sample *m2 = Cur(Max(j - 2, 0)) + offset, *m1 = Cur(j - 1) + offset,
                      *c = Cur(j) + offset, *p1 = Cur(j + 1) + offset,

@@ -5,6 +5,7 @@
 #include "frame/row_walk.h"
 #include "kernels/kernel_select.h"
 #include "kernels/repair_rule.h"
+#include "motion/motion_repair.h"
 #include "threads/stripe_count.h"
 #include "threads/stripe_pool.h"
 
@@ -88,15 +89,20 @@ struct NativeFilter::Impl {
 
     int Band() const { return mode == Mode::Closed ? kernels::kClosedBand : kernels::kOpenBand; }
 
-    // Stripes of whole rows (threads/stripe_count.h).
+    // Stripes of whole rows (threads/stripe_count.h); with a repair rule, each stripe's rows
+    // then go through the motion-compensated step (motion/motion_repair.h).
     template <class Sample, class RowKernel>
-    void Walk(const SampleFrame &frame, const RowKernel &kernel) {
+    void Walk(const SampleFrame &frame, const RowKernel &kernel,
+              const kernels::RepairRule *motionRule = nullptr) {
         const int stripes = StripeCount(
             frame.height, size_t(frame.samplesPerRow) * size_t(frame.sampleBytes), pool.threads());
         pool.Run(stripes, [&](int stripe) {
             const int first = int(int64_t(frame.height) * stripe / stripes);
             const int end = int(int64_t(frame.height) * (stripe + 1) / stripes);
             WalkRows<Sample>(frame, first, end, kernel);
+            if (motionRule != nullptr) {
+                motion::RepairMovedStreaks(frame, *motionRule, first, end);
+            }
         });
     }
 
@@ -105,7 +111,7 @@ struct NativeFilter::Impl {
     template <class Sample, class RowKernel>
     void Repair(const SampleFrame &frame, const kernels::RepairRule &rule, int bitDepth,
                 const RowKernel &kernel) {
-        Walk<Sample>(frame, kernel);
+        Walk<Sample>(frame, kernel, &rule);
         if (!repair.interlaced) {
             return;
         }
@@ -115,7 +121,7 @@ struct NativeFilter::Impl {
             byField.resize(bytes);
         }
         for (int field = 0; field < 2; ++field) {
-            Walk<Sample>(FieldOf(frame, field, byField.data(), rowBytes), kernel);
+            Walk<Sample>(FieldOf(frame, field, byField.data(), rowBytes), kernel, &rule);
         }
         const int scale = bitDepth - 8;
         FieldsAgreeRule choice{byField.data(),      rowBytes,

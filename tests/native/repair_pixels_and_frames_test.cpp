@@ -1,8 +1,8 @@
 // The repair mode's second round, on small frames at its defaults, at every kernel level: the
 // undamaged row between two streaks stays, packed pixels are decided and repaired as a whole,
-// and the frames around repair a two-row streak where the picture is still while a moving
-// picture, a cut and a flash keep the spatial rule's result. Neighbours the filter cannot
-// read beside the frame are refused.
+// and the frames around repair a two-row streak where the picture is still while a shaken
+// picture (the frames around alike, this one shifted), a cut and a flash keep the spatial
+// rule's result. Neighbours the filter cannot read beside the frame are refused.
 #include "plane_picture.h"
 #include "torvane/native_filter.h"
 
@@ -141,8 +141,8 @@ int Texture(int x, int y) {
 }
 
 // A two-row streak on a still textured picture: the spatial rule leaves it, the frames around
-// take it away. Where the frames around do not show the same still picture, the result is the
-// spatial rule's, sample for sample.
+// take it away. Where the frames around do not show the same picture, still or moved, the
+// result is the spatial rule's, sample for sample.
 TEST(RepairSecondRound, TheFramesAroundRepairWhereThePictureIsStillAndOnlyThere) {
     const auto withStreak = [](const Picture &picture) {
         return [picture](int x, int y) {
@@ -153,8 +153,7 @@ TEST(RepairSecondRound, TheFramesAroundRepairWhereThePictureIsStillAndOnlyThere)
     const std::vector<uint8_t> damaged = Plane(withStreak(Texture));
     const Picture flash = [](int x, int y) { return Texture(x, y) + 40; };
     const std::vector<uint8_t> flashed = Plane(withStreak(flash));
-    const std::vector<uint8_t> left = Plane([](int x, int y) { return Texture(x + 3, y); });
-    const std::vector<uint8_t> right = Plane([](int x, int y) { return Texture(x - 3, y); });
+    const std::vector<uint8_t> shifted = Plane([](int x, int y) { return Texture(x + 3, y); });
     const std::vector<uint8_t> otherScene = Plane(Smooth);
     for (const CpuLevel level : kLevels) {
         const char *name = CpuLevelName(level);
@@ -163,7 +162,7 @@ TEST(RepairSecondRound, TheFramesAroundRepairWhereThePictureIsStillAndOnlyThere)
         const struct {
             const char *what;
             const std::vector<uint8_t> &frame, &previous, &next;
-        } spatialOnly[] = {{"moving", damaged, left, right},
+        } spatialOnly[] = {{"shaken", damaged, shifted, shifted},
                            {"cut before", damaged, otherScene, clean},
                            {"cut after", damaged, clean, otherScene},
                            {"flash", flashed, clean, clean}};

@@ -61,6 +61,16 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // flashing caption) looks like such a streak; the frames two before and two after tell it
 // apart: a unit that agrees with one of them, at every sample, is the picture recurring and
 // keeps its value, while damage of one frame does not recur.
+//
+// Where the picture moves, a streak two rows high that all of that leaves as it was is taken
+// from the frames before and after along the picture's motion: a block search between them
+// (the frame before at -v, the frame after at +v, up to 8 pixels across and 4 rows up or
+// down), this frame's streak rows left out of the match, finds how the picture moved there; a
+// unit out of the moved pair takes their mean only where the pair agrees with each other and
+// with this frame's own rows just above and below the streak, where it stands 24 levels or
+// more out of the pair, where neither of the frames around shows the streak nearby (a moving
+// line of the picture, tape's damage repeated at the same rows), where it does not recur in
+// the frames two away, and on a run of eight such units.
 struct RepairSettings {
     int minHeight = 3;      // 1 to 255 (values outside are clamped)
     int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed

@@ -29,11 +29,11 @@ const char kDescription[] =
     "column in each plane, and writes OUT with everything else of IN kept: pixel format,\n"
     "time stamps, rotation, aspect, colour tags, field order, alpha, audio, subtitles,\n"
     "chapters and metadata. By default (--mode repair) a streak or an impulse is clamped\n"
-    "into the range of the samples above and below it, or, where the picture is still and\n"
-    "the frames before and after agree, given their samples; in the module's rule (--mode\n"
-    "open or closed) a sample is replaced by the mean of the nearby samples of its column\n"
-    "that lie within its plane's threshold of it. OUT appears only when the whole run has\n"
-    "succeeded; an existing OUT is replaced.\n";
+    "into the range of the samples above and below it, or, where the frames before and\n"
+    "after agree, at its place or moved with the picture, given their samples; in the\n"
+    "module's rule (--mode open or closed) a sample is replaced by the mean of the nearby\n"
+    "samples of its column that lie within its plane's threshold of it. OUT appears only\n"
+    "when the whole run has succeeded; an existing OUT is replaced.\n";
 
 // One line per exit status: its code, then its meaning.
 std::string ExitStatusText() {
@@ -241,8 +241,8 @@ CLI::Option *AddRepairOptions(CLI::App &app, ToolOptions &parsed) {
     const std::map<std::string, bool> onOff{{"on", true}, {"off", false}};
     return AddChoice(app, "--temporal", &parsed.temporal, onOff,
                      "repair: also compare each frame with the frames before and after\n"
-                     "it, where the picture is still, to take out streaks two rows\n"
-                     "high (default on with --mode repair); off for\n"
+                     "it, where the picture is still or moves, to take out streaks two\n"
+                     "rows high (default on with --mode repair); off for\n"
                      "footage whose frames are not one continuous shot, such as\n"
                      "frame-by-frame animation or stop motion")
         ->type_name("on|off");

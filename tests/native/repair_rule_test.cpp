@@ -239,4 +239,55 @@ TEST(RepairThirdRound, RowsBesideADropoutKeepTheirValues) {
     }
 }
 
+// A clean row between two dropouts two rows high, black (white) over columns 20 to 59, keeps
+// its values: in the five rows around it, it looks like a one-row streak over a black (white)
+// picture, but the rows beyond the dropouts are picture again. A bright (dark) streak over a
+// picture black (white) everywhere still goes.
+TEST(RepairThirdRound, TheRowBetweenTwoTwoRowDropoutsKeepsItsValues) {
+    const auto on = [](int x) { return x >= 20 && x < 60; };
+    const struct {
+        const char *what;
+        bool streak;   // row kRow a streak (true) or the clean row between dropouts
+        bool white;    // dropouts (or the picture) at the top value rather than 0
+    } cases[] = {
+        {"the row between two black two-row dropouts", false, false},
+        {"the row between two white two-row dropouts", false, true},
+        {"a bright streak over a black picture", true, false},
+        {"a dark streak over a white picture", true, true},
+    };
+    for (const int bitDepth : {8, 10}) {
+        const int scale = bitDepth - 8, top = (1 << bitDepth) - 1;
+        for (const auto &c : cases) {
+            const int level = c.white ? top : 0;
+            const auto dropout = [&](int x, int y) {
+                return on(x) && (c.streak ? y != kRow : std::abs(y - kRow) == 1 ||
+                                                            std::abs(y - kRow) == 2);
+            };
+            const Plane damaged = Picture([&](int x, int y) {
+                if (dropout(x, y)) {
+                    return level;
+                }
+                if (c.streak) {
+                    return on(x) ? level + (c.white ? -40 : 40) * (1 << scale) : level;
+                }
+                return Background(x, y) << scale;
+            });
+            for (const CpuLevel cpu : {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Avx2}) {
+                const Plane out = Filtered(damaged, bitDepth, cpu);
+                for (int y = 0; y < kHeight; ++y) {
+                    for (int x = 0; x < kWidth; ++x) {
+                        const int want = c.streak && y == kRow && on(x) ? level : damaged.at(x, y);
+                        if (out.at(x, y) != want) {
+                            ADD_FAILURE() << c.what << ", " << bitDepth << " bits, "
+                                          << CpuLevelName(cpu) << ": x " << x << ", y " << y
+                                          << " is " << out.at(x, y) << ", wanted " << want;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace

@@ -42,25 +42,36 @@ bool Writable(const RepairRule &rule, int j) {
 // the undamaged row between two streaks two rows apart), or lies beside a streak (one near
 // neighbour stands out of the row beyond it and of the sample the other way by kBesideFactor
 // times as much or more: the sample is the undamaged row next to a dropout, which the other
-// neighbour's clamp would flatten).
+// neighbour's clamp would flatten), or lies between two dips two rows high (each near
+// neighbour and the far row beyond it flat, within less than 1 / kFlatDipFactor of the height,
+// and the rows three above and three below out of both dips on the sample's side by half the
+// height or more: the undamaged row between two dropouts two rows high, which a clamp would
+// join into one band five rows high).
 template <class Sample>
 int ChannelHeight(const RowSources<Sample> &rows, int j, Side side) {
     const int a = rows.nearAbove[j], b = rows.nearBelow[j], c = rows.centre[j];
     const int farA = rows.farAbove[j], farB = rows.farBelow[j];
+    const int thirdA = rows.thirdAbove != nullptr ? rows.thirdAbove[j] : farA;
+    const int thirdB = rows.thirdBelow != nullptr ? rows.thirdBelow[j] : farB;
     const int fallAbove = a - farA, fallBelow = b - farB; // near rows over the far rows
-    int height, ridge, between, beside;
+    int height, ridge, between, beside, betweenDips;
     if (side == Side::Above) {
         height = c - Max(a, b);
         ridge = Min(fallAbove, fallBelow);
         between = Min(-fallAbove, -fallBelow);
         beside = Max(Min(-fallAbove, c - a), Min(-fallBelow, c - b));
+        betweenDips = Min(thirdA - Max(a, farA), thirdB - Max(b, farB));
     } else {
         height = Min(a, b) - c;
         ridge = Min(-fallAbove, -fallBelow);
         between = Min(fallAbove, fallBelow);
         beside = Max(Min(fallAbove, a - c), Min(fallBelow, b - c));
+        betweenDips = Min(Min(a, farA) - thirdA, Min(b, farB) - thirdB);
     }
-    return height <= 0 || 2 * Max(ridge, between) >= height || beside >= kBesideFactor * height
+    const int dipSpread = Max(std::abs(fallAbove), std::abs(fallBelow));
+    const bool inDips = 2 * betweenDips >= height && kFlatDipFactor * dipSpread < height;
+    return height <= 0 || 2 * Max(ridge, between) >= height || beside >= kBesideFactor * height ||
+                   inDips
                ? 0
                : height;
 }

@@ -118,6 +118,7 @@ template <class Sample> struct RepairRows {
         *previousFarBelow;
     const Sample *nextFarAbove, *nextAbove, *nextCentre, *nextBelow, *nextFarBelow;
     const Sample *twoBeforeCentre, *twoAfterCentre; // each null where not given
+    const Sample *thirdAbove, *thirdBelow;          // the far rows where not given
 };
 
 template <class V, class Sample> struct RepairHeights {
@@ -126,9 +127,9 @@ template <class V, class Sample> struct RepairHeights {
 
 // The units' heights from index i, as Height() in repair_plain.cpp: how far each sample stands
 // out of its near neighbours' envelope, 0 where it tops a ridge or lies between two streaks
-// (at most twice the shoulder); the unit's highest; 0 where the unit sits on an edge (its near
-// neighbours' largest difference at least edgeStep, and the height at most kEdgeFactor times
-// it).
+// (at most twice the shoulder), beside a streak or between two flat dips; the unit's highest;
+// 0 where the unit sits on an edge (its near neighbours' largest difference at least
+// edgeStep, and the height at most kEdgeFactor times it).
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample> &rows, int i,
                                                          typename V::Vec edgeStep,
@@ -153,9 +154,20 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
         besideUp = L::Subs(besideUp, up);
         besideDown = L::Subs(besideDown, down);
     }
-    const Vec keepUp = V::Or(AtMostTimes<2, V, Sample>(up, shoulder), AtMost<V, Sample>(up, besideUp));
-    const Vec keepDown =
+    Vec keepUp = V::Or(AtMostTimes<2, V, Sample>(up, shoulder), AtMost<V, Sample>(up, besideUp));
+    Vec keepDown =
         V::Or(AtMostTimes<2, V, Sample>(down, shoulder), AtMost<V, Sample>(down, besideDown));
+    // Between two flat dips two rows high: the rows three away out of both dips by half the
+    // height or more, each dip's spread times kFlatDipFactor below the height.
+    const Vec thirdA = V::Load(rows.thirdAbove + i), thirdB = V::Load(rows.thirdBelow + i);
+    const Vec dipsUp = L::Min(L::Subs(thirdA, L::Max(a, farA)), L::Subs(thirdB, L::Max(b, farB)));
+    const Vec dipsDown =
+        L::Min(L::Subs(L::Min(a, farA), thirdA), L::Subs(L::Min(b, farB), thirdB));
+    const Vec dipSpread = L::Max(AbsDiff<V, Sample>(a, farA), AbsDiff<V, Sample>(b, farB));
+    keepUp = V::Or(keepUp, V::AndNot(AtMostTimes<kFlatDipFactor, V, Sample>(up, dipSpread),
+                                     AtMostTimes<2, V, Sample>(up, dipsUp)));
+    keepDown = V::Or(keepDown, V::AndNot(AtMostTimes<kFlatDipFactor, V, Sample>(down, dipSpread),
+                                         AtMostTimes<2, V, Sample>(down, dipsDown)));
     up = join.Highest(V::AndNot(keepUp, up));
     down = join.Highest(V::AndNot(keepDown, down));
     const Vec edge = join.Highest(AbsDiff<V, Sample>(a, b));
@@ -505,7 +517,9 @@ TORVANE_KERNEL_INLINE RepairRows<Sample> HoldRows(const RowSources<Sample> &sour
             sources.previousAbove,    sources.previousCentre, sources.previousBelow,
             sources.previousFarBelow, sources.nextFarAbove,   sources.nextAbove,
             sources.nextCentre,       sources.nextBelow,      sources.nextFarBelow,
-            sources.twoBeforeCentre,  sources.twoAfterCentre};
+            sources.twoBeforeCentre,  sources.twoAfterCentre,
+            sources.thirdAbove != nullptr ? sources.thirdAbove : sources.farAbove,
+            sources.thirdBelow != nullptr ? sources.thirdBelow : sources.farBelow};
 }
 
 template <class V, class Sample>

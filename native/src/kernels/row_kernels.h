@@ -24,6 +24,9 @@ template <class Sample> struct RowSources {
     // The tested row of the frames two before and two after, each null where not given (and
     // both without the frames before and after).
     const Sample *twoBeforeCentre = nullptr, *twoAfterCentre = nullptr;
+    // The rows three above and three below, clamped to the frame like the far rows (the
+    // repair mode's spatial rule); where null, the far rows stand for them.
+    const Sample *thirdAbove = nullptr, *thirdBelow = nullptr;
 };
 using ByteRows = RowSources<uint8_t>;
 using WordRows = RowSources<uint16_t>;
@@ -76,6 +79,9 @@ constexpr int kCalmFactor = 4;
 // A sample beside a streak: a near neighbour stands out of the row beyond it and of the
 // sample, the other way, by kBesideFactor times the sample's height or more.
 constexpr int kBesideFactor = 4;
+// A sample between two flat dips two rows high (two dropouts two rows apart): the spread of
+// each dip's two rows times kFlatDipFactor is below the sample's height.
+constexpr int kFlatDipFactor = 4;
 // The temporal repair: the frames before and after agree at a sample where they differ by
 // kTemporalAgree 8-bit levels or less, and a row agrees with theirs where it does with both,
 // at the sample and one pixel to either side; a unit is marked where it stands

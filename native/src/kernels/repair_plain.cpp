@@ -42,13 +42,13 @@ bool Writable(const RepairRule &rule, int j) {
 // the undamaged row between two streaks two rows apart), or lies beside a streak (one near
 // neighbour stands out of the row beyond it and of the sample the other way by kBesideFactor
 // times as much or more: the sample is the undamaged row next to a dropout, which the other
-// neighbour's clamp would flatten), or lies between two dips two rows high (each near
-// neighbour and the far row beyond it flat, within less than 1 / kFlatDipFactor of the height,
-// and the rows three above and three below out of both dips on the sample's side by half the
-// height or more: the undamaged row between two dropouts two rows high, which a clamp would
-// join into one band five rows high).
+// neighbour's clamp would flatten), or lies between two dropouts two rows high (the near and
+// far rows all at 0 below the sample, or all at the top value above it, and the rows three
+// above and three below out of that level on the sample's side by half the height or more:
+// the undamaged row between two dropouts, which a clamp would join into one band five rows
+// high; over a picture that is black (white) there, the rows three away are too).
 template <class Sample>
-int ChannelHeight(const RowSources<Sample> &rows, int j, Side side) {
+int ChannelHeight(const RowSources<Sample> &rows, const RepairRule &rule, int j, Side side) {
     const int a = rows.nearAbove[j], b = rows.nearBelow[j], c = rows.centre[j];
     const int farA = rows.farAbove[j], farB = rows.farBelow[j];
     const int thirdA = rows.thirdAbove != nullptr ? rows.thirdAbove[j] : farA;
@@ -60,18 +60,17 @@ int ChannelHeight(const RowSources<Sample> &rows, int j, Side side) {
         ridge = Min(fallAbove, fallBelow);
         between = Min(-fallAbove, -fallBelow);
         beside = Max(Min(-fallAbove, c - a), Min(-fallBelow, c - b));
-        betweenDips = Min(thirdA - Max(a, farA), thirdB - Max(b, farB));
+        betweenDips = Max(Max(a, farA), Max(b, farB)) == 0 ? Min(thirdA, thirdB) : 0;
     } else {
         height = Min(a, b) - c;
         ridge = Min(-fallAbove, -fallBelow);
         between = Min(fallAbove, fallBelow);
         beside = Max(Min(fallAbove, a - c), Min(fallBelow, b - c));
-        betweenDips = Min(Min(a, farA) - thirdA, Min(b, farB) - thirdB);
+        const int top = rule.topValue;
+        betweenDips = Min(Min(a, farA), Min(b, farB)) == top ? top - Max(thirdA, thirdB) : 0;
     }
-    const int dipSpread = Max(std::abs(fallAbove), std::abs(fallBelow));
-    const bool inDips = 2 * betweenDips >= height && kFlatDipFactor * dipSpread < height;
-    return height <= 0 || 2 * Max(ridge, between) >= height || beside >= kBesideFactor * height ||
-                   inDips
+    return height <= 0 || 2 * Max(Max(ridge, between), betweenDips) >= height ||
+                   beside >= kBesideFactor * height
                ? 0
                : height;
 }
@@ -86,7 +85,7 @@ int Height(const RowSources<Sample> &rows, const RepairRule &rule, int i, Side s
     int height = 0, edge = 0;
     for (int j = unit.first; j < unit.end; ++j) {
         if (unit.end - unit.first == 1 || Writable(rule, j)) {
-            height = Max(height, ChannelHeight(rows, j, side));
+            height = Max(height, ChannelHeight(rows, rule, j, side));
             edge = Max(edge, std::abs(int(rows.nearAbove[j]) - int(rows.nearBelow[j])));
         }
     }

@@ -127,12 +127,13 @@ template <class V, class Sample> struct RepairHeights {
 
 // The units' heights from index i, as Height() in repair_plain.cpp: how far each sample stands
 // out of its near neighbours' envelope, 0 where it tops a ridge or lies between two streaks
-// (at most twice the shoulder), beside a streak or between two flat dips; the unit's highest;
+// (at most twice the shoulder), beside a streak or between two dropouts; the unit's highest;
 // 0 where the unit sits on an edge (its near neighbours' largest difference at least
 // edgeStep, and the height at most kEdgeFactor times it).
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample> &rows, int i,
                                                          typename V::Vec edgeStep,
+                                                         typename V::Vec top,
                                                          const UnitJoin<V, Sample> &join) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
@@ -157,17 +158,14 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
     Vec keepUp = V::Or(AtMostTimes<2, V, Sample>(up, shoulder), AtMost<V, Sample>(up, besideUp));
     Vec keepDown =
         V::Or(AtMostTimes<2, V, Sample>(down, shoulder), AtMost<V, Sample>(down, besideDown));
-    // Between two flat dips two rows high: the rows three away out of both dips by half the
-    // height or more, each dip's spread times kFlatDipFactor below the height.
+    // Between two dropouts two rows high: the near and far rows all at 0 (at the top value),
+    // the rows three away above (below) that by half the height or more.
     const Vec thirdA = V::Load(rows.thirdAbove + i), thirdB = V::Load(rows.thirdBelow + i);
-    const Vec dipsUp = L::Min(L::Subs(thirdA, L::Max(a, farA)), L::Subs(thirdB, L::Max(b, farB)));
-    const Vec dipsDown =
-        L::Min(L::Subs(L::Min(a, farA), thirdA), L::Subs(L::Min(b, farB), thirdB));
-    const Vec dipSpread = L::Max(AbsDiff<V, Sample>(a, farA), AbsDiff<V, Sample>(b, farB));
-    keepUp = V::Or(keepUp, V::AndNot(AtMostTimes<kFlatDipFactor, V, Sample>(up, dipSpread),
-                                     AtMostTimes<2, V, Sample>(up, dipsUp)));
-    keepDown = V::Or(keepDown, V::AndNot(AtMostTimes<kFlatDipFactor, V, Sample>(down, dipSpread),
-                                         AtMostTimes<2, V, Sample>(down, dipsDown)));
+    const Vec black = L::IsZero(L::Max(L::Max(a, farA), L::Max(b, farB)));
+    const Vec white = L::IsZero(L::Subs(top, L::Min(L::Min(a, farA), L::Min(b, farB))));
+    keepUp = V::Or(keepUp, V::And(black, AtMostTimes<2, V, Sample>(up, L::Min(thirdA, thirdB))));
+    keepDown = V::Or(keepDown, V::And(white, AtMostTimes<2, V, Sample>(
+                                                 down, L::Subs(top, L::Max(thirdA, thirdB)))));
     up = join.Highest(V::AndNot(keepUp, up));
     down = join.Highest(V::AndNot(keepDown, down));
     const Vec edge = join.Highest(AbsDiff<V, Sample>(a, b));
@@ -243,6 +241,7 @@ template <class V, class Sample> struct RepairVectors {
     Vec minHeight, impulseHeight, lowestHeight, edgeStep;
     Vec temporalHeight, temporalSecond, temporalAgree;
     Vec upBits, downBits;
+    Vec topValue;
 };
 
 // Where the frames before and after agree with `row` at the samples from at, one pixel to
@@ -367,7 +366,8 @@ TORVANE_KERNEL_INLINE typename V::Vec StoreMarks(const RowSources<Sample> &sourc
             return V::Zero();
         }
     }
-    const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, at, k.edgeStep, k.join);
+    const RepairHeights<V, Sample> h =
+        HeightsAt<V, Sample>(rows, at, k.edgeStep, k.topValue, k.join);
     const Vec marked = V::Or(V::And(AtLeast<V, Sample>(h.up, k.minHeight), k.upBits),
                              V::And(AtLeast<V, Sample>(h.down, k.minHeight), k.downBits));
     V::Store(marks, marked);
@@ -537,7 +537,8 @@ TORVANE_KERNEL_INLINE RepairVectors<V, Sample> MakeRepairVectors(const RepairRul
             L::Set1(rule.temporalSecond),
             L::Set1(rule.temporalAgree),
             L::Set1(kUpBits<Sample>),
-            L::Set1(kDownBits<Sample>)};
+            L::Set1(kDownBits<Sample>),
+            L::Set1(rule.topValue)};
 }
 
 // The two run tests' spans, and how far the buffers reach before and after a chunk: the

@@ -63,6 +63,8 @@ struct RepairRule {
     uint16_t temporalAgree;
     uint16_t temporalHeight;
     uint16_t temporalSecond;
+    // The largest sample value (255 for bytes, 2^depth - 1 for words): a dropout's white.
+    uint16_t topValue;
 };
 constexpr int kMaxRunLength = 16;
 
@@ -79,9 +81,6 @@ constexpr int kCalmFactor = 4;
 // A sample beside a streak: a near neighbour stands out of the row beyond it and of the
 // sample, the other way, by kBesideFactor times the sample's height or more.
 constexpr int kBesideFactor = 4;
-// A sample between two flat dips two rows high (two dropouts two rows apart): the spread of
-// each dip's two rows times kFlatDipFactor is below the sample's height.
-constexpr int kFlatDipFactor = 4;
 // The temporal repair: the frames before and after agree at a sample where they differ by
 // kTemporalAgree 8-bit levels or less, and a row agrees with theirs where it does with both,
 // at the sample and one pixel to either side; a unit is marked where it stands

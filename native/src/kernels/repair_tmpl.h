@@ -123,6 +123,9 @@ template <class Sample> struct RepairRows {
 
 template <class V, class Sample> struct RepairHeights {
     typename V::Vec up, down; // 0 where the unit does not stand out on that side
+    // Whole pixels: set where a sample kept as picture stands out as far as the unit or farther
+    // on that side (HoldsPicture() in repair_plain.cpp); the unit does not fire there.
+    typename V::Vec pictureUp, pictureDown;
 };
 
 // The units' heights from index i, as Height() in repair_plain.cpp: how far each sample stands
@@ -166,13 +169,23 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
     keepUp = V::Or(keepUp, V::And(black, AtMostTimes<2, V, Sample>(up, L::Min(thirdA, thirdB))));
     keepDown = V::Or(keepDown, V::And(white, AtMostTimes<2, V, Sample>(
                                                  down, L::Subs(top, L::Max(thirdA, thirdB)))));
+    Vec keptUp = V::Zero(), keptDown = V::Zero();
+    if (sizeof(Sample) == 1 && join.wholePixels) {
+        keptUp = join.Highest(V::And(keepUp, up));
+        keptDown = join.Highest(V::And(keepDown, down));
+    }
     up = join.Highest(V::AndNot(keepUp, up));
     down = join.Highest(V::AndNot(keepDown, down));
     const Vec edge = join.Highest(AbsDiff<V, Sample>(a, b));
     const Vec wideEdge = AtLeast<V, Sample>(edge, edgeStep);
     const Vec edgeUp = V::And(wideEdge, AtMostTimes<kEdgeFactor, V, Sample>(up, edge));
     const Vec edgeDown = V::And(wideEdge, AtMostTimes<kEdgeFactor, V, Sample>(down, edge));
-    return {V::AndNot(edgeUp, up), V::AndNot(edgeDown, down)};
+    up = V::AndNot(edgeUp, up);
+    down = V::AndNot(edgeDown, down);
+    if (sizeof(Sample) == 1 && join.wholePixels) {
+        return {up, down, AtMost<V, Sample>(up, keptUp), AtMost<V, Sample>(down, keptDown)};
+    }
+    return {up, down, V::Zero(), V::Zero()};
 }
 
 // Bit patterns of the mark buffers: one side's marks in one half of each lane, so that
@@ -351,7 +364,7 @@ template <class V, class Sample>
 TORVANE_KERNEL_INLINE typename V::Vec StoreMarks(const RowSources<Sample> &sources, const RepairRule &rule,
                                       const RepairRows<Sample> &rows, int at, int count,
                                       const RepairVectors<V, Sample> &k, Sample *marks,
-                                      Sample *impulses) {
+                                      Sample *impulses, Sample *pictures) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
@@ -363,6 +376,7 @@ TORVANE_KERNEL_INLINE typename V::Vec StoreMarks(const RowSources<Sample> &sourc
         if (V::AllZero(AtLeast<V, Sample>(raw, k.lowestHeight))) {
             V::Store(marks, V::Zero());
             V::Store(impulses, V::Zero());
+            V::Store(pictures, V::Zero());
             return V::Zero();
         }
     }
@@ -371,6 +385,7 @@ TORVANE_KERNEL_INLINE typename V::Vec StoreMarks(const RowSources<Sample> &sourc
     const Vec marked = V::Or(V::And(AtLeast<V, Sample>(h.up, k.minHeight), k.upBits),
                              V::And(AtLeast<V, Sample>(h.down, k.minHeight), k.downBits));
     V::Store(marks, marked);
+    V::Store(pictures, V::Or(V::And(h.pictureUp, k.upBits), V::And(h.pictureDown, k.downBits)));
     const Vec strongUp = AtLeast<V, Sample>(h.up, k.impulseHeight);
     const Vec strongDown = AtLeast<V, Sample>(h.down, k.impulseHeight);
     if (V::AllZero(V::Or(strongUp, strongDown))) {
@@ -584,6 +599,7 @@ constexpr int kRunsSize = kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack;
 constexpr int kImpulsesSize = kRunChunk + 2 * kRunSlack;
 template <class Sample> struct RepairBuffers {
     Sample *runs, *impulses, *temporalRuns;
+    Sample *pictures; // kImpulsesSize: the units that hold picture (RepairHeights), by side
 };
 
 // Whether a chunk's buffers hold any spatial and any temporal mark.
@@ -603,11 +619,11 @@ TORVANE_KERNEL_INLINE void ClearBeyondRow(const RepairChunk &chunk,
     }
     for (int q = chunk.start; q < chunk.lo; ++q) {
         marks[q - chunk.start] = buffers.impulses[q - chunk.start] =
-            temporalMarks[q - chunk.start] = 0;
+            buffers.pictures[q - chunk.start] = temporalMarks[q - chunk.start] = 0;
     }
     for (int q = chunk.hi; q < chunk.start + chunk.marked; ++q) {
         marks[q - chunk.start] = buffers.impulses[q - chunk.start] =
-            temporalMarks[q - chunk.start] = 0;
+            buffers.pictures[q - chunk.start] = temporalMarks[q - chunk.start] = 0;
     }
 }
 
@@ -625,6 +641,7 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsOneByOne(const RowSources<Sample> &sou
         const int bits = RepairBits(sources, rule, q, count);
         marks[q - chunk.start] = ScalarBits<Sample>(bits, 1);
         buffers.impulses[q - chunk.start] = ScalarBits<Sample>(bits, 4);
+        buffers.pictures[q - chunk.start] = ScalarBits<Sample>(bits, 16);
         temporalMarks[q - chunk.start] =
             temporal && TemporalMarkAt(sources, rule, q, count) ? Sample(~Sample(0)) : 0;
         any.spatial = any.spatial || bits != 0;
@@ -652,7 +669,8 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsByVectors(const RowSources<Sample> &so
         const int index = at - chunk.start;
         spatialSeen = V::Or(spatialSeen,
                             StoreMarks<V, Sample>(sources, rule, rows, at, count, k,
-                                                  marks + index, buffers.impulses + index));
+                                                  marks + index, buffers.impulses + index,
+                                                  buffers.pictures + index));
         if (temporal) {
             temporalSeen = V::Or(temporalSeen, StoreTemporalMarks<V, Sample>(
                                                    sources, rule, rows, at, count, k,
@@ -685,7 +703,7 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkChunk(const RowSources<Sample> &sources,
 // Where the run tests fired, from the buffers after RunSupport: the samples of the chunk
 // from first, at index lead of the buffers.
 template <class Sample> struct FiredMarks {
-    const Sample *support, *impulse, *temporalSupport;
+    const Sample *support, *impulse, *temporalSupport, *picture;
     int rest, temporalRest;
 };
 
@@ -693,8 +711,8 @@ template <class Sample>
 TORVANE_KERNEL_INLINE FiredMarks<Sample> FiredFrom(const RepairBuffers<Sample> &buffers,
                                                    const RunReach &reach) {
     return {buffers.runs + kRunSlack + reach.lead, buffers.impulses + reach.lead,
-            buffers.temporalRuns + kRunSlack + reach.lead, reach.spans.rest,
-            reach.temporalSpans.rest};
+            buffers.temporalRuns + kRunSlack + reach.lead, buffers.pictures + reach.lead,
+            reach.spans.rest, reach.temporalSpans.rest};
 }
 
 // One vector's samples from index i (at = i - first in the buffers): the spatial rule first,
@@ -706,10 +724,11 @@ TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
                                           Sample *out) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
-    const Vec spatialFired =
-        V::And(V::Or(V::Or(V::Load(fired.support + at), V::Load(fired.impulse + at)),
-                     V::Load(fired.support + at - fired.rest)),
-               writable);
+    const Vec spatialFired = V::And(
+        V::AndNot(V::Load(fired.picture + at),
+                  V::Or(V::Or(V::Load(fired.support + at), V::Load(fired.impulse + at)),
+                        V::Load(fired.support + at - fired.rest))),
+        writable);
     const Vec temporalFired =
         anyTemporal ? V::And(V::Or(V::Load(fired.temporalSupport + at),
                                    V::Load(fired.temporalSupport + at - fired.temporalRest)),
@@ -740,7 +759,8 @@ TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RepairRows<Sample> &rows,
     const bool temporalFired =
         (fired.temporalSupport[at] | fired.temporalSupport[at - fired.temporalRest]) != 0;
     const bool spatialFired =
-        (fired.support[at] | fired.support[at - fired.rest] | fired.impulse[at]) != 0;
+        ((fired.support[at] | fired.support[at - fired.rest] | fired.impulse[at]) &
+         ~fired.picture[at]) != 0;
     const Sample c = rows.centre[i];
     return !writableSample ? c
            : spatialFired  ? ClampSample(c, rows.nearAbove[i], rows.nearBelow[i])
@@ -776,7 +796,8 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
     alignas(32) Sample runs[kRunsSize];
     alignas(32) Sample impulses[kImpulsesSize];
     alignas(32) Sample temporalRuns[kRunsSize];
-    const RepairBuffers<Sample> buffers{runs, impulses, temporalRuns};
+    alignas(32) Sample pictures[kImpulsesSize];
+    const RepairBuffers<Sample> buffers{runs, impulses, temporalRuns, pictures};
     const FiredMarks<Sample> fired = FiredFrom(buffers, reach);
     bool busyRow = false;
     // Held at the function's level: held in the loop's, ASan builds would give the kernel a

@@ -43,12 +43,12 @@ bool Writable(const RepairRule &rule, int j) {
 // neighbour stands out of the row beyond it and of the sample the other way by kBesideFactor
 // times as much or more: the sample is the undamaged row next to a dropout, which the other
 // neighbour's clamp would flatten), or lies between two dropouts two rows high (the near and
-// far rows all at 0 below the sample, or all at the top value above it, and the rows three
-// above and three below out of that level on the sample's side by half the height or more:
-// the undamaged row between two dropouts, which a clamp would join into one band five rows
-// high; over a picture that is black (white) there, the rows three away are too).
+// far rows all at one level, and the rows three above and three below out of that level on
+// the sample's side by half the height or more: the undamaged row between two dropouts, which
+// a clamp would join into one band five rows high; over a picture that is flat there, the
+// rows three away are too).
 template <class Sample>
-int ChannelHeight(const RowSources<Sample> &rows, const RepairRule &rule, int j, Side side) {
+int ChannelHeight(const RowSources<Sample> &rows, int j, Side side) {
     const int a = rows.nearAbove[j], b = rows.nearBelow[j], c = rows.centre[j];
     const int farA = rows.farAbove[j], farB = rows.farBelow[j];
     const int thirdA = rows.thirdAbove != nullptr ? rows.thirdAbove[j] : farA;
@@ -60,14 +60,16 @@ int ChannelHeight(const RowSources<Sample> &rows, const RepairRule &rule, int j,
         ridge = Min(fallAbove, fallBelow);
         between = Min(-fallAbove, -fallBelow);
         beside = Max(Min(-fallAbove, c - a), Min(-fallBelow, c - b));
-        betweenDips = Max(Max(a, farA), Max(b, farB)) == 0 ? Min(thirdA, thirdB) : 0;
+        betweenDips = Min(thirdA, thirdB) - a;
     } else {
         height = Min(a, b) - c;
         ridge = Min(-fallAbove, -fallBelow);
         between = Min(fallAbove, fallBelow);
         beside = Max(Min(fallAbove, a - c), Min(fallBelow, b - c));
-        const int top = rule.topValue;
-        betweenDips = Min(Min(a, farA), Min(b, farB)) == top ? top - Max(thirdA, thirdB) : 0;
+        betweenDips = a - Max(thirdA, thirdB);
+    }
+    if (a != farA || b != farB || a != b) {
+        betweenDips = 0; // not two dropouts at one level
     }
     return height <= 0 || 2 * Max(Max(ridge, between), betweenDips) >= height ||
                    beside >= kBesideFactor * height
@@ -93,7 +95,7 @@ int Height(const RowSources<Sample> &rows, const RepairRule &rule, int i, Side s
     int height = 0, edge = 0;
     for (int j = unit.first; j < unit.end; ++j) {
         if (unit.end - unit.first == 1 || Writable(rule, j)) {
-            height = Max(height, ChannelHeight(rows, rule, j, side));
+            height = Max(height, ChannelHeight(rows, j, side));
             edge = Max(edge, std::abs(int(rows.nearAbove[j]) - int(rows.nearBelow[j])));
         }
     }
@@ -109,7 +111,7 @@ bool HoldsPicture(const RowSources<Sample> &rows, const RepairRule &rule, int i,
     const Unit unit = UnitOf(rule, i);
     for (int j = unit.first; j < unit.end; ++j) {
         if ((unit.end - unit.first == 1 || Writable(rule, j)) &&
-            ChannelHeight(rows, rule, j, side) == 0 && OutOfNeighbours(rows, j, side) >= height) {
+            ChannelHeight(rows, j, side) == 0 && OutOfNeighbours(rows, j, side) >= height) {
             return true;
         }
     }

@@ -136,7 +136,6 @@ template <class V, class Sample> struct RepairHeights {
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample> &rows, int i,
                                                          typename V::Vec edgeStep,
-                                                         typename V::Vec top,
                                                          const UnitJoin<V, Sample> &join) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
@@ -161,14 +160,15 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
     Vec keepUp = V::Or(AtMostTimes<2, V, Sample>(up, shoulder), AtMost<V, Sample>(up, besideUp));
     Vec keepDown =
         V::Or(AtMostTimes<2, V, Sample>(down, shoulder), AtMost<V, Sample>(down, besideDown));
-    // Between two dropouts two rows high: the near and far rows all at 0 (at the top value),
-    // the rows three away above (below) that by half the height or more.
+    // Between two dropouts two rows high: the near and far rows all at one level, the rows
+    // three away above (below) it by half the height or more.
     const Vec thirdA = V::Load(rows.thirdAbove + i), thirdB = V::Load(rows.thirdBelow + i);
-    const Vec black = L::IsZero(L::Max(L::Max(a, farA), L::Max(b, farB)));
-    const Vec white = L::IsZero(L::Subs(top, L::Min(L::Min(a, farA), L::Min(b, farB))));
-    keepUp = V::Or(keepUp, V::And(black, AtMostTimes<2, V, Sample>(up, L::Min(thirdA, thirdB))));
-    keepDown = V::Or(keepDown, V::And(white, AtMostTimes<2, V, Sample>(
-                                                 down, L::Subs(top, L::Max(thirdA, thirdB)))));
+    const Vec level =
+        L::IsZero(V::Or(V::Or(V::Xor(a, farA), V::Xor(b, farB)), V::Xor(a, b)));
+    keepUp = V::Or(keepUp, V::And(level, AtMostTimes<2, V, Sample>(
+                                             up, L::Subs(L::Min(thirdA, thirdB), a))));
+    keepDown = V::Or(keepDown, V::And(level, AtMostTimes<2, V, Sample>(
+                                                 down, L::Subs(a, L::Max(thirdA, thirdB)))));
     Vec keptUp = V::Zero(), keptDown = V::Zero();
     if (sizeof(Sample) == 1 && join.wholePixels) {
         keptUp = join.Highest(V::And(keepUp, up));
@@ -254,7 +254,6 @@ template <class V, class Sample> struct RepairVectors {
     Vec minHeight, impulseHeight, lowestHeight, edgeStep;
     Vec temporalHeight, temporalSecond, temporalAgree;
     Vec upBits, downBits;
-    Vec topValue;
 };
 
 // Where the frames before and after agree with `row` at the samples from at, one pixel to
@@ -380,8 +379,7 @@ TORVANE_KERNEL_INLINE typename V::Vec StoreMarks(const RowSources<Sample> &sourc
             return V::Zero();
         }
     }
-    const RepairHeights<V, Sample> h =
-        HeightsAt<V, Sample>(rows, at, k.edgeStep, k.topValue, k.join);
+    const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, at, k.edgeStep, k.join);
     const Vec marked = V::Or(V::And(AtLeast<V, Sample>(h.up, k.minHeight), k.upBits),
                              V::And(AtLeast<V, Sample>(h.down, k.minHeight), k.downBits));
     V::Store(marks, marked);
@@ -552,8 +550,7 @@ TORVANE_KERNEL_INLINE RepairVectors<V, Sample> MakeRepairVectors(const RepairRul
             L::Set1(rule.temporalSecond),
             L::Set1(rule.temporalAgree),
             L::Set1(kUpBits<Sample>),
-            L::Set1(kDownBits<Sample>),
-            L::Set1(rule.topValue)};
+            L::Set1(kDownBits<Sample>)};
 }
 
 // The two run tests' spans, and how far the buffers reach before and after a chunk: the

@@ -63,8 +63,6 @@ struct RepairRule {
     uint16_t temporalAgree;
     uint16_t temporalHeight;
     uint16_t temporalSecond;
-    // The largest sample value (255 for bytes, 2^depth - 1 for words): a dropout's white.
-    uint16_t topValue;
 };
 constexpr int kMaxRunLength = 16;
 

@@ -26,8 +26,11 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // a ridge: where the column goes on falling (or climbing) beyond both a and b, to the rows
 // two above and two below, by at least half that much, as across a line of the picture two
 // or three rows wide; and 0 where c sits on an edge: where a and b differ by 24 levels or
-// more and by at least a third of the height, as along the outline of lettering. A sample whose
-// height is at least minHeight and that lies on a run of at least runLength samples of its
+// more and by at least a third of the height, as along the outline of lettering; and 0 where c
+// is the undamaged row between two dropouts two rows high: the two rows above and the two
+// below at one level, the rows three above and three below out of it on c's side by at least
+// half the height (over a picture flat there, they are flat too). A sample whose height is
+// at least minHeight and that lies on a run of at least runLength samples of its
 // row (same channel, adjacent pixels) that all stand out by at least minHeight on the same
 // side - a streak - is clamped into [min(a, b), max(a, b)]; so is an impulse, run or not: a
 // sample whose height is at least impulseHeight and more than six times the spread of the
@@ -47,8 +50,11 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // On packed pixels with wholePixels set, a pixel's writable bytes are decided together, as
 // one sample whose height is the highest of theirs, and a pixel that fires is repaired in
 // all of them: a dropout hits a pixel, not one channel, and a repair must not change the hue
-// of a pixel it leaves standing. Packed pixels whose bytes are not one pixel's channels
-// (two pixels of 4:2:2 video in a word) need it off.
+// of a pixel it leaves standing. A pixel one of whose channels does not stand out by those
+// tests (a ridge, between streaks or dropouts) though it lies as far out of its neighbours as
+// the pixel's height or farther is left as it is: that channel is a thin line of the
+// picture. Packed pixels whose bytes are not one pixel's channels (two pixels of 4:2:2 video
+// in a word) need it off.
 //
 // With the frames before and after (NeighbourFrames), a temporal repair takes what the spatial
 // rule leaves: a unit where those two agree with each other, that stands out of both with

@@ -162,13 +162,15 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
         V::Or(AtMostTimes<2, V, Sample>(down, shoulder), AtMost<V, Sample>(down, besideDown));
     // Between two dropouts two rows high: the near and far rows all at one level, the rows
     // three away above (below) it by half the height or more.
-    const Vec thirdA = V::Load(rows.thirdAbove + i), thirdB = V::Load(rows.thirdBelow + i);
     const Vec level =
         L::IsZero(V::Or(V::Or(V::Xor(a, farA), V::Xor(b, farB)), V::Xor(a, b)));
-    keepUp = V::Or(keepUp, V::And(level, AtMostTimes<2, V, Sample>(
-                                             up, L::Subs(L::Min(thirdA, thirdB), a))));
-    keepDown = V::Or(keepDown, V::And(level, AtMostTimes<2, V, Sample>(
-                                                 down, L::Subs(a, L::Max(thirdA, thirdB)))));
+    if (!V::AllZero(level)) {
+        const Vec thirdA = V::Load(rows.thirdAbove + i), thirdB = V::Load(rows.thirdBelow + i);
+        keepUp = V::Or(keepUp, V::And(level, AtMostTimes<2, V, Sample>(
+                                                 up, L::Subs(L::Min(thirdA, thirdB), a))));
+        keepDown = V::Or(keepDown, V::And(level, AtMostTimes<2, V, Sample>(
+                                                     down, L::Subs(a, L::Max(thirdA, thirdB)))));
+    }
     Vec keptUp = V::Zero(), keptDown = V::Zero();
     if (sizeof(Sample) == 1 && join.wholePixels) {
         keptUp = join.Highest(V::And(keepUp, up));
@@ -363,7 +365,7 @@ template <class V, class Sample>
 TORVANE_KERNEL_INLINE typename V::Vec StoreMarks(const RowSources<Sample> &sources, const RepairRule &rule,
                                       const RepairRows<Sample> &rows, int at, int count,
                                       const RepairVectors<V, Sample> &k, Sample *marks,
-                                      Sample *impulses, Sample *pictures) {
+                                      Sample *impulses) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
@@ -375,7 +377,6 @@ TORVANE_KERNEL_INLINE typename V::Vec StoreMarks(const RowSources<Sample> &sourc
         if (V::AllZero(AtLeast<V, Sample>(raw, k.lowestHeight))) {
             V::Store(marks, V::Zero());
             V::Store(impulses, V::Zero());
-            V::Store(pictures, V::Zero());
             return V::Zero();
         }
     }
@@ -383,7 +384,6 @@ TORVANE_KERNEL_INLINE typename V::Vec StoreMarks(const RowSources<Sample> &sourc
     const Vec marked = V::Or(V::And(AtLeast<V, Sample>(h.up, k.minHeight), k.upBits),
                              V::And(AtLeast<V, Sample>(h.down, k.minHeight), k.downBits));
     V::Store(marks, marked);
-    V::Store(pictures, V::Or(V::And(h.pictureUp, k.upBits), V::And(h.pictureDown, k.downBits)));
     const Vec strongUp = AtLeast<V, Sample>(h.up, k.impulseHeight);
     const Vec strongDown = AtLeast<V, Sample>(h.down, k.impulseHeight);
     if (V::AllZero(V::Or(strongUp, strongDown))) {
@@ -596,7 +596,6 @@ constexpr int kRunsSize = kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack;
 constexpr int kImpulsesSize = kRunChunk + 2 * kRunSlack;
 template <class Sample> struct RepairBuffers {
     Sample *runs, *impulses, *temporalRuns;
-    Sample *pictures; // kImpulsesSize: the units that hold picture (RepairHeights), by side
 };
 
 // Whether a chunk's buffers hold any spatial and any temporal mark.
@@ -616,11 +615,11 @@ TORVANE_KERNEL_INLINE void ClearBeyondRow(const RepairChunk &chunk,
     }
     for (int q = chunk.start; q < chunk.lo; ++q) {
         marks[q - chunk.start] = buffers.impulses[q - chunk.start] =
-            buffers.pictures[q - chunk.start] = temporalMarks[q - chunk.start] = 0;
+            temporalMarks[q - chunk.start] = 0;
     }
     for (int q = chunk.hi; q < chunk.start + chunk.marked; ++q) {
         marks[q - chunk.start] = buffers.impulses[q - chunk.start] =
-            buffers.pictures[q - chunk.start] = temporalMarks[q - chunk.start] = 0;
+            temporalMarks[q - chunk.start] = 0;
     }
 }
 
@@ -638,7 +637,6 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsOneByOne(const RowSources<Sample> &sou
         const int bits = RepairBits(sources, rule, q, count);
         marks[q - chunk.start] = ScalarBits<Sample>(bits, 1);
         buffers.impulses[q - chunk.start] = ScalarBits<Sample>(bits, 4);
-        buffers.pictures[q - chunk.start] = ScalarBits<Sample>(bits, 16);
         temporalMarks[q - chunk.start] =
             temporal && TemporalMarkAt(sources, rule, q, count) ? Sample(~Sample(0)) : 0;
         any.spatial = any.spatial || bits != 0;
@@ -666,8 +664,7 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsByVectors(const RowSources<Sample> &so
         const int index = at - chunk.start;
         spatialSeen = V::Or(spatialSeen,
                             StoreMarks<V, Sample>(sources, rule, rows, at, count, k,
-                                                  marks + index, buffers.impulses + index,
-                                                  buffers.pictures + index));
+                                                  marks + index, buffers.impulses + index));
         if (temporal) {
             temporalSeen = V::Or(temporalSeen, StoreTemporalMarks<V, Sample>(
                                                    sources, rule, rows, at, count, k,
@@ -700,7 +697,7 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkChunk(const RowSources<Sample> &sources,
 // Where the run tests fired, from the buffers after RunSupport: the samples of the chunk
 // from first, at index lead of the buffers.
 template <class Sample> struct FiredMarks {
-    const Sample *support, *impulse, *temporalSupport, *picture;
+    const Sample *support, *impulse, *temporalSupport;
     int rest, temporalRest;
 };
 
@@ -708,24 +705,30 @@ template <class Sample>
 TORVANE_KERNEL_INLINE FiredMarks<Sample> FiredFrom(const RepairBuffers<Sample> &buffers,
                                                    const RunReach &reach) {
     return {buffers.runs + kRunSlack + reach.lead, buffers.impulses + reach.lead,
-            buffers.temporalRuns + kRunSlack + reach.lead, buffers.pictures + reach.lead,
-            reach.spans.rest, reach.temporalSpans.rest};
+            buffers.temporalRuns + kRunSlack + reach.lead, reach.spans.rest,
+            reach.temporalSpans.rest};
 }
 
 // One vector's samples from index i (at = i - first in the buffers): the spatial rule first,
-// then the temporal repair where it left the unit.
+// then the temporal repair where it left the unit. Where the spatial rule fires on whole
+// pixels, the units that hold picture (RepairHeights) are taken back out: rare enough to test
+// only there.
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
                                           const FiredMarks<Sample> &fired, int i, int at,
-                                          bool anyTemporal, typename V::Vec writable,
+                                          bool anyTemporal, const RepairVectors<V, Sample> &k,
                                           Sample *out) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
-    const Vec spatialFired = V::And(
-        V::AndNot(V::Load(fired.picture + at),
-                  V::Or(V::Or(V::Load(fired.support + at), V::Load(fired.impulse + at)),
-                        V::Load(fired.support + at - fired.rest))),
-        writable);
+    const Vec writable = k.join.writable;
+    Vec spatialFired = V::And(V::Or(V::Or(V::Load(fired.support + at), V::Load(fired.impulse + at)),
+                                    V::Load(fired.support + at - fired.rest)),
+                              writable);
+    if (sizeof(Sample) == 1 && k.join.wholePixels && !V::AllZero(spatialFired)) {
+        const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, i, k.edgeStep, k.join);
+        spatialFired = V::AndNot(
+            V::Or(V::And(h.pictureUp, k.upBits), V::And(h.pictureDown, k.downBits)), spatialFired);
+    }
     const Vec temporalFired =
         anyTemporal ? V::And(V::Or(V::Load(fired.temporalSupport + at),
                                    V::Load(fired.temporalSupport + at - fired.temporalRest)),
@@ -747,17 +750,24 @@ TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
     V::Store(out + i, V::Select(L::IsZero(spatialFired), value, spatial));
 }
 
-// One sample of the chunk's end after its last whole vector, as RepairVectorAt does it.
+// One sample of the chunk's end after its last whole vector, as RepairVectorAt does it (the
+// units that hold picture by the plain reference's test).
 template <class Sample>
-TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RepairRows<Sample> &rows,
+TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RowSources<Sample> &sources,
+                                              const RepairRows<Sample> &rows,
                                               const RepairRule &rule,
-                                              const FiredMarks<Sample> &fired, int i, int at) {
+                                              const FiredMarks<Sample> &fired, int i, int at,
+                                              int count) {
     const bool writableSample = sizeof(Sample) == 2 || rule.writable[i % 4] != 0;
     const bool temporalFired =
         (fired.temporalSupport[at] | fired.temporalSupport[at - fired.temporalRest]) != 0;
-    const bool spatialFired =
-        ((fired.support[at] | fired.support[at - fired.rest] | fired.impulse[at]) &
-         ~fired.picture[at]) != 0;
+    Sample spatialMarks = Sample(fired.support[at] | fired.support[at - fired.rest] |
+                                 fired.impulse[at]);
+    if (sizeof(Sample) == 1 && rule.wholePixels && spatialMarks != 0) {
+        spatialMarks =
+            Sample(spatialMarks & ~ScalarBits<Sample>(RepairBits(sources, rule, i, count), 16));
+    }
+    const bool spatialFired = spatialMarks != 0;
     const Sample c = rows.centre[i];
     return !writableSample ? c
            : spatialFired  ? ClampSample(c, rows.nearAbove[i], rows.nearBelow[i])
@@ -767,16 +777,18 @@ TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RepairRows<Sample> &rows,
 
 // The chunk's samples first to last - 1 into out, from its marks once the run tests are done.
 template <class V, class Sample>
-TORVANE_KERNEL_INLINE void WriteChunk(const RepairRows<Sample> &rows, const RepairRule &rule,
+TORVANE_KERNEL_INLINE void WriteChunk(const RowSources<Sample> &sources,
+                                      const RepairRows<Sample> &rows, const RepairRule &rule,
                                       const RepairChunk &chunk, const FiredMarks<Sample> &fired,
-                                      bool anyTemporal, typename V::Vec writable, Sample *out) {
+                                      bool anyTemporal, const RepairVectors<V, Sample> &k,
+                                      int count, Sample *out) {
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
     int i = chunk.first;
     for (; i + kLanes <= chunk.last; i += kLanes) {
-        RepairVectorAt<V, Sample>(rows, fired, i, i - chunk.first, anyTemporal, writable, out);
+        RepairVectorAt<V, Sample>(rows, fired, i, i - chunk.first, anyTemporal, k, out);
     }
     for (; i < chunk.last; ++i) {
-        out[i] = RepairedSampleAt(rows, rule, fired, i, i - chunk.first);
+        out[i] = RepairedSampleAt(sources, rows, rule, fired, i, i - chunk.first, count);
     }
 }
 
@@ -793,8 +805,7 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
     alignas(32) Sample runs[kRunsSize];
     alignas(32) Sample impulses[kImpulsesSize];
     alignas(32) Sample temporalRuns[kRunsSize];
-    alignas(32) Sample pictures[kImpulsesSize];
-    const RepairBuffers<Sample> buffers{runs, impulses, temporalRuns, pictures};
+    const RepairBuffers<Sample> buffers{runs, impulses, temporalRuns};
     const FiredMarks<Sample> fired = FiredFrom(buffers, reach);
     bool busyRow = false;
     // Held at the function's level: held in the loop's, ASan builds would give the kernel a
@@ -824,7 +835,7 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
             RunSupport<V, Sample>(buffers.temporalRuns + kRunSlack, chunk.marked,
                                   reach.temporalSpans, rule.step);
         }
-        WriteChunk<V, Sample>(rows, rule, chunk, fired, any.temporal, k.join.writable, out);
+        WriteChunk<V, Sample>(sources, rows, rule, chunk, fired, any.temporal, k, count, out);
     }
 }
 

@@ -26,16 +26,16 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // a ridge: where the column goes on falling (or climbing) beyond both a and b, to the rows
 // two above and two below, by at least half that much, as across a line of the picture two
 // or three rows wide; and 0 where c sits on an edge: where a and b differ by 24 levels or
-// more and by at least a third of the height, as along the outline of lettering; and 0 where c
-// is the undamaged row between two dropouts two rows high: the two rows above and the two
-// below at one level, the rows three above and three below out of it on c's side by at least
-// half the height (over a picture flat there, they are flat too). A sample whose height is
-// at least minHeight and that lies on a run of at least runLength samples of its
+// more and by at least a third of the height, as along the outline of lettering. A sample whose
+// height is at least minHeight and that lies on a run of at least runLength samples of its
 // row (same channel, adjacent pixels) that all stand out by at least minHeight on the same
 // side - a streak - is clamped into [min(a, b), max(a, b)]; so is an impulse, run or not: a
 // sample whose height is at least impulseHeight and more than six times the spread of the
 // calm rows around it (the two rows above and the two below, over its column and four
-// columns to either side, those in the row). Everything else keeps its value. Heights and
+// columns to either side, those in the row). Everything else keeps its value, and so does
+// the undamaged row between two dropouts two rows high: where the two rows above and the two
+// below sit at one level and the rows three above and three below are out of it on c's side
+// by at least half the height (over a picture flat there, they are flat too). Heights and
 // the edge's 24 levels are in 8-bit levels, scaled by 2^(bitDepth - 8) on deeper planes.
 //
 // The run keeps texture and grain, whose extremes are short; the calm rows an impulse
@@ -51,9 +51,8 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // one sample whose height is the highest of theirs, and a pixel that fires is repaired in
 // all of them: a dropout hits a pixel, not one channel, and a repair must not change the hue
 // of a pixel it leaves standing. A pixel one of whose channels does not stand out by those
-// tests (a ridge, between streaks or dropouts) though it lies as far out of its neighbours as
-// the pixel's height or farther is left as it is: that channel is a thin line of the
-// picture. Packed pixels whose bytes are not one pixel's channels (two pixels of 4:2:2 video
+// tests (a ridge, between streaks) though it lies as far out of its neighbours as the pixel's
+// height or farther is left as it is: that channel is a thin line of the picture. Packed pixels whose bytes are not one pixel's channels (two pixels of 4:2:2 video
 // in a word) need it off.
 //
 // With the frames before and after (NeighbourFrames), a temporal repair takes what the spatial

@@ -42,39 +42,44 @@ bool Writable(const RepairRule &rule, int j) {
 // the undamaged row between two streaks two rows apart), or lies beside a streak (one near
 // neighbour stands out of the row beyond it and of the sample the other way by kBesideFactor
 // times as much or more: the sample is the undamaged row next to a dropout, which the other
-// neighbour's clamp would flatten), or lies between two dropouts two rows high (the near and
-// far rows all at one level, and the rows three above and three below out of that level on
-// the sample's side by half the height or more: the undamaged row between two dropouts, which
-// a clamp would join into one band five rows high; over a picture that is flat there, the
-// rows three away are too).
+// neighbour's clamp would flatten).
 template <class Sample>
 int ChannelHeight(const RowSources<Sample> &rows, int j, Side side) {
     const int a = rows.nearAbove[j], b = rows.nearBelow[j], c = rows.centre[j];
     const int farA = rows.farAbove[j], farB = rows.farBelow[j];
-    const int thirdA = rows.thirdAbove != nullptr ? rows.thirdAbove[j] : farA;
-    const int thirdB = rows.thirdBelow != nullptr ? rows.thirdBelow[j] : farB;
     const int fallAbove = a - farA, fallBelow = b - farB; // near rows over the far rows
-    int height, ridge, between, beside, betweenDips;
+    int height, ridge, between, beside;
     if (side == Side::Above) {
         height = c - Max(a, b);
         ridge = Min(fallAbove, fallBelow);
         between = Min(-fallAbove, -fallBelow);
         beside = Max(Min(-fallAbove, c - a), Min(-fallBelow, c - b));
-        betweenDips = Min(thirdA, thirdB) - a;
     } else {
         height = Min(a, b) - c;
         ridge = Min(-fallAbove, -fallBelow);
         between = Min(fallAbove, fallBelow);
         beside = Max(Min(fallAbove, a - c), Min(fallBelow, b - c));
-        betweenDips = a - Max(thirdA, thirdB);
     }
-    if (a != farA || b != farB || a != b) {
-        betweenDips = 0; // not two dropouts at one level
-    }
-    return height <= 0 || 2 * Max(Max(ridge, between), betweenDips) >= height ||
-                   beside >= kBesideFactor * height
+    return height <= 0 || 2 * Max(ridge, between) >= height || beside >= kBesideFactor * height
                ? 0
                : height;
+}
+
+// Whether sample j, standing out on `side`, lies between two dropouts two rows high: its near
+// and far rows all at one level, and the rows three above and three below out of that level
+// on its side by half its height or more. A clamp would join the dropouts and the undamaged
+// row between them into one band five rows high; over a picture that is flat there, the rows
+// three away are flat too.
+template <class Sample> bool BetweenDropouts(const RowSources<Sample> &rows, int j, Side side) {
+    const int a = rows.nearAbove[j], c = rows.centre[j];
+    if (a != rows.farAbove[j] || a != rows.nearBelow[j] || a != rows.farBelow[j]) {
+        return false;
+    }
+    const int thirdA = rows.thirdAbove != nullptr ? rows.thirdAbove[j] : a;
+    const int thirdB = rows.thirdBelow != nullptr ? rows.thirdBelow[j] : a;
+    const int height = side == Side::Above ? c - a : a - c;
+    const int beyond = side == Side::Above ? Min(thirdA, thirdB) - a : a - Max(thirdA, thirdB);
+    return height > 0 && 2 * beyond >= height;
 }
 
 // How far sample j stands out of its near neighbours' envelope on `side` (0 inside it).
@@ -102,16 +107,18 @@ int Height(const RowSources<Sample> &rows, const RepairRule &rule, int i, Side s
     return edge >= rule.edgeStep && kEdgeFactor * edge >= height ? 0 : height;
 }
 
-// Whether sample i's unit, standing out by `height` on `side`, holds a sample that stands out
-// as far or farther and is picture (its own height 0: a ridge, between streaks, beside one,
-// between dropouts): the pixel's clamp would flatten that line of the picture in that channel.
+// Whether sample i's unit, standing out by `height` on `side`, holds picture: a sample that
+// stands out as far or farther and is picture all the same (its own height 0: a ridge,
+// between streaks, beside one; or between two dropouts, BetweenDropouts), which the clamp
+// would flatten. Such a unit is not repaired, though it counts in its neighbours' runs.
 template <class Sample>
 bool HoldsPicture(const RowSources<Sample> &rows, const RepairRule &rule, int i, Side side,
                   int height) {
     const Unit unit = UnitOf(rule, i);
     for (int j = unit.first; j < unit.end; ++j) {
         if ((unit.end - unit.first == 1 || Writable(rule, j)) &&
-            ChannelHeight(rows, j, side) == 0 && OutOfNeighbours(rows, j, side) >= height) {
+            (ChannelHeight(rows, j, side) == 0 || BetweenDropouts(rows, j, side)) &&
+            OutOfNeighbours(rows, j, side) >= height) {
             return true;
         }
     }

@@ -123,8 +123,8 @@ template <class Sample> struct RepairRows {
 
 template <class V, class Sample> struct RepairHeights {
     typename V::Vec up, down; // 0 where the unit does not stand out on that side
-    // Whole pixels: set where a sample kept as picture stands out as far as the unit or farther
-    // on that side (HoldsPicture() in repair_plain.cpp); the unit does not fire there.
+    // Set where the unit holds picture on that side (HoldsPicture() in repair_plain.cpp): it
+    // does not fire there. Only with kPictures; zero otherwise.
     typename V::Vec pictureUp, pictureDown;
 };
 
@@ -133,7 +133,7 @@ template <class V, class Sample> struct RepairHeights {
 // (at most twice the shoulder), beside a streak or between two dropouts; the unit's highest;
 // 0 where the unit sits on an edge (its near neighbours' largest difference at least
 // edgeStep, and the height at most kEdgeFactor times it).
-template <class V, class Sample>
+template <class V, class Sample, bool kPictures = false>
 TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample> &rows, int i,
                                                          typename V::Vec edgeStep,
                                                          const UnitJoin<V, Sample> &join) {
@@ -160,21 +160,27 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
     Vec keepUp = V::Or(AtMostTimes<2, V, Sample>(up, shoulder), AtMost<V, Sample>(up, besideUp));
     Vec keepDown =
         V::Or(AtMostTimes<2, V, Sample>(down, shoulder), AtMost<V, Sample>(down, besideDown));
-    // Between two dropouts two rows high: the near and far rows all at one level, the rows
-    // three away above (below) it by half the height or more.
-    const Vec level =
-        L::IsZero(V::Or(V::Or(V::Xor(a, farA), V::Xor(b, farB)), V::Xor(a, b)));
-    if (!V::AllZero(level)) {
-        const Vec thirdA = V::Load(rows.thirdAbove + i), thirdB = V::Load(rows.thirdBelow + i);
-        keepUp = V::Or(keepUp, V::And(level, AtMostTimes<2, V, Sample>(
-                                                 up, L::Subs(L::Min(thirdA, thirdB), a))));
-        keepDown = V::Or(keepDown, V::And(level, AtMostTimes<2, V, Sample>(
-                                                     down, L::Subs(a, L::Max(thirdA, thirdB)))));
-    }
-    Vec keptUp = V::Zero(), keptDown = V::Zero();
-    if (sizeof(Sample) == 1 && join.wholePixels) {
-        keptUp = join.Highest(V::And(keepUp, up));
-        keptDown = join.Highest(V::And(keepDown, down));
+    // With kPictures, where the unit holds picture (HoldsPicture): a sample between two
+    // dropouts two rows high (its near and far rows all at one level, the rows three away
+    // above (below) it by half its height or more), or on whole pixels such a sample or one
+    // kept above that stands out as far as the unit or farther.
+    Vec dropoutsUp = V::Zero(), dropoutsDown = V::Zero(), keptUp = V::Zero(), keptDown = V::Zero();
+    if (kPictures) {
+        const Vec level =
+            L::IsZero(V::Or(V::Or(V::Xor(a, farA), V::Xor(b, farB)), V::Xor(a, b)));
+        if (!V::AllZero(level)) {
+            const Vec thirdA = V::Load(rows.thirdAbove + i), thirdB = V::Load(rows.thirdBelow + i);
+            const Vec outUp = V::AndNot(L::IsZero(up), level);
+            const Vec outDown = V::AndNot(L::IsZero(down), level);
+            dropoutsUp = V::And(outUp, AtMostTimes<2, V, Sample>(
+                                           up, L::Subs(L::Min(thirdA, thirdB), a)));
+            dropoutsDown = V::And(outDown, AtMostTimes<2, V, Sample>(
+                                               down, L::Subs(a, L::Max(thirdA, thirdB))));
+        }
+        if (sizeof(Sample) == 1 && join.wholePixels) {
+            keptUp = join.Highest(V::And(V::Or(keepUp, dropoutsUp), up));
+            keptDown = join.Highest(V::And(V::Or(keepDown, dropoutsDown), down));
+        }
     }
     up = join.Highest(V::AndNot(keepUp, up));
     down = join.Highest(V::AndNot(keepDown, down));
@@ -184,10 +190,10 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
     const Vec edgeDown = V::And(wideEdge, AtMostTimes<kEdgeFactor, V, Sample>(down, edge));
     up = V::AndNot(edgeUp, up);
     down = V::AndNot(edgeDown, down);
-    if (sizeof(Sample) == 1 && join.wholePixels) {
+    if (kPictures && sizeof(Sample) == 1 && join.wholePixels) {
         return {up, down, AtMost<V, Sample>(up, keptUp), AtMost<V, Sample>(down, keptDown)};
     }
-    return {up, down, V::Zero(), V::Zero()};
+    return {up, down, dropoutsUp, dropoutsDown};
 }
 
 // Bit patterns of the mark buffers: one side's marks in one half of each lane, so that
@@ -710,9 +716,8 @@ TORVANE_KERNEL_INLINE FiredMarks<Sample> FiredFrom(const RepairBuffers<Sample> &
 }
 
 // One vector's samples from index i (at = i - first in the buffers): the spatial rule first,
-// then the temporal repair where it left the unit. Where the spatial rule fires on whole
-// pixels, the units that hold picture (RepairHeights) are taken back out: rare enough to test
-// only there.
+// then the temporal repair where it left the unit. Where the spatial rule fires, the units
+// that hold picture (RepairHeights) are taken back out: rare enough to test only there.
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
                                           const FiredMarks<Sample> &fired, int i, int at,
@@ -724,8 +729,9 @@ TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
     Vec spatialFired = V::And(V::Or(V::Or(V::Load(fired.support + at), V::Load(fired.impulse + at)),
                                     V::Load(fired.support + at - fired.rest)),
                               writable);
-    if (sizeof(Sample) == 1 && k.join.wholePixels && !V::AllZero(spatialFired)) {
-        const RepairHeights<V, Sample> h = HeightsAt<V, Sample>(rows, i, k.edgeStep, k.join);
+    if (!V::AllZero(spatialFired)) {
+        const RepairHeights<V, Sample> h =
+            HeightsAt<V, Sample, true>(rows, i, k.edgeStep, k.join);
         spatialFired = V::AndNot(
             V::Or(V::And(h.pictureUp, k.upBits), V::And(h.pictureDown, k.downBits)), spatialFired);
     }
@@ -763,7 +769,7 @@ TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RowSources<Sample> &sources,
         (fired.temporalSupport[at] | fired.temporalSupport[at - fired.temporalRest]) != 0;
     Sample spatialMarks = Sample(fired.support[at] | fired.support[at - fired.rest] |
                                  fired.impulse[at]);
-    if (sizeof(Sample) == 1 && rule.wholePixels && spatialMarks != 0) {
+    if (spatialMarks != 0) {
         spatialMarks =
             Sample(spatialMarks & ~ScalarBits<Sample>(RepairBits(sources, rule, i, count), 16));
     }

@@ -136,6 +136,42 @@ TEST(RepairSecondRound, PixelsAreDecidedAndRepairedAsAWhole) {
     }
 }
 
+// A thin dark line of the picture (a pinstripe) in red, with soft shoulders, under a white
+// that clips green and blue above it; green dips a little with it, and there, clipped, shows
+// no shoulder above. Red's ridge says the line is picture: the pixel keeps every channel,
+// where clamping it for green's dip would lift red's line by 9 levels. A dark streak over the
+// same pixels, deeper in green than red's line, still goes.
+TEST(RepairThirdRound, AThinLineInOneChannelKeepsThePixel) {
+    const auto column = [](const int (&values)[5], int y) {
+        return y < kRow - 2 ? values[0] : y > kRow + 2 ? values[4] : values[y - kRow + 2];
+    };
+    const Picture red = [&](int x, int y) {
+        static constexpr int line[5] = {233, 226, 213, 222, 251};
+        return column(line, y) - x / 16;
+    };
+    const Picture green = [&](int, int y) {
+        static constexpr int dip[5] = {255, 255, 243, 250, 255};
+        return column(dip, y);
+    };
+    const Picture blue = [](int, int) { return 255; };
+    const std::vector<uint8_t> pinstripe = Pixels(blue, green, red);
+    const auto darker = [&](const Picture &picture) {
+        return Picture([&](int x, int y) {
+            return picture(x, y) - (y == kRow && OnStreak(x) ? 60 : 0);
+        });
+    };
+    const std::vector<uint8_t> streak = Pixels(darker(blue), darker(green), darker(red));
+    for (const CpuLevel level : kLevels) {
+        EXPECT_EQ(FilteredPixels(pinstripe, level, true), pinstripe) << CpuLevelName(level);
+        const std::vector<uint8_t> out = FilteredPixels(streak, level, true);
+        for (int x = 20; x < 60; ++x) {
+            const uint8_t *p = &out[(size_t(kRow) * kWidth + size_t(x)) * 4];
+            EXPECT_GE(int(p[1]), 243) << CpuLevelName(level) << ", x " << x;
+            EXPECT_GE(int(p[2]), 213) << CpuLevelName(level) << ", x " << x;
+        }
+    }
+}
+
 int Texture(int x, int y) {
     return 60 + (x * 37 + y * 11) % 64 + (x * y) % 5;
 }

@@ -239,4 +239,58 @@ TEST(RepairThirdRound, RowsBesideADropoutKeepTheirValues) {
     }
 }
 
+// A clean row between two dropouts two rows high, black (white, or the black of studio-range
+// video) over columns 20 to 59, keeps its values: in the five rows around it, it looks like a
+// one-row streak over a flat picture, but the rows beyond the dropouts are picture again. A
+// bright (dark) streak over a picture black (white) everywhere still goes.
+TEST(RepairThirdRound, TheRowBetweenTwoTwoRowDropoutsKeepsItsValues) {
+    const auto on = [](int x) { return x >= 20 && x < 60; };
+    constexpr int kWhite = -1;
+    const struct {
+        const char *what;
+        bool streak; // row kRow a streak (true) or the clean row between dropouts
+        int level;   // of the dropouts (or the picture), in 8-bit levels; kWhite: the top value
+    } cases[] = {
+        {"the row between two black two-row dropouts", false, 0},
+        {"the row between two white two-row dropouts", false, kWhite},
+        {"the row between two studio-range black two-row dropouts", false, 16},
+        {"a bright streak over a black picture", true, 0},
+        {"a dark streak over a white picture", true, kWhite},
+    };
+    for (const int bitDepth : {8, 10}) {
+        const int scale = bitDepth - 8, top = (1 << bitDepth) - 1;
+        for (const auto &c : cases) {
+            const bool white = c.level == kWhite;
+            const int level = white ? top : c.level << scale;
+            const auto dropout = [&](int x, int y) {
+                return on(x) && (c.streak ? y != kRow : std::abs(y - kRow) == 1 ||
+                                                            std::abs(y - kRow) == 2);
+            };
+            const Plane damaged = Picture([&](int x, int y) {
+                if (dropout(x, y)) {
+                    return level;
+                }
+                if (c.streak) {
+                    return on(x) ? level + (white ? -40 : 40) * (1 << scale) : level;
+                }
+                return Background(x, y) << scale;
+            });
+            for (const CpuLevel cpu : {CpuLevel::Plain, CpuLevel::Sse2, CpuLevel::Avx2}) {
+                const Plane out = Filtered(damaged, bitDepth, cpu);
+                for (int y = 0; y < kHeight; ++y) {
+                    for (int x = 0; x < kWidth; ++x) {
+                        const int want = c.streak && y == kRow && on(x) ? level : damaged.at(x, y);
+                        if (out.at(x, y) != want) {
+                            ADD_FAILURE() << c.what << ", " << bitDepth << " bits, "
+                                          << CpuLevelName(cpu) << ": x " << x << ", y " << y
+                                          << " is " << out.at(x, y) << ", wanted " << want;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace

@@ -724,7 +724,8 @@ group_clean_pictures() {
     local bar="drawbox=x=20:w=24:color=white:t=fill"
     # name | source: blink-odd, blink-even (the bar lit in odd or even frames), blink-field
     # (rows 20 and 22), lit-but-one (lit in every frame but the sixth, as a crease damages the
-    # same rows frame after frame) or pictures (testsrc2, 320x240, 30 frames) | pixel format |
+    # same rows frame after frame), two-dropouts (black bars on rows 20-21 and 23-24, the grey
+    # row between them clean) or pictures (testsrc2, 320x240, 30 frames) | pixel format |
     # torvane options |
     # check: same (every frame as it went in) or chroma-with-luma
     while IFS='|' read -r -u 3 name source format options check; do
@@ -735,6 +736,7 @@ group_clean_pictures() {
         blink-even) source="$grey,$bar:y=20:h=2:enable='not(mod(n,2))'" ;;
         blink-field) source="$grey,$bar:y=20:h=1:enable='mod(n,2)',$bar:y=22:h=1:enable='mod(n,2)'" ;;
         lit-but-one) source="$grey,$bar:y=20:h=2:enable='not(eq(n,5))'" ;;
+        two-dropouts) source="$grey,${bar/white/black}:y=20:h=2,${bar/white/black}:y=23:h=2" ;;
         # Drawn in its own 4:2:0, as ffmpeg's lavfi input gives it, then converted.
         pictures) source='testsrc2=s=320x240:r=25:d=1.2,format=yuv420p' ;;
         esac
@@ -754,6 +756,8 @@ blink-packed           | blink-odd   | bgr0        | --temporal on              
 blink-ten-bit          | blink-odd   | yuv422p10le | --temporal on --threads 3  | same
 blink-by-field         | blink-field | yuv420p     | --temporal on --fields on  | same
 streak-but-one-frame   | lit-but-one | yuv420p     |                            | same
+between-dropouts       | two-dropouts | yuv420p    | --temporal off             | same
+between-dropouts-rgb   | two-dropouts | bgr0       |                            | same
 testsrc2-420           | pictures    | yuv420p     |                            | chroma-with-luma
 testsrc2-420-spatial   | pictures    | yuv420p     | --temporal off             | chroma-with-luma
 testsrc2-422-spatial   | pictures    | yuv422p     | --temporal off             | chroma-with-luma

@@ -32,7 +32,10 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // side - a streak - is clamped into [min(a, b), max(a, b)]; so is an impulse, run or not: a
 // sample whose height is at least impulseHeight and more than six times the spread of the
 // calm rows around it (the two rows above and the two below, over its column and four
-// columns to either side, those in the row). Everything else keeps its value. Heights and
+// columns to either side, those in the row). Everything else keeps its value, and so does
+// the undamaged row between two dropouts two rows high: where the two rows above and the two
+// below sit at one level and the rows three above and three below are out of it on c's side
+// by at least half the height (over a picture flat there, they are flat too). Heights and
 // the edge's 24 levels are in 8-bit levels, scaled by 2^(bitDepth - 8) on deeper planes.
 //
 // The run keeps texture and grain, whose extremes are short; the calm rows an impulse
@@ -47,8 +50,10 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // On packed pixels with wholePixels set, a pixel's writable bytes are decided together, as
 // one sample whose height is the highest of theirs, and a pixel that fires is repaired in
 // all of them: a dropout hits a pixel, not one channel, and a repair must not change the hue
-// of a pixel it leaves standing. Packed pixels whose bytes are not one pixel's channels
-// (two pixels of 4:2:2 video in a word) need it off.
+// of a pixel it leaves standing. A pixel one of whose channels does not stand out by those
+// tests (a ridge, between streaks) though it lies as far out of its neighbours as the pixel's
+// height or farther is left as it is: that channel is a thin line of the picture. Packed pixels whose bytes are not one pixel's channels (two pixels of 4:2:2 video
+// in a word) need it off.
 //
 // With the frames before and after (NeighbourFrames), a temporal repair takes what the spatial
 // rule leaves: a unit where those two agree with each other, that stands out of both with

@@ -22,8 +22,8 @@ const Sample *NeighbourRow(const unsigned char *base, ptrdiff_t stride, int row)
     return reinterpret_cast<const Sample *>(base + ptrdiff_t(row) * stride);
 }
 
-// The neighbours of tested row j (1 to height - 2), the far ones clamped to the frame,
-// its window, the rows j - 2 to j + 2 of the frames before and after when given, and row j of
+// The neighbours of tested row j (1 to height - 2), the far ones and the rows three away
+// clamped to the frame, its window, the rows j - 2 to j + 2 of the frames before and after when given, and row j of
 // the frames two away where those are given too.
 template <class Sample>
 kernels::RowSources<Sample> TestedRowSources(const SampleFrame &frame, int j) {
@@ -37,6 +37,10 @@ kernels::RowSources<Sample> TestedRowSources(const SampleFrame &frame, int j) {
                                      SourceRow<Sample>(frame, windowTop),
                                      frame.sourceStride,
                                      WindowRowCount(windowTop, height)};
+    rows.thirdAbove = SourceRow<Sample>(frame, j >= 3 ? j - 3 : 0);
+    rows.thirdBelow = SourceRow<Sample>(frame, j + 3 <= height - 1   ? j + 3
+                                               : j + 2 <= height - 1 ? j + 2
+                                                                     : j + 1);
     if (frame.previous != nullptr && frame.next != nullptr) {
         const int farAbove = j == 1 ? 0 : j - 2;
         const int farBelow = j + 2 <= height - 1 ? j + 2 : j + 1;

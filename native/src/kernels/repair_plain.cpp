@@ -65,10 +65,35 @@ int ChannelHeight(const RowSources<Sample> &rows, int j, Side side) {
                : height;
 }
 
+// Whether sample j, standing out on `side`, lies between two dropouts two rows high: its near
+// and far rows all at one level, and the rows three above and three below out of that level
+// on its side by half its height or more. A clamp would join the dropouts and the undamaged
+// row between them into one band five rows high; over a picture that is flat there, the rows
+// three away are flat too.
+template <class Sample> bool BetweenDropouts(const RowSources<Sample> &rows, int j, Side side) {
+    const int a = rows.nearAbove[j], c = rows.centre[j];
+    if (a != rows.farAbove[j] || a != rows.nearBelow[j] || a != rows.farBelow[j]) {
+        return false;
+    }
+    const int thirdA = rows.thirdAbove != nullptr ? rows.thirdAbove[j] : a;
+    const int thirdB = rows.thirdBelow != nullptr ? rows.thirdBelow[j] : a;
+    const int height = side == Side::Above ? c - a : a - c;
+    const int beyond = side == Side::Above ? Min(thirdA, thirdB) - a : a - Max(thirdA, thirdB);
+    return height > 0 && 2 * beyond >= height;
+}
+
+// How far sample j stands out of its near neighbours' envelope on `side` (0 inside it).
+template <class Sample> int OutOfNeighbours(const RowSources<Sample> &rows, int j, Side side) {
+    const int a = rows.nearAbove[j], b = rows.nearBelow[j], c = rows.centre[j];
+    return Max(side == Side::Above ? c - Max(a, b) : Min(a, b) - c, 0);
+}
+
 // How far sample i's unit stands out on `side`: the highest of its samples' heights, 0 where
-// the unit sits on an edge (the near neighbours of one of its samples differ by edgeStep or
-// more and by a third of that height (1 / kEdgeFactor) or more, as along the outline of
-// lettering).
+// one of its samples that stands out as far or farther is picture (its own height 0: a ridge,
+// between streaks, beside one, between dropouts; the pixel's clamp would flatten that line of
+// the picture in that channel), and 0 where the unit sits on an edge (the near neighbours of
+// one of its samples differ by edgeStep or more and by a third of that height
+// (1 / kEdgeFactor) or more, as along the outline of lettering).
 template <class Sample>
 int Height(const RowSources<Sample> &rows, const RepairRule &rule, int i, Side side) {
     const Unit unit = UnitOf(rule, i);
@@ -80,6 +105,24 @@ int Height(const RowSources<Sample> &rows, const RepairRule &rule, int i, Side s
         }
     }
     return edge >= rule.edgeStep && kEdgeFactor * edge >= height ? 0 : height;
+}
+
+// Whether sample i's unit, standing out by `height` on `side`, holds picture: a sample that
+// stands out as far or farther and is picture all the same (its own height 0: a ridge,
+// between streaks, beside one; or between two dropouts, BetweenDropouts), which the clamp
+// would flatten. Such a unit is not repaired, though it counts in its neighbours' runs.
+template <class Sample>
+bool HoldsPicture(const RowSources<Sample> &rows, const RepairRule &rule, int i, Side side,
+                  int height) {
+    const Unit unit = UnitOf(rule, i);
+    for (int j = unit.first; j < unit.end; ++j) {
+        if ((unit.end - unit.first == 1 || Writable(rule, j)) &&
+            (ChannelHeight(rows, j, side) == 0 || BetweenDropouts(rows, j, side)) &&
+            OutOfNeighbours(rows, j, side) >= height) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The spread of the calm rows around sample j: the largest range of one of the two rows above
@@ -127,6 +170,9 @@ bool IsImpulse(const RowSources<Sample> &rows, const RepairRule &rule, int i, in
 template <class Sample>
 bool Fires(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count, Side side,
            int height) {
+    if (HoldsPicture(rows, rule, i, side, height)) {
+        return false;
+    }
     if (IsImpulse(rows, rule, i, count, height)) {
         return true;
     }
@@ -364,7 +410,9 @@ int Bits(const RowSources<Sample> &rows, const RepairRule &rule, int i, int coun
     const int up = Height(rows, rule, i, Side::Above), down = Height(rows, rule, i, Side::Below);
     return (up >= rule.minHeight ? 1 : 0) | (down >= rule.minHeight ? 2 : 0) |
            (IsImpulse(rows, rule, i, count, up) ? 4 : 0) |
-           (IsImpulse(rows, rule, i, count, down) ? 8 : 0);
+           (IsImpulse(rows, rule, i, count, down) ? 8 : 0) |
+           (up > 0 && HoldsPicture(rows, rule, i, Side::Above, up) ? 16 : 0) |
+           (down > 0 && HoldsPicture(rows, rule, i, Side::Below, down) ? 32 : 0);
 }
 
 } // namespace

@@ -118,18 +118,22 @@ template <class Sample> struct RepairRows {
         *previousFarBelow;
     const Sample *nextFarAbove, *nextAbove, *nextCentre, *nextBelow, *nextFarBelow;
     const Sample *twoBeforeCentre, *twoAfterCentre; // each null where not given
+    const Sample *thirdAbove, *thirdBelow;          // the far rows where not given
 };
 
 template <class V, class Sample> struct RepairHeights {
     typename V::Vec up, down; // 0 where the unit does not stand out on that side
+    // Set where the unit holds picture on that side (HoldsPicture() in repair_plain.cpp): it
+    // does not fire there. Only with kPictures; zero otherwise.
+    typename V::Vec pictureUp, pictureDown;
 };
 
 // The units' heights from index i, as Height() in repair_plain.cpp: how far each sample stands
 // out of its near neighbours' envelope, 0 where it tops a ridge or lies between two streaks
-// (at most twice the shoulder); the unit's highest; 0 where the unit sits on an edge (its near
-// neighbours' largest difference at least edgeStep, and the height at most kEdgeFactor times
-// it).
-template <class V, class Sample>
+// (at most twice the shoulder), beside a streak or between two dropouts; the unit's highest;
+// 0 where the unit sits on an edge (its near neighbours' largest difference at least
+// edgeStep, and the height at most kEdgeFactor times it).
+template <class V, class Sample, bool kPictures = false>
 TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample> &rows, int i,
                                                          typename V::Vec edgeStep,
                                                          const UnitJoin<V, Sample> &join) {
@@ -153,16 +157,43 @@ TORVANE_KERNEL_INLINE RepairHeights<V, Sample> HeightsAt(const RepairRows<Sample
         besideUp = L::Subs(besideUp, up);
         besideDown = L::Subs(besideDown, down);
     }
-    const Vec keepUp = V::Or(AtMostTimes<2, V, Sample>(up, shoulder), AtMost<V, Sample>(up, besideUp));
-    const Vec keepDown =
+    Vec keepUp = V::Or(AtMostTimes<2, V, Sample>(up, shoulder), AtMost<V, Sample>(up, besideUp));
+    Vec keepDown =
         V::Or(AtMostTimes<2, V, Sample>(down, shoulder), AtMost<V, Sample>(down, besideDown));
+    // With kPictures, where the unit holds picture (HoldsPicture): a sample between two
+    // dropouts two rows high (its near and far rows all at one level, the rows three away
+    // above (below) it by half its height or more), or on whole pixels such a sample or one
+    // kept above that stands out as far as the unit or farther.
+    Vec dropoutsUp = V::Zero(), dropoutsDown = V::Zero(), keptUp = V::Zero(), keptDown = V::Zero();
+    if (kPictures) {
+        const Vec level =
+            L::IsZero(V::Or(V::Or(V::Xor(a, farA), V::Xor(b, farB)), V::Xor(a, b)));
+        if (!V::AllZero(level)) {
+            const Vec thirdA = V::Load(rows.thirdAbove + i), thirdB = V::Load(rows.thirdBelow + i);
+            const Vec outUp = V::AndNot(L::IsZero(up), level);
+            const Vec outDown = V::AndNot(L::IsZero(down), level);
+            dropoutsUp = V::And(outUp, AtMostTimes<2, V, Sample>(
+                                           up, L::Subs(L::Min(thirdA, thirdB), a)));
+            dropoutsDown = V::And(outDown, AtMostTimes<2, V, Sample>(
+                                               down, L::Subs(a, L::Max(thirdA, thirdB))));
+        }
+        if (sizeof(Sample) == 1 && join.wholePixels) {
+            keptUp = join.Highest(V::And(V::Or(keepUp, dropoutsUp), up));
+            keptDown = join.Highest(V::And(V::Or(keepDown, dropoutsDown), down));
+        }
+    }
     up = join.Highest(V::AndNot(keepUp, up));
     down = join.Highest(V::AndNot(keepDown, down));
     const Vec edge = join.Highest(AbsDiff<V, Sample>(a, b));
     const Vec wideEdge = AtLeast<V, Sample>(edge, edgeStep);
     const Vec edgeUp = V::And(wideEdge, AtMostTimes<kEdgeFactor, V, Sample>(up, edge));
     const Vec edgeDown = V::And(wideEdge, AtMostTimes<kEdgeFactor, V, Sample>(down, edge));
-    return {V::AndNot(edgeUp, up), V::AndNot(edgeDown, down)};
+    up = V::AndNot(edgeUp, up);
+    down = V::AndNot(edgeDown, down);
+    if (kPictures && sizeof(Sample) == 1 && join.wholePixels) {
+        return {up, down, AtMost<V, Sample>(up, keptUp), AtMost<V, Sample>(down, keptDown)};
+    }
+    return {up, down, dropoutsUp, dropoutsDown};
 }
 
 // Bit patterns of the mark buffers: one side's marks in one half of each lane, so that
@@ -505,7 +536,9 @@ TORVANE_KERNEL_INLINE RepairRows<Sample> HoldRows(const RowSources<Sample> &sour
             sources.previousAbove,    sources.previousCentre, sources.previousBelow,
             sources.previousFarBelow, sources.nextFarAbove,   sources.nextAbove,
             sources.nextCentre,       sources.nextBelow,      sources.nextFarBelow,
-            sources.twoBeforeCentre,  sources.twoAfterCentre};
+            sources.twoBeforeCentre,  sources.twoAfterCentre,
+            sources.thirdAbove != nullptr ? sources.thirdAbove : sources.farAbove,
+            sources.thirdBelow != nullptr ? sources.thirdBelow : sources.farBelow};
 }
 
 template <class V, class Sample>
@@ -683,18 +716,25 @@ TORVANE_KERNEL_INLINE FiredMarks<Sample> FiredFrom(const RepairBuffers<Sample> &
 }
 
 // One vector's samples from index i (at = i - first in the buffers): the spatial rule first,
-// then the temporal repair where it left the unit.
+// then the temporal repair where it left the unit. Where the spatial rule fires, the units
+// that hold picture (RepairHeights) are taken back out: rare enough to test only there.
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
                                           const FiredMarks<Sample> &fired, int i, int at,
-                                          bool anyTemporal, typename V::Vec writable,
+                                          bool anyTemporal, const RepairVectors<V, Sample> &k,
                                           Sample *out) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
-    const Vec spatialFired =
-        V::And(V::Or(V::Or(V::Load(fired.support + at), V::Load(fired.impulse + at)),
-                     V::Load(fired.support + at - fired.rest)),
-               writable);
+    const Vec writable = k.join.writable;
+    Vec spatialFired = V::And(V::Or(V::Or(V::Load(fired.support + at), V::Load(fired.impulse + at)),
+                                    V::Load(fired.support + at - fired.rest)),
+                              writable);
+    if (!V::AllZero(spatialFired)) {
+        const RepairHeights<V, Sample> h =
+            HeightsAt<V, Sample, true>(rows, i, k.edgeStep, k.join);
+        spatialFired = V::AndNot(
+            V::Or(V::And(h.pictureUp, k.upBits), V::And(h.pictureDown, k.downBits)), spatialFired);
+    }
     const Vec temporalFired =
         anyTemporal ? V::And(V::Or(V::Load(fired.temporalSupport + at),
                                    V::Load(fired.temporalSupport + at - fired.temporalRest)),
@@ -716,16 +756,24 @@ TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
     V::Store(out + i, V::Select(L::IsZero(spatialFired), value, spatial));
 }
 
-// One sample of the chunk's end after its last whole vector, as RepairVectorAt does it.
+// One sample of the chunk's end after its last whole vector, as RepairVectorAt does it (the
+// units that hold picture by the plain reference's test).
 template <class Sample>
-TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RepairRows<Sample> &rows,
+TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RowSources<Sample> &sources,
+                                              const RepairRows<Sample> &rows,
                                               const RepairRule &rule,
-                                              const FiredMarks<Sample> &fired, int i, int at) {
+                                              const FiredMarks<Sample> &fired, int i, int at,
+                                              int count) {
     const bool writableSample = sizeof(Sample) == 2 || rule.writable[i % 4] != 0;
     const bool temporalFired =
         (fired.temporalSupport[at] | fired.temporalSupport[at - fired.temporalRest]) != 0;
-    const bool spatialFired =
-        (fired.support[at] | fired.support[at - fired.rest] | fired.impulse[at]) != 0;
+    Sample spatialMarks = Sample(fired.support[at] | fired.support[at - fired.rest] |
+                                 fired.impulse[at]);
+    if (spatialMarks != 0) {
+        spatialMarks =
+            Sample(spatialMarks & ~ScalarBits<Sample>(RepairBits(sources, rule, i, count), 16));
+    }
+    const bool spatialFired = spatialMarks != 0;
     const Sample c = rows.centre[i];
     return !writableSample ? c
            : spatialFired  ? ClampSample(c, rows.nearAbove[i], rows.nearBelow[i])
@@ -735,16 +783,18 @@ TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RepairRows<Sample> &rows,
 
 // The chunk's samples first to last - 1 into out, from its marks once the run tests are done.
 template <class V, class Sample>
-TORVANE_KERNEL_INLINE void WriteChunk(const RepairRows<Sample> &rows, const RepairRule &rule,
+TORVANE_KERNEL_INLINE void WriteChunk(const RowSources<Sample> &sources,
+                                      const RepairRows<Sample> &rows, const RepairRule &rule,
                                       const RepairChunk &chunk, const FiredMarks<Sample> &fired,
-                                      bool anyTemporal, typename V::Vec writable, Sample *out) {
+                                      bool anyTemporal, const RepairVectors<V, Sample> &k,
+                                      int count, Sample *out) {
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
     int i = chunk.first;
     for (; i + kLanes <= chunk.last; i += kLanes) {
-        RepairVectorAt<V, Sample>(rows, fired, i, i - chunk.first, anyTemporal, writable, out);
+        RepairVectorAt<V, Sample>(rows, fired, i, i - chunk.first, anyTemporal, k, out);
     }
     for (; i < chunk.last; ++i) {
-        out[i] = RepairedSampleAt(rows, rule, fired, i, i - chunk.first);
+        out[i] = RepairedSampleAt(sources, rows, rule, fired, i, i - chunk.first, count);
     }
 }
 
@@ -791,7 +841,7 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
             RunSupport<V, Sample>(buffers.temporalRuns + kRunSlack, chunk.marked,
                                   reach.temporalSpans, rule.step);
         }
-        WriteChunk<V, Sample>(rows, rule, chunk, fired, any.temporal, k.join.writable, out);
+        WriteChunk<V, Sample>(sources, rows, rule, chunk, fired, any.temporal, k, count, out);
     }
 }
 

@@ -24,6 +24,9 @@ template <class Sample> struct RowSources {
     // The tested row of the frames two before and two after, each null where not given (and
     // both without the frames before and after).
     const Sample *twoBeforeCentre = nullptr, *twoAfterCentre = nullptr;
+    // The rows three above and three below, clamped to the frame like the far rows (the
+    // repair mode's spatial rule); where null, the far rows stand for them.
+    const Sample *thirdAbove = nullptr, *thirdBelow = nullptr;
 };
 using ByteRows = RowSources<uint8_t>;
 using WordRows = RowSources<uint16_t>;
@@ -118,8 +121,9 @@ void PlainWordSamples(int band, const WordRows &rows, WordBand wordBand, int fir
                       uint16_t *out);
 // The repair tests of sample i of a tested row of count samples, as the plain reference
 // makes them: bit 0 its height above its neighbours is at least minHeight, bit 1 below;
-// bit 2 it is an impulse above them, bit 3 below. For the SIMD kernels' samples at the ends
-// of a row.
+// bit 2 it is an impulse above them, bit 3 below; bit 4 its unit, standing out above them,
+// holds picture (between two dropouts, or a channel kept as a line: it does not fire that
+// way), bit 5 below. For the SIMD kernels' samples at the ends of a row.
 int RepairBits(const ByteRows &rows, const RepairRule &rule, int i, int count);
 int RepairBits(const WordRows &rows, const RepairRule &rule, int i, int count);
 // Whether the temporal repair marks sample i's unit, as the plain reference tests it (false

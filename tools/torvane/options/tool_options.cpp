@@ -269,11 +269,13 @@ void AddStreamOptions(CLI::App &app, ToolOptions &parsed) {
     const std::map<std::string, FieldChoice> fields{
         {"auto", FieldChoice::Auto}, {"on", FieldChoice::On}, {"off", FieldChoice::Off}};
     AddChoice(app, "--fields", &parsed.fields, fields,
-              "on: filter each field of interlaced video on its own; off: whole\n"
-              "frames; auto (default): where the stream, or else its first frame,\n"
-              "says it is interlaced, the repair mode decides each place from both\n"
-              "fields and the whole frame, the band modes and --engine module filter\n"
-              "each field on its own")
+              std::string("on: filter each field of interlaced video on its own; off: whole\n"
+                          "frames; auto (default): where the stream, or else its first frame,\n"
+                          "says it is interlaced, the repair mode decides each place from both\n") +
+                  (kHasModuleEngine ? "fields and the whole frame, the band modes and --engine module filter\n"
+                                      "each field on its own"
+                                    : "fields and the whole frame, the band modes filter each field on\n"
+                                      "its own"))
         ->type_name("auto|on|off");
 
     const std::map<std::string, AudioChoice> audio{

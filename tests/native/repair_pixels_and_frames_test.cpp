@@ -254,7 +254,8 @@ int RowTexture(int x, int y) {
 // or a single sample, before the spatial rule: a faint streak, impulses (at the ends of the
 // row too), a dropout over the whole width. Where the picture moves, flashes or fades, the
 // result is the spatial rule's, sample for sample, and so it is where the same damage is there
-// again two frames away: the picture blinking.
+// again two frames away (the picture blinking) and where an edge lies a row off the frames
+// around's.
 TEST(RepairThirdRound, TheFramesAroundRepairOneRowDamageWhereThePictureIsStill) {
     const auto damage = [](int shift, std::vector<int> columns, int row) {
         return [shift, columns, row](int x, int y) {
@@ -304,6 +305,15 @@ TEST(RepairThirdRound, TheFramesAroundRepairOneRowDamageWhereThePictureIsStill) 
                       Filtered(damaged, level))
                 << name << ", there again two frames before";
         }
+        // An edge one row higher than in the frames around, as a zoom's edges jitter: the
+        // picture moved, and the spatial rule decides.
+        const auto edgeFrom = [](int edgeRow) {
+            return [edgeRow](int x, int y) { return (y < edgeRow ? 60 : 180) + (x * 37) % 9; };
+        };
+        const std::vector<uint8_t> edge = Plane(edgeFrom(kRow + 1));
+        const std::vector<uint8_t> raised = Plane(edgeFrom(kRow));
+        EXPECT_EQ(Filtered(raised, level, &edge, &edge), Filtered(raised, level))
+            << CpuLevelName(level) << ": an edge moved by a row";
     }
 }
 

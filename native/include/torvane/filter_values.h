@@ -50,8 +50,16 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // of a pixel it leaves standing. Packed pixels whose bytes are not one pixel's channels
 // (two pixels of 4:2:2 video in a word) need it off.
 //
-// With the frames before and after (NeighbourFrames), a temporal repair takes what the spatial
-// rule leaves: a unit where those two agree with each other, that stands out of both with
+// With the frames before and after (NeighbourFrames), the frames around decide first where
+// they clearly can: a unit that stands minHeight or more out of both, where the picture
+// around it is still - the frames around agree with each other at it and, with the current
+// frame, at the two rows above and the two below (a streak two rows high: the rows beyond
+// it), one pixel to either side too, within 12 levels and within a quarter of that height -
+// and whose value of the frames around fits the current frame's rows around it, is clamped
+// into their range, before the spatial rule: one-row streaks faint or strong, impulses,
+// dropouts over the whole width and two-row streaks on a still picture, whose texture the
+// spatial rule's clamp would flatten. Then a temporal repair takes what the spatial rule
+// leaves: a unit where those two agree with each other, that stands out of both with
 // its neighbour above or below (a streak two rows high, the rows beyond it agreeing with the
 // frames around), on a run of three such units, is clamped into the range of the frames
 // around. That repairs two-row streaks where the picture is still; a moving picture, cuts,
@@ -59,8 +67,11 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // (kernels/row_kernels.h holds the levels). Over those two frames alone an element of the
 // picture that alternates from frame to frame (a blinking indicator, interlaced flicker, a
 // flashing caption) looks like such a streak; the frames two before and two after tell it
-// apart: a unit that agrees with one of them, at every sample, is the picture recurring and
-// keeps its value, while damage of one frame does not recur.
+// apart: a unit that agrees with one of them, at every sample (for the first test: within
+// half of what each of its samples stands out), is the picture recurring and keeps its value,
+// while damage of one frame does not recur. Tape that damages the same rows of the frames
+// before and after (a crease, a clogged head) over a clean current frame gives a value that
+// does not fit that frame's rows around, and the frame keeps its own.
 struct RepairSettings {
     int minHeight = 3;      // 1 to 255 (values outside are clamped)
     int runLength = 10;     // 1 to kMaxRepairRunLength (clamped); 1: no run needed

@@ -285,12 +285,24 @@ int TemporalHeight(const RowSources<Sample> &rows, const RepairRule &rule, int i
 // temporalAgree or less and below the height by kClearFactor times, and the value of the frames around fits the current frame's
 // rows above and below (FitsAround). A streak two rows high: the row above (below) stands out
 // clearly on the same side too, by minHeight or more, and is left out of the rows around; the
-// row beyond it stands in for it in the fit. Faint damage, an impulse or a dropout on a still
+// row beyond it stands in for it in the fit. On an edge whose frames around hold the sample's
+// value one row up or down, the edge moved. Faint damage, an impulse or a dropout on a still
 // picture is clear; a moving picture, noise or grain, a fade or a flash puts its disagreement
 // in the rows around.
 template <class Sample>
 bool ClearlyOut(const RowSources<Sample> &rows, const RepairRule &rule, int j, int count,
                 Side side, int height) {
+    // On an edge (the rows above and below differ by edgeStep or more), the frames around show
+    // the sample's value one row up or down (within a kClearFactor-th of the height): the edge
+    // moved by a row there (as a zoom's edges jitter), no damage.
+    const int c = rows.centre[j], a = rows.nearAbove[j], b = rows.nearBelow[j];
+    const auto shows = [c, height](int x, int y) {
+        return kClearFactor * Max(std::abs(c - x), std::abs(c - y)) < height;
+    };
+    if (std::abs(a - b) >= rule.edgeStep && (shows(rows.previousAbove[j], rows.nextAbove[j]) ||
+                                             shows(rows.previousBelow[j], rows.nextBelow[j]))) {
+        return false;
+    }
     const int centre =
         DisagreementAround(rows.previousCentre, rows.previousCentre, rows.nextCentre, rule, j, count);
     const int farAbove =
@@ -306,7 +318,6 @@ bool ClearlyOut(const RowSources<Sample> &rows, const RepairRule &rule, int j, i
         return disagreement <= rule.temporalAgree && kClearFactor * disagreement < out;
     };
     const int beyond = Max(centre, Max(farAbove, farBelow));
-    const int a = rows.nearAbove[j], b = rows.nearBelow[j];
     if (clear(Max(beyond, Max(nearAbove, nearBelow)), height) &&
         FitsAround(rows, j, side, a, b)) {
         return true;

@@ -405,8 +405,17 @@ TORVANE_KERNEL_INLINE typename V::Vec ClearMarks(const RepairRows<Sample> &rows,
                   AtMost<V, Sample>(L::Subs(down, hi), L::Subs(lo, c)),
                   AtMost<V, Sample>(L::Subs(down, hiA), L::Subs(loA, c)),
                   AtMost<V, Sample>(L::Subs(down, hiB), L::Subs(loB, c))}};
+    // On an edge, the frames around show the sample's value one row up or down: the edge
+    // moved there.
+    const Vec offEdge = V::AndNot(AtLeast<V, Sample>(AbsDiff<V, Sample>(a, b), k.edgeStep),
+                                  AllOnes<V, Sample>());
+    const Vec offAbove = L::Max(AbsDiff<V, Sample>(c, pa), AbsDiff<V, Sample>(c, na));
+    const Vec offBelow = L::Max(AbsDiff<V, Sample>(c, pb), AbsDiff<V, Sample>(c, nb));
     Vec unclear = V::Zero();
     for (const auto &side : sides) {
+        const Vec still =
+            V::Or(offEdge, V::And(AtMostTimes<kClearFactor, V, Sample>(side.height, offAbove),
+                                  AtMostTimes<kClearFactor, V, Sample>(side.height, offBelow)));
         const Vec one = V::And(ClearOf<V, Sample>(both, side.height, k), side.fits);
         const Vec twoAbove =
             V::And(V::And(AtLeast<V, Sample>(side.aboveOut, k.minHeight), side.fitsA),
@@ -414,7 +423,8 @@ TORVANE_KERNEL_INLINE typename V::Vec ClearMarks(const RepairRows<Sample> &rows,
         const Vec twoBelow =
             V::And(V::And(AtLeast<V, Sample>(side.belowOut, k.minHeight), side.fitsB),
                    ClearOf<V, Sample>(withBelow, L::Min(side.height, side.belowOut), k));
-        unclear = V::Or(unclear, V::AndNot(V::Or(one, V::Or(twoAbove, twoBelow)), side.stand));
+        const Vec clear = V::And(still, V::Or(one, V::Or(twoAbove, twoBelow)));
+        unclear = V::Or(unclear, V::AndNot(clear, side.stand));
     }
     Vec marks = V::And(anyStands, k.join.Every(V::AndNot(unclear, AllOnes<V, Sample>())));
     // A unit whose standing samples each differ from the frame two before (or after) by less

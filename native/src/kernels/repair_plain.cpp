@@ -282,16 +282,23 @@ int TemporalHeight(const RowSources<Sample> &rows, const RepairRule &rule, int i
 // `side`, does so clearly where the picture around it is still: the largest disagreement of
 // the rows around it with the frames around (DisagreementAround: the row two above, the two
 // rows next to it, the row two below, and the frames around with each other at the sample) is
-// temporalAgree or less and below the height by kClearFactor times, and the value of the frames around fits the current frame's
-// rows above and below (FitsAround). A streak two rows high: the row above (below) stands out
-// clearly on the same side too, by minHeight or more, and is left out of the rows around; the
-// row beyond it stands in for it in the fit. On an edge whose frames around hold the sample's
-// value one row up or down, the edge moved. Faint damage, an impulse or a dropout on a still
-// picture is clear; a moving picture, noise or grain, a fade or a flash puts its disagreement
-// in the rows around.
+// half of temporalAgree or less and below the height by kClearFactor times, and the value of
+// the frames around fits the current frame's rows above and below (FitsAround). A streak two
+// rows high: the row above (below) stands out clearly on the same side too, both rows by twice
+// minHeight or more; it is left out of the rows around, and the row beyond it stands in for it
+// in the fit. Not clear: on an edge, where the frames around hold the sample's value one row up
+// or down (the edge moved), and where the frames around lie at the end of the range (clipped).
+// Faint damage, an impulse or a dropout on a still picture is clear; a moving picture, noise or
+// grain, a fade or a flash puts its disagreement in the rows around.
 template <class Sample>
 bool ClearlyOut(const RowSources<Sample> &rows, const RepairRule &rule, int j, int count,
                 Side side, int height) {
+    // Where the frames around lie at the end of the range on the sample's other side (an
+    // overexposed sky, crushed blacks), their agreement shows no picture: nothing is clear.
+    const int p = rows.previousCentre[j], n = rows.nextCentre[j];
+    if (side == Side::Below ? Min(p, n) >= rule.maxValue : Max(p, n) <= 0) {
+        return false;
+    }
     // On an edge (the rows above and below differ by edgeStep or more), the frames around show
     // the sample's value one row up or down (within a kClearFactor-th of the height): the edge
     // moved by a row there (as a zoom's edges jitter), no damage.
@@ -313,22 +320,27 @@ bool ClearlyOut(const RowSources<Sample> &rows, const RepairRule &rule, int j, i
         DisagreementAround(rows.nearBelow, rows.previousBelow, rows.nextBelow, rule, j, count);
     const int farBelow =
         DisagreementAround(rows.farBelow, rows.previousFarBelow, rows.nextFarBelow, rule, j, count);
-    // Still (within temporalAgree) and below the height by kClearFactor.
+    // Still (within half of temporalAgree) and below the height by kClearFactor times.
     const auto clear = [&rule](int disagreement, int out) {
-        return disagreement <= rule.temporalAgree && kClearFactor * disagreement < out;
+        return 2 * disagreement <= rule.temporalAgree &&
+               kClearFactor * disagreement < out;
     };
     const int beyond = Max(centre, Max(farAbove, farBelow));
     if (clear(Max(beyond, Max(nearAbove, nearBelow)), height) &&
         FitsAround(rows, j, side, a, b)) {
         return true;
     }
+    // Two rows high, each stands out by twice minHeight or more: a band edge that moved two rows
+    // on a smooth picture stands out by a few levels.
+    const int twoRows = Min(2 * rule.minHeight, sizeof(Sample) == 1 ? 0xFF : 0xFFFF);
     const int aboveOut = OutOf(a, rows.previousAbove[j], rows.nextAbove[j], side);
-    if (aboveOut >= rule.minHeight && clear(Max(beyond, nearBelow), Min(height, aboveOut)) &&
+    if (Min(height, aboveOut) >= twoRows && clear(Max(beyond, nearBelow), Min(height, aboveOut)) &&
         FitsAround(rows, j, side, rows.farAbove[j], b)) {
         return true;
     }
     const int belowOut = OutOf(b, rows.previousBelow[j], rows.nextBelow[j], side);
-    return belowOut >= rule.minHeight && clear(Max(beyond, nearAbove), Min(height, belowOut)) &&
+    return Min(height, belowOut) >= twoRows &&
+           clear(Max(beyond, nearAbove), Min(height, belowOut)) &&
            FitsAround(rows, j, side, a, rows.farBelow[j]);
 }
 

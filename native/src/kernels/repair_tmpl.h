@@ -232,6 +232,9 @@ template <class V, class Sample> struct RepairVectors {
     Vec minHeight, impulseHeight, lowestHeight, edgeStep;
     Vec temporalHeight, temporalSecond, temporalAgree;
     Vec temporalLowest; // the lower of minHeight and temporalHeight
+    Vec clearAgree;     // temporalAgree / 2
+    Vec maxValue;
+    Vec twoRowHeight; // twice minHeight, at most the lanes' largest value
     Vec upBits, downBits;
 };
 
@@ -342,13 +345,13 @@ TORVANE_KERNEL_INLINE typename V::Vec TemporalMarks(const RepairRows<Sample> &ro
     return marks;
 }
 
-// Where a disagreement d is still (temporalAgree or less) and out is above kClearFactor times
-// it.
+// Where a disagreement d is still (half of temporalAgree or less) and out is above
+// kClearFactor times it.
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE typename V::Vec ClearOf(typename V::Vec d, typename V::Vec out,
                                               const RepairVectors<V, Sample> &k) {
     return V::AndNot(AtMostTimes<kClearFactor, V, Sample>(out, d),
-                     AtMost<V, Sample>(d, k.temporalAgree));
+                     AtMost<V, Sample>(d, k.clearAgree));
 }
 
 // The marks of the units from index at that the frames around clearly repair, as ClearMark()
@@ -377,7 +380,7 @@ TORVANE_KERNEL_INLINE typename V::Vec ClearMarks(const RepairRows<Sample> &rows,
                                              rows.nextFarAbove, at, step),
                DisagreementAround<V, Sample>(rows.farBelow, rows.previousFarBelow,
                                              rows.nextFarBelow, at, step)));
-    if (V::AllZero(V::And(stands, AtMost<V, Sample>(beyond, k.temporalAgree)))) {
+    if (V::AllZero(V::And(stands, AtMost<V, Sample>(beyond, k.clearAgree)))) {
         return V::Zero();
     }
     const Vec nearAbove = DisagreementAround<V, Sample>(rows.nearAbove, rows.previousAbove,
@@ -395,13 +398,16 @@ TORVANE_KERNEL_INLINE typename V::Vec ClearMarks(const RepairRows<Sample> &rows,
     const Vec loB = L::Min(a, fb), hiB = L::Max(a, fb); // around the sample and the row below
     // FitsAround per side: the value of the frames around leaves the envelope on the other
     // side by no more than the sample stands out of it.
+    // The frames around at the end of the range on the sample's other side (clipped) show no
+    // picture.
     const struct {
-        Vec height, stand, aboveOut, belowOut, fits, fitsA, fitsB;
-    } sides[] = {{hUp, standUp, L::Subs(a, L::Max(pa, na)), L::Subs(b, L::Max(pb, nb)),
+        Vec height, stand, clipped, aboveOut, belowOut, fits, fitsA, fitsB;
+    } sides[] = {{hUp, standUp, L::IsZero(up), L::Subs(a, L::Max(pa, na)), L::Subs(b, L::Max(pb, nb)),
                   AtMost<V, Sample>(L::Subs(lo, up), L::Subs(c, hi)),
                   AtMost<V, Sample>(L::Subs(loA, up), L::Subs(c, hiA)),
                   AtMost<V, Sample>(L::Subs(loB, up), L::Subs(c, hiB))},
-                 {hDown, standDown, L::Subs(L::Min(pa, na), a), L::Subs(L::Min(pb, nb), b),
+                 {hDown, standDown, AtLeast<V, Sample>(down, k.maxValue), L::Subs(L::Min(pa, na), a),
+                  L::Subs(L::Min(pb, nb), b),
                   AtMost<V, Sample>(L::Subs(down, hi), L::Subs(lo, c)),
                   AtMost<V, Sample>(L::Subs(down, hiA), L::Subs(loA, c)),
                   AtMost<V, Sample>(L::Subs(down, hiB), L::Subs(loB, c))}};
@@ -417,13 +423,16 @@ TORVANE_KERNEL_INLINE typename V::Vec ClearMarks(const RepairRows<Sample> &rows,
             V::Or(offEdge, V::And(AtMostTimes<kClearFactor, V, Sample>(side.height, offAbove),
                                   AtMostTimes<kClearFactor, V, Sample>(side.height, offBelow)));
         const Vec one = V::And(ClearOf<V, Sample>(both, side.height, k), side.fits);
+        const Vec pairAbove = L::Min(side.height, side.aboveOut);
+        const Vec pairBelow = L::Min(side.height, side.belowOut);
         const Vec twoAbove =
-            V::And(V::And(AtLeast<V, Sample>(side.aboveOut, k.minHeight), side.fitsA),
-                   ClearOf<V, Sample>(withAbove, L::Min(side.height, side.aboveOut), k));
+            V::And(V::And(AtLeast<V, Sample>(pairAbove, k.twoRowHeight), side.fitsA),
+                   ClearOf<V, Sample>(withAbove, pairAbove, k));
         const Vec twoBelow =
-            V::And(V::And(AtLeast<V, Sample>(side.belowOut, k.minHeight), side.fitsB),
-                   ClearOf<V, Sample>(withBelow, L::Min(side.height, side.belowOut), k));
-        const Vec clear = V::And(still, V::Or(one, V::Or(twoAbove, twoBelow)));
+            V::And(V::And(AtLeast<V, Sample>(pairBelow, k.twoRowHeight), side.fitsB),
+                   ClearOf<V, Sample>(withBelow, pairBelow, k));
+        const Vec clear =
+            V::AndNot(side.clipped, V::And(still, V::Or(one, V::Or(twoAbove, twoBelow))));
         unclear = V::Or(unclear, V::AndNot(clear, side.stand));
     }
     Vec marks = V::And(anyStands, k.join.Every(V::AndNot(unclear, AllOnes<V, Sample>())));
@@ -658,6 +667,11 @@ TORVANE_KERNEL_INLINE RepairVectors<V, Sample> MakeRepairVectors(const RepairRul
             L::Set1(rule.temporalSecond),
             L::Set1(rule.temporalAgree),
             L::Set1(rule.minHeight < rule.temporalHeight ? rule.minHeight : rule.temporalHeight),
+            L::Set1(uint16_t(rule.temporalAgree / 2)),
+            L::Set1(rule.maxValue),
+            L::Set1(uint16_t(2 * rule.minHeight < (sizeof(Sample) == 1 ? 0xFF : 0xFFFF)
+                                 ? 2 * rule.minHeight
+                                 : (sizeof(Sample) == 1 ? 0xFF : 0xFFFF))),
             L::Set1(kUpBits<Sample>),
             L::Set1(kDownBits<Sample>)};
 }

@@ -60,6 +60,7 @@ struct RepairRule {
     uint16_t temporalAgree;
     uint16_t temporalHeight;
     uint16_t temporalSecond;
+    uint16_t maxValue; // the largest sample value, 2^bitDepth - 1
 };
 constexpr int kMaxRunLength = 16;
 
@@ -89,8 +90,8 @@ constexpr int kTemporalHeight = 24;
 constexpr int kTemporalRun = 3;
 // Where the picture is still, the frames around clearly repair a unit that stands out of them
 // by minHeight or more where the largest difference of the rows around it with the frames
-// around is kTemporalAgree or less, and kClearFactor times it below that height: alone, before
-// the spatial rule.
+// around is half of kTemporalAgree or less, and kClearFactor times it below that height: alone,
+// before the spatial rule.
 constexpr int kClearFactor = 4;
 
 // count samples from index 0; out is the destination row.

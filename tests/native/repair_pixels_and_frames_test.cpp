@@ -255,7 +255,8 @@ int RowTexture(int x, int y) {
 // row too), a dropout over the whole width. Where the picture moves, flashes or fades, the
 // result is the spatial rule's, sample for sample, and so it is where the same damage is there
 // again two frames away (the picture blinking) and where an edge lies a row off the frames
-// around's.
+// around's or a band's edge two rows off theirs; below a sky the frames around clip at white,
+// the frame keeps its few levels.
 TEST(RepairThirdRound, TheFramesAroundRepairOneRowDamageWhereThePictureIsStill) {
     const auto damage = [](int shift, std::vector<int> columns, int row) {
         return [shift, columns, row](int x, int y) {
@@ -314,6 +315,22 @@ TEST(RepairThirdRound, TheFramesAroundRepairOneRowDamageWhereThePictureIsStill) 
         const std::vector<uint8_t> raised = Plane(edgeFrom(kRow));
         EXPECT_EQ(Filtered(raised, level, &edge, &edge), Filtered(raised, level))
             << CpuLevelName(level) << ": an edge moved by a row";
+        // A band of a smooth picture 3 levels apart whose edge lies two rows lower than in the
+        // frames around (banding): two rows a few levels off, no streak.
+        const auto bandFrom = [](int edgeRow) {
+            return [edgeRow](int x, int y) { return (y < edgeRow ? 100 : 103) + x / 20; };
+        };
+        const std::vector<uint8_t> band = Plane(bandFrom(kRow));
+        const std::vector<uint8_t> lowered = Plane(bandFrom(kRow + 2));
+        EXPECT_EQ(Filtered(lowered, level, &band, &band), Filtered(lowered, level))
+            << CpuLevelName(level) << ": a band's edge moved by two rows";
+        // An overexposed sky, clipped at white in the frames around, where the current frame
+        // dips a few levels below: the frames around show no picture there.
+        const std::vector<uint8_t> sky = Plane([](int, int) { return 255; });
+        const std::vector<uint8_t> dipped =
+            Plane([](int x, int y) { return y == kRow && (x == 10 || x == 40) ? 249 : 255; });
+        EXPECT_EQ(Filtered(dipped, level, &sky, &sky), dipped)
+            << CpuLevelName(level) << ": below a clipped sky";
     }
 }
 

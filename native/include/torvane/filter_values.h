@@ -54,12 +54,12 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // they clearly can: a unit that stands minHeight or more out of both, where the picture
 // around it is still - the frames around agree with each other at it and, with the current
 // frame, at the two rows above and the two below (a streak two rows high, each row out by
-// twice minHeight or more: the rows beyond it), one pixel to either side too, within 6 levels
+// twice minHeight or more: the rows beyond it), one pixel to either side too, within 3 levels
 // and within a quarter of that height - and whose value of the frames around fits the current
-// frame's rows around it, is clamped into their range, before the spatial rule (not where the
-// frames around clip at black or white, nor on an edge that lies a row off theirs): one-row streaks faint or strong, impulses,
-// dropouts over the whole width and two-row streaks on a still picture, whose texture the
-// spatial rule's clamp would flatten. Then a temporal repair takes what the spatial rule
+// frame's rows around it, is clamped into their range, before the spatial rule (not where one
+// of the frames around clips at black or white, nor on an edge that lies a row off theirs):
+// one-row streaks faint or strong, impulses, dropouts over the whole width and two-row
+// streaks on a still picture, whose texture the spatial rule's clamp would flatten. Then a temporal repair takes what the spatial rule
 // leaves: a unit where those two agree with each other, that stands out of both with
 // its neighbour above or below (a streak two rows high, the rows beyond it agreeing with the
 // frames around), on a run of three such units, is clamped into the range of the frames

@@ -282,21 +282,22 @@ int TemporalHeight(const RowSources<Sample> &rows, const RepairRule &rule, int i
 // `side`, does so clearly where the picture around it is still: the largest disagreement of
 // the rows around it with the frames around (DisagreementAround: the row two above, the two
 // rows next to it, the row two below, and the frames around with each other at the sample) is
-// half of temporalAgree or less and below the height by kClearFactor times, and the value of
-// the frames around fits the current frame's rows above and below (FitsAround). A streak two
-// rows high: the row above (below) stands out clearly on the same side too, both rows by twice
-// minHeight or more; it is left out of the rows around, and the row beyond it stands in for it
-// in the fit. Not clear: on an edge, where the frames around hold the sample's value one row up
-// or down (the edge moved), and where the frames around lie at the end of the range (clipped).
-// Faint damage, an impulse or a dropout on a still picture is clear; a moving picture, noise or
-// grain, a fade or a flash puts its disagreement in the rows around.
+// a kClearFactor-th of temporalAgree or less and below the height by kClearFactor times, and
+// the value of the frames around fits the current frame's rows above and below (FitsAround).
+// A streak two rows high: the row above (below) stands out clearly on the same side too, both
+// rows by twice minHeight or more; it is left out of the rows around, and the row beyond it
+// stands in for it in the fit. Not clear: on an edge, where the frames around hold the
+// sample's value one row up or down (the edge moved), and where one of the frames around lies
+// at the end of the range (clipped). Faint damage, an impulse or a dropout on a still picture
+// is clear; a moving picture, noise or grain, a fade or a flash puts its disagreement in the
+// rows around.
 template <class Sample>
 bool ClearlyOut(const RowSources<Sample> &rows, const RepairRule &rule, int j, int count,
                 Side side, int height) {
-    // Where the frames around lie at the end of the range on the sample's other side (an
-    // overexposed sky, crushed blacks), their agreement shows no picture: nothing is clear.
+    // Where one of the frames around lies at the end of the range on the sample's other side
+    // (an overexposed sky, crushed blacks), their agreement shows no picture: nothing is clear.
     const int p = rows.previousCentre[j], n = rows.nextCentre[j];
-    if (side == Side::Below ? Min(p, n) >= rule.maxValue : Max(p, n) <= 0) {
+    if (side == Side::Below ? Max(p, n) >= rule.maxValue : Min(p, n) <= 0) {
         return false;
     }
     // On an edge (the rows above and below differ by edgeStep or more), the frames around show
@@ -310,8 +311,8 @@ bool ClearlyOut(const RowSources<Sample> &rows, const RepairRule &rule, int j, i
                                              shows(rows.previousBelow[j], rows.nextBelow[j]))) {
         return false;
     }
-    const int centre =
-        DisagreementAround(rows.previousCentre, rows.previousCentre, rows.nextCentre, rule, j, count);
+    const int centre = DisagreementAround(rows.previousCentre, rows.previousCentre,
+                                          rows.nextCentre, rule, j, count);
     const int farAbove =
         DisagreementAround(rows.farAbove, rows.previousFarAbove, rows.nextFarAbove, rule, j, count);
     const int nearAbove =
@@ -320,9 +321,10 @@ bool ClearlyOut(const RowSources<Sample> &rows, const RepairRule &rule, int j, i
         DisagreementAround(rows.nearBelow, rows.previousBelow, rows.nextBelow, rule, j, count);
     const int farBelow =
         DisagreementAround(rows.farBelow, rows.previousFarBelow, rows.nextFarBelow, rule, j, count);
-    // Still (within half of temporalAgree) and below the height by kClearFactor times.
+    // Still (within a kClearFactor-th of temporalAgree) and below the height by kClearFactor
+    // times.
     const auto clear = [&rule](int disagreement, int out) {
-        return 2 * disagreement <= rule.temporalAgree &&
+        return kClearFactor * disagreement <= rule.temporalAgree &&
                kClearFactor * disagreement < out;
     };
     const int beyond = Max(centre, Max(farAbove, farBelow));

@@ -232,7 +232,7 @@ template <class V, class Sample> struct RepairVectors {
     Vec minHeight, impulseHeight, lowestHeight, edgeStep;
     Vec temporalHeight, temporalSecond, temporalAgree;
     Vec temporalLowest; // the lower of minHeight and temporalHeight
-    Vec clearAgree;     // temporalAgree / 2
+    Vec clearAgree;     // temporalAgree / kClearFactor
     Vec maxValue;
     Vec twoRowHeight; // twice minHeight, at most the lanes' largest value
     Vec upBits, downBits;
@@ -345,8 +345,8 @@ TORVANE_KERNEL_INLINE typename V::Vec TemporalMarks(const RepairRows<Sample> &ro
     return marks;
 }
 
-// Where a disagreement d is still (half of temporalAgree or less) and out is above
-// kClearFactor times it.
+// Where a disagreement d is still (a kClearFactor-th of temporalAgree or less) and out is
+// above kClearFactor times it.
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE typename V::Vec ClearOf(typename V::Vec d, typename V::Vec out,
                                               const RepairVectors<V, Sample> &k) {
@@ -402,11 +402,12 @@ TORVANE_KERNEL_INLINE typename V::Vec ClearMarks(const RepairRows<Sample> &rows,
     // picture.
     const struct {
         Vec height, stand, clipped, aboveOut, belowOut, fits, fitsA, fitsB;
-    } sides[] = {{hUp, standUp, L::IsZero(up), L::Subs(a, L::Max(pa, na)), L::Subs(b, L::Max(pb, nb)),
+    } sides[] = {{hUp, standUp, L::IsZero(down), L::Subs(a, L::Max(pa, na)),
+                  L::Subs(b, L::Max(pb, nb)),
                   AtMost<V, Sample>(L::Subs(lo, up), L::Subs(c, hi)),
                   AtMost<V, Sample>(L::Subs(loA, up), L::Subs(c, hiA)),
                   AtMost<V, Sample>(L::Subs(loB, up), L::Subs(c, hiB))},
-                 {hDown, standDown, AtLeast<V, Sample>(down, k.maxValue), L::Subs(L::Min(pa, na), a),
+                 {hDown, standDown, AtLeast<V, Sample>(up, k.maxValue), L::Subs(L::Min(pa, na), a),
                   L::Subs(L::Min(pb, nb), b),
                   AtMost<V, Sample>(L::Subs(down, hi), L::Subs(lo, c)),
                   AtMost<V, Sample>(L::Subs(down, hiA), L::Subs(loA, c)),
@@ -667,7 +668,7 @@ TORVANE_KERNEL_INLINE RepairVectors<V, Sample> MakeRepairVectors(const RepairRul
             L::Set1(rule.temporalSecond),
             L::Set1(rule.temporalAgree),
             L::Set1(rule.minHeight < rule.temporalHeight ? rule.minHeight : rule.temporalHeight),
-            L::Set1(uint16_t(rule.temporalAgree / 2)),
+            L::Set1(uint16_t(rule.temporalAgree / kClearFactor)),
             L::Set1(rule.maxValue),
             L::Set1(uint16_t(2 * rule.minHeight < (sizeof(Sample) == 1 ? 0xFF : 0xFFFF)
                                  ? 2 * rule.minHeight

@@ -90,8 +90,8 @@ constexpr int kTemporalHeight = 24;
 constexpr int kTemporalRun = 3;
 // Where the picture is still, the frames around clearly repair a unit that stands out of them
 // by minHeight or more where the largest difference of the rows around it with the frames
-// around is half of kTemporalAgree or less, and kClearFactor times it below that height: alone,
-// before the spatial rule.
+// around is a kClearFactor-th of kTemporalAgree or less, and kClearFactor times it below that
+// height: alone, before the spatial rule.
 constexpr int kClearFactor = 4;
 
 // count samples from index 0; out is the destination row.

@@ -354,6 +354,22 @@ TORVANE_KERNEL_INLINE typename V::Vec ClearOf(typename V::Vec d, typename V::Vec
                      AtMost<V, Sample>(d, k.clearAgree));
 }
 
+// Where a unit recurs in `other` (null: nowhere), as ClearRecursIn() in repair_plain.cpp: each
+// of its samples that stands out (`stands`) differs from it by less than half its height
+// (`lower`: the height less 1).
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec ClearRecurs(typename V::Vec c, typename V::Vec lower,
+                                                  typename V::Vec stands, const Sample *other,
+                                                  int at, const UnitJoin<V, Sample> &join) {
+    using L = Lanes<V, Sample>;
+    if (other == nullptr) {
+        return V::Zero();
+    }
+    const typename V::Vec d = AbsDiff<V, Sample>(c, V::Load(other + at));
+    const typename V::Vec close = AtMost<V, Sample>(d, L::Subs(lower, d));
+    return join.Every(V::Or(V::AndNot(stands, AllOnes<V, Sample>()), close));
+}
+
 // The marks of the units from index at that the frames around clearly repair, as ClearMark()
 // in repair_plain.cpp: all lanes of a marked unit set.
 template <class V, class Sample>
@@ -443,16 +459,10 @@ TORVANE_KERNEL_INLINE typename V::Vec ClearMarks(const RepairRows<Sample> &rows,
         return marks;
     }
     const Vec lower = L::Subs(L::Max(hUp, hDown), L::Set1(1)); // the height less 1
-    for (const Sample *other : {rows.twoBeforeCentre, rows.twoAfterCentre}) {
-        if (other != nullptr) {
-            const Vec d = AbsDiff<V, Sample>(c, V::Load(other + at));
-            const Vec close = AtMost<V, Sample>(d, L::Subs(lower, d));
-            const Vec recurs =
-                k.join.Every(V::Or(V::AndNot(stands, AllOnes<V, Sample>()), close));
-            marks = V::AndNot(recurs, marks);
-        }
-    }
-    return marks;
+    marks = V::AndNot(ClearRecurs<V, Sample>(c, lower, stands, rows.twoBeforeCentre, at, k.join),
+                      marks);
+    return V::AndNot(ClearRecurs<V, Sample>(c, lower, stands, rows.twoAfterCentre, at, k.join),
+                     marks);
 }
 
 // The marks and impulse tests of the units from index at of a row of count, in the bit
@@ -846,8 +856,8 @@ TORVANE_KERNEL_INLINE FiredMarks<Sample> FiredFrom(const RepairBuffers<Sample> &
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
                                           const FiredMarks<Sample> &fired, int i, int at,
-                                          const ChunkMarks &any, typename V::Vec writable,
-                                          Sample *out) {
+                                          bool anyTemporal, bool anyClear,
+                                          typename V::Vec writable, Sample *out) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
     const Vec spatialFired =
@@ -855,11 +865,11 @@ TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
                      V::Load(fired.support + at - fired.rest)),
                writable);
     Vec temporalFired =
-        any.temporal ? V::And(V::Or(V::Load(fired.temporalSupport + at),
-                                    V::Load(fired.temporalSupport + at - fired.temporalRest)),
-                              writable)
-                     : V::Zero();
-    const Vec clearFired = any.clear ? V::And(V::Load(fired.clear + at), writable) : V::Zero();
+        anyTemporal ? V::And(V::Or(V::Load(fired.temporalSupport + at),
+                                   V::Load(fired.temporalSupport + at - fired.temporalRest)),
+                             writable)
+                    : V::Zero();
+    const Vec clearFired = anyClear ? V::And(V::Load(fired.clear + at), writable) : V::Zero();
     temporalFired = V::Or(temporalFired, clearFired);
     const Vec centre = V::Load(rows.centre + i);
     if (V::AllZero(V::Or(spatialFired, temporalFired))) {
@@ -867,7 +877,7 @@ TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
         return;
     }
     Vec value = centre;
-    if (any.temporal || any.clear) {
+    if (anyTemporal || anyClear) {
         const Vec p = V::Load(rows.previousCentre + i), n = V::Load(rows.nextCentre + i);
         const Vec fromNeighbours = L::Max(L::Min(centre, L::Max(p, n)), L::Min(p, n));
         value = V::Select(L::IsZero(temporalFired), centre, fromNeighbours);
@@ -883,14 +893,15 @@ template <class Sample>
 TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RepairRows<Sample> &rows,
                                               const RepairRule &rule,
                                               const FiredMarks<Sample> &fired,
-                                              const ChunkMarks &any, int i, int at) {
+                                              bool anyTemporal, bool anyClear, int i,
+                                              int at) {
     const bool writableSample = sizeof(Sample) == 2 || rule.writable[i % 4] != 0;
     const bool temporalFired =
-        any.temporal &&
+        anyTemporal &&
         (fired.temporalSupport[at] | fired.temporalSupport[at - fired.temporalRest]) != 0;
     const bool spatialFired =
         (fired.support[at] | fired.support[at - fired.rest] | fired.impulse[at]) != 0;
-    const bool clearFired = any.clear && fired.clear[at] != 0;
+    const bool clearFired = anyClear && fired.clear[at] != 0;
     const Sample c = rows.centre[i];
     return !writableSample ? c
            : clearFired    ? ClampSample(c, rows.previousCentre[i], rows.nextCentre[i])
@@ -903,15 +914,16 @@ TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RepairRows<Sample> &rows,
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE void WriteChunk(const RepairRows<Sample> &rows, const RepairRule &rule,
                                       const RepairChunk &chunk, const FiredMarks<Sample> &fired,
-                                      const ChunkMarks &any, typename V::Vec writable,
-                                      Sample *out) {
+                                      bool anyTemporal, bool anyClear,
+                                      typename V::Vec writable, Sample *out) {
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
     int i = chunk.first;
     for (; i + kLanes <= chunk.last; i += kLanes) {
-        RepairVectorAt<V, Sample>(rows, fired, i, i - chunk.first, any, writable, out);
+        RepairVectorAt<V, Sample>(rows, fired, i, i - chunk.first, anyTemporal, anyClear,
+                                  writable, out);
     }
     for (; i < chunk.last; ++i) {
-        out[i] = RepairedSampleAt(rows, rule, fired, any, i, i - chunk.first);
+        out[i] = RepairedSampleAt(rows, rule, fired, anyTemporal, anyClear, i, i - chunk.first);
     }
 }
 
@@ -959,7 +971,10 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
             RunSupport<V, Sample>(buffers.temporalRuns + kRunSlack, chunk.marked,
                                   reach.temporalSpans, rule.step);
         }
-        WriteChunk<V, Sample>(rows, rule, chunk, fired, any, k.join.writable, out);
+        // The marks go on as two flags: handed on as one structure, ASan builds would give the
+        // kernel a path to unwind through, and the object a shared exception personality.
+        WriteChunk<V, Sample>(rows, rule, chunk, fired, any.temporal, any.clear, k.join.writable,
+                              out);
     }
 }
 

@@ -370,6 +370,37 @@ TORVANE_KERNEL_INLINE typename V::Vec ClearRecurs(typename V::Vec c, typename V:
     return join.Every(V::Or(V::AndNot(stands, AllOnes<V, Sample>()), close));
 }
 
+// The samples from index at that might be clearly out of the frames around (ClearMark): they
+// stand minHeight or more out of them, and at their own column the frames around agree with
+// each other and with the rows two above and two below, and with the row above or the row
+// below, within a kClearFactor-th of temporalAgree. Needed at every sample that ClearMark
+// takes, and cheap: most samples of a moving or noisy picture fail it.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec ClearCandidates(const RepairRows<Sample> &rows, int at,
+                                                      const RepairVectors<V, Sample> &k) {
+    using L = Lanes<V, Sample>;
+    using Vec = typename V::Vec;
+    const Vec p = V::Load(rows.previousCentre + at), n = V::Load(rows.nextCentre + at);
+    const Vec c = V::Load(rows.centre + at);
+    const Vec height = L::Max(L::Subs(c, L::Max(p, n)), L::Subs(L::Min(p, n), c));
+    Vec candidates = V::And(AtLeast<V, Sample>(height, k.minHeight),
+                            AtMost<V, Sample>(AbsDiff<V, Sample>(p, n), k.clearAgree));
+    if (V::AllZero(candidates)) {
+        return candidates;
+    }
+    // A row's disagreement with the frames around at the column.
+    const auto off = [at](const Sample *row, const Sample *previous, const Sample *next) {
+        const Vec v = V::Load(row + at);
+        return L::Max(AbsDiff<V, Sample>(v, V::Load(previous + at)),
+                      AbsDiff<V, Sample>(v, V::Load(next + at)));
+    };
+    const Vec far = L::Max(off(rows.farAbove, rows.previousFarAbove, rows.nextFarAbove),
+                           off(rows.farBelow, rows.previousFarBelow, rows.nextFarBelow));
+    const Vec near = L::Min(off(rows.nearAbove, rows.previousAbove, rows.nextAbove),
+                            off(rows.nearBelow, rows.previousBelow, rows.nextBelow));
+    return V::And(candidates, AtMost<V, Sample>(L::Max(far, near), k.clearAgree));
+}
+
 // The marks of the units from index at that the frames around clearly repair, as ClearMark()
 // in repair_plain.cpp: all lanes of a marked unit set.
 template <class V, class Sample>
@@ -388,7 +419,10 @@ TORVANE_KERNEL_INLINE typename V::Vec ClearMarks(const RepairRows<Sample> &rows,
     if (V::AllZero(anyStands)) {
         return V::Zero();
     }
-    // The disagreements every test takes first: where they are not still, nothing is clear.
+    if (V::AllZero(ClearCandidates<V, Sample>(rows, at, k))) {
+        return V::Zero();
+    }
+    // The disagreements every test takes: where they are not still, nothing is clear.
     const Vec beyond = L::Max(
         DisagreementAround<V, Sample>(rows.previousCentre, rows.previousCentre, rows.nextCentre,
                                       at, step),
@@ -578,8 +612,12 @@ TORVANE_KERNEL_INLINE typename V::Vec StoreClearMarks(const RowSources<Sample> &
                                                       Sample *marks) {
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
     if (at < rule.step || at + kLanes + rule.step > count) {
+        // Only units with a candidate sample can be marked.
+        V::Store(marks, k.join.Highest(ClearCandidates<V, Sample>(rows, at, k)));
         for (int q = 0; q < kLanes; ++q) {
-            marks[q] = ClearMarkAt(sources, rule, at + q, count) ? Sample(~Sample(0)) : 0;
+            marks[q] = marks[q] != 0 && ClearMarkAt(sources, rule, at + q, count)
+                           ? Sample(~Sample(0))
+                           : 0;
         }
         return V::Load(marks);
     }

@@ -59,6 +59,7 @@ void DrawParameters(RowCase &c, SplitMix &random, int (&thresholds)[4]) {
         rule.temporalHeight =
             random.Between(0, 2) == 0 ? DrawHeight(random, scale) : uint16_t(kTemporalHeight << scale);
         rule.temporalSecond = uint16_t(rule.temporalHeight / 2 > 1 ? rule.temporalHeight / 2 : 1);
+        rule.maxValue = uint16_t(maxValue);
         for (int &threshold : thresholds) {
             threshold = rule.minHeight;
         }

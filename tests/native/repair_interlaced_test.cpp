@@ -107,8 +107,13 @@ TEST(RepairInterlaced, ADropoutContinuedOnItsFieldsNextLineIsRepaired) {
             EXPECT_LE(WorstOff(Filtered(damaged, level, View::Interlaced, around), clean, {6, 8}),
                       8)
                 << name;
-            EXPECT_GE(WorstOff(Filtered(damaged, level, View::ByField, around), clean, {6, 8}), 20)
-                << name << ": by field it is a streak two rows high";
+            // Without the frames around, by field it is a streak two rows high, which the
+            // spatial rule leaves (with still frames around, their first test takes it).
+            if (!c.still) {
+                EXPECT_GE(WorstOff(Filtered(damaged, level, View::ByField, around), clean, {6, 8}),
+                          20)
+                    << name << ": by field it is a streak two rows high";
+            }
         }
     }
 }

@@ -273,28 +273,123 @@ TEST(RepairSecondRound, NeighboursThatCannotBeReadBesideTheFrameAreRefused) {
 
 } // namespace
 
+// A still picture, textured along its rows and sloping down its columns: the spatial rule's
+// clamp into the rows above and below misses its texture.
+int RowTexture(int x, int y) {
+    return 50 + (x * 37) % 64 + (x * x) % 7 + 4 * y;
+}
+
+// Where the picture is still, the frames around repair what stands out of them, one row high
+// or a single sample, before the spatial rule: a faint streak, impulses (at the ends of the
+// row too), a dropout over the whole width. Where the picture moves, flashes or fades, the
+// result is the spatial rule's, sample for sample, and so it is where the same damage is there
+// again two frames away (the picture blinking) and where an edge lies a row off the frames
+// around's or a band's edge two rows off theirs; below a sky the frames around clip at white,
+// the frame keeps its few levels.
+TEST(RepairThirdRound, TheFramesAroundRepairOneRowDamageWhereThePictureIsStill) {
+    const auto damage = [](int shift, std::vector<int> columns, int row) {
+        return [shift, columns, row](int x, int y) {
+            bool hit = false;
+            for (const int column : columns) {
+                hit = hit || (column < 0 ? OnStreak(x) : x == column);
+            }
+            return RowTexture(x, y) + (y == row && hit ? shift : 0);
+        };
+    };
+    const struct {
+        const char *what;
+        Picture damaged;
+    } cases[] = {{"a faint streak", damage(6, {-1}, kRow)},
+                 {"a faint dark streak", damage(-5, {-1}, kRow + 2)},
+                 {"bright impulses", damage(40, {0, 9, 33, 76}, kRow)},
+                 {"dark impulses", damage(-25, {1, 30, 75}, kRow + 1)},
+                 {"weak impulses", damage(9, {12, 50}, kRow - 1)},
+                 {"a white dropout over the whole width", [](int x, int y) {
+                      return y == kRow ? 255 : RowTexture(x, y);
+                  }}};
+    const std::vector<uint8_t> clean = Plane(RowTexture);
+    const std::vector<uint8_t> left = Plane([](int x, int y) { return RowTexture(x + 3, y); });
+    const std::vector<uint8_t> right = Plane([](int x, int y) { return RowTexture(x - 3, y); });
+    const std::vector<uint8_t> brighter =
+        Plane([](int x, int y) { return RowTexture(x, y) + 30; });
+    const std::vector<uint8_t> darker = Plane([](int x, int y) { return RowTexture(x, y) - 30; });
+    for (const CpuLevel level : kLevels) {
+        for (const auto &c : cases) {
+            const std::vector<uint8_t> damaged = Plane(c.damaged);
+            const std::string name = std::string(CpuLevelName(level)) + ": " + c.what;
+            EXPECT_EQ(Filtered(damaged, level, &clean, &clean), clean) << name << ", still";
+            EXPECT_EQ(Filtered(damaged, level, &clean, &clean, &clean, &clean), clean)
+                << name << ", still over five frames";
+            const struct {
+                const char *what;
+                const std::vector<uint8_t> &previous, &next;
+            } spatialOnly[] = {{"moving", left, right},
+                               {"moving the other way", right, left},
+                               {"flash", brighter, brighter},
+                               {"fade", darker, brighter}};
+            for (const auto &m : spatialOnly) {
+                EXPECT_EQ(Filtered(damaged, level, &m.previous, &m.next), Filtered(damaged, level))
+                    << name << ", " << m.what;
+            }
+            EXPECT_EQ(Filtered(damaged, level, &clean, &clean, &damaged, nullptr),
+                      Filtered(damaged, level))
+                << name << ", there again two frames before";
+        }
+        // An edge one row higher than in the frames around, as a zoom's edges jitter: the
+        // picture moved, and the spatial rule decides.
+        const auto edgeFrom = [](int edgeRow) {
+            return [edgeRow](int x, int y) { return (y < edgeRow ? 60 : 180) + (x * 37) % 9; };
+        };
+        const std::vector<uint8_t> edge = Plane(edgeFrom(kRow + 1));
+        const std::vector<uint8_t> raised = Plane(edgeFrom(kRow));
+        EXPECT_EQ(Filtered(raised, level, &edge, &edge), Filtered(raised, level))
+            << CpuLevelName(level) << ": an edge moved by a row";
+        // A band of a smooth picture 3 levels apart whose edge lies two rows lower than in the
+        // frames around (banding): two rows a few levels off, no streak.
+        const auto bandFrom = [](int edgeRow) {
+            return [edgeRow](int x, int y) { return (y < edgeRow ? 100 : 103) + x / 20; };
+        };
+        const std::vector<uint8_t> band = Plane(bandFrom(kRow));
+        const std::vector<uint8_t> lowered = Plane(bandFrom(kRow + 2));
+        EXPECT_EQ(Filtered(lowered, level, &band, &band), Filtered(lowered, level))
+            << CpuLevelName(level) << ": a band's edge moved by two rows";
+        // An overexposed sky, clipped at white in the frames around, where the current frame
+        // dips a few levels below: the frames around show no picture there.
+        const std::vector<uint8_t> sky = Plane([](int, int) { return 255; });
+        const std::vector<uint8_t> dipped =
+            Plane([](int x, int y) { return y == kRow && (x == 10 || x == 40) ? 249 : 255; });
+        EXPECT_EQ(Filtered(dipped, level, &sky, &sky), dipped)
+            << CpuLevelName(level) << ": below a clipped sky";
+    }
+}
+
 // Tape damages the same rows for many frames (a crease, a clogged head): a two-row dropout in
 // the frames before and after, and in those two away or not, at the rows where the current
 // frame is clean. To the frames around the clean rows look like a streak of their own; their
 // value does not fit the current frame's rows around, and the frame stays as it is.
 TEST(RepairThirdRound, DamageOfTheFramesAroundIsNotCopiedIntoACleanFrame) {
-    const auto dropout = [](const Picture &picture, int value) {
-        return [picture, value](int x, int y) {
-            return (y == kRow || y == kRow + 1) && OnStreak(x) ? value : picture(x, y);
+    const auto dropout = [](const Picture &picture, int value, int rows) {
+        return [picture, value, rows](int x, int y) {
+            return y >= kRow && y < kRow + rows && OnStreak(x) ? value : picture(x, y);
         };
     };
     const struct {
         const char *what;
         Picture picture;
         int dropout;
-    } cases[] = {{"white over texture", Texture, 235},
-                 {"black over texture", Texture, 16},
-                 {"white over a smooth picture", Smooth, 235},
-                 {"black over a smooth picture", Smooth, 0}};
+        int rows;
+    } cases[] = {{"white over texture", Texture, 235, 2},
+                 {"black over texture", Texture, 16, 2},
+                 {"white over a smooth picture", Smooth, 235, 2},
+                 {"black over a smooth picture", Smooth, 0, 2},
+                 {"one row white over texture", Texture, 235, 1},
+                 {"one row black over texture", Texture, 16, 1},
+                 {"one row white over a smooth picture", Smooth, 255, 1},
+                 {"one row black over a smooth picture", Smooth, 0, 1}};
     for (const CpuLevel level : kLevels) {
         for (const auto &c : cases) {
             const std::vector<uint8_t> clean = Plane(c.picture);
-            const std::vector<uint8_t> damaged = Plane(dropout(c.picture, c.dropout));
+            const std::vector<uint8_t> damaged = Plane(dropout(c.picture, c.dropout, c.rows));
             const std::string name = std::string(CpuLevelName(level)) + ": " + c.what;
             EXPECT_EQ(Filtered(clean, level, &damaged, &damaged), clean) << name;
             EXPECT_EQ(Filtered(clean, level, &damaged, &damaged, &damaged, &damaged), clean)

@@ -52,11 +52,21 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // all of them: a dropout hits a pixel, not one channel, and a repair must not change the hue
 // of a pixel it leaves standing. A pixel one of whose channels does not stand out by those
 // tests (a ridge, between streaks) though it lies as far out of its neighbours as the pixel's
-// height or farther is left as it is: that channel is a thin line of the picture. Packed pixels whose bytes are not one pixel's channels (two pixels of 4:2:2 video
-// in a word) need it off.
+// height or farther is left as it is: that channel is a thin line of the picture. Packed
+// pixels whose bytes are not one pixel's channels (two pixels of 4:2:2 video in a word) need
+// it off.
 //
-// With the frames before and after (NeighbourFrames), a temporal repair takes what the spatial
-// rule leaves: a unit where those two agree with each other, that stands out of both with
+// With the frames before and after (NeighbourFrames), the frames around decide first where
+// they clearly can: a unit that stands minHeight or more out of both, where the picture
+// around it is still - the frames around agree with each other at it and, with the current
+// frame, at the two rows above and the two below (a streak two rows high, each row out by
+// twice minHeight or more: the rows beyond it), one pixel to either side too, within 3 levels
+// and within a quarter of that height - and whose value of the frames around fits the current
+// frame's rows around it, is clamped into their range, before the spatial rule (not where one
+// of the frames around clips at black or white, nor on an edge that lies a row off theirs):
+// one-row streaks faint or strong, impulses, dropouts over the whole width and two-row
+// streaks on a still picture, whose texture the spatial rule's clamp would flatten. Then a
+// temporal repair takes what the spatial rule leaves: a unit where those two agree with each other, that stands out of both with
 // its neighbour above or below (a streak two rows high, the rows beyond it agreeing with the
 // frames around), on a run of three such units, is clamped into the range of the frames
 // around. That repairs two-row streaks where the picture is still; a moving picture, cuts,
@@ -64,8 +74,11 @@ const char *CpuLevelName(CpuLevel level); // "plain", "sse2", "avx2"
 // (kernels/row_kernels.h holds the levels). Over those two frames alone an element of the
 // picture that alternates from frame to frame (a blinking indicator, interlaced flicker, a
 // flashing caption) looks like such a streak; the frames two before and two after tell it
-// apart: a unit that agrees with one of them, at every sample, is the picture recurring and
-// keeps its value, while damage of one frame does not recur.
+// apart: a unit that agrees with one of them, at every sample (for the first test: within
+// half of what each of its samples stands out), is the picture recurring and keeps its value,
+// while damage of one frame does not recur. Tape that damages the same rows of the frames
+// before and after (a crease, a clogged head) over a clean current frame gives a value that
+// does not fit that frame's rows around, and the frame keeps its own.
 //
 // Where the picture moves, a streak two rows high that all of that leaves as it was is taken
 // from the frames before and after along the picture's motion: a block search between them

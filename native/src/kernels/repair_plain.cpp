@@ -197,24 +197,30 @@ bool Fires(const RowSources<Sample> &rows, const RepairRule &rule, int i, int co
     return run >= rule.runLength;
 }
 
-// Whether the frames before and after agree with `row` (the current frame's, or for the row
-// itself each other's) at sample j and at the same channel one pixel to either side (those in
-// the row).
+// The largest difference between `row` (the current frame's, or for the row itself the frame
+// before's) and the frames before and after at sample j and at the same channel one pixel to
+// either side (those in the row).
 template <class Sample>
-bool AgreesAround(const Sample *row, const Sample *previous, const Sample *next,
-                  const RepairRule &rule, int j, int count) {
+int DisagreementAround(const Sample *row, const Sample *previous, const Sample *next,
+                       const RepairRule &rule, int j, int count) {
+    int most = 0;
     for (int k = -1; k <= 1; ++k) {
         const int q = j + k * rule.step;
         if (q < 0 || q >= count) {
             continue;
         }
         const int v = row[q];
-        if (std::abs(v - int(previous[q])) > rule.temporalAgree ||
-            std::abs(v - int(next[q])) > rule.temporalAgree) {
-            return false;
-        }
+        most = Max(most, Max(std::abs(v - int(previous[q])), std::abs(v - int(next[q]))));
     }
-    return true;
+    return most;
+}
+
+// Whether the frames before and after agree with `row` (the current frame's, or for the row
+// itself each other's) at sample j and one pixel to either side: within temporalAgree.
+template <class Sample>
+bool AgreesAround(const Sample *row, const Sample *previous, const Sample *next,
+                  const RepairRule &rule, int j, int count) {
+    return DisagreementAround(row, previous, next, rule, j, count) <= rule.temporalAgree;
 }
 
 // How far v stands out of [min(p, n), max(p, n)] on `side`.
@@ -318,6 +324,129 @@ int TemporalHeight(const RowSources<Sample> &rows, const RepairRule &rule, int i
     return best;
 }
 
+// Whether sample j, standing `height` (minHeight or more) out of the frames before and after on
+// `side`, does so clearly where the picture around it is still: the largest disagreement of
+// the rows around it with the frames around (DisagreementAround: the row two above, the two
+// rows next to it, the row two below, and the frames around with each other at the sample) is
+// a kClearFactor-th of temporalAgree or less and below the height by kClearFactor times, and
+// the value of the frames around fits the current frame's rows above and below (FitsAround).
+// A streak two rows high: the row above (below) stands out clearly on the same side too, both
+// rows by twice minHeight or more; it is left out of the rows around, and the row beyond it
+// stands in for it in the fit. Not clear: on an edge, where the frames around hold the
+// sample's value one row up or down (the edge moved), and where one of the frames around lies
+// at the end of the range (clipped). Faint damage, an impulse or a dropout on a still picture
+// is clear; a moving picture, noise or grain, a fade or a flash puts its disagreement in the
+// rows around.
+template <class Sample>
+bool ClearlyOut(const RowSources<Sample> &rows, const RepairRule &rule, int j, int count,
+                Side side, int height) {
+    // Where one of the frames around lies at the end of the range on the sample's other side
+    // (an overexposed sky, crushed blacks), their agreement shows no picture: nothing is clear.
+    const int p = rows.previousCentre[j], n = rows.nextCentre[j];
+    if (side == Side::Below ? Max(p, n) >= rule.maxValue : Min(p, n) <= 0) {
+        return false;
+    }
+    // On an edge (the rows above and below differ by edgeStep or more), the frames around show
+    // the sample's value one row up or down (within a kClearFactor-th of the height): the edge
+    // moved by a row there (as a zoom's edges jitter), no damage.
+    const int c = rows.centre[j], a = rows.nearAbove[j], b = rows.nearBelow[j];
+    const auto shows = [c, height](int x, int y) {
+        return kClearFactor * Max(std::abs(c - x), std::abs(c - y)) < height;
+    };
+    if (std::abs(a - b) >= rule.edgeStep && (shows(rows.previousAbove[j], rows.nextAbove[j]) ||
+                                             shows(rows.previousBelow[j], rows.nextBelow[j]))) {
+        return false;
+    }
+    const int centre = DisagreementAround(rows.previousCentre, rows.previousCentre,
+                                          rows.nextCentre, rule, j, count);
+    const int farAbove =
+        DisagreementAround(rows.farAbove, rows.previousFarAbove, rows.nextFarAbove, rule, j, count);
+    const int nearAbove =
+        DisagreementAround(rows.nearAbove, rows.previousAbove, rows.nextAbove, rule, j, count);
+    const int nearBelow =
+        DisagreementAround(rows.nearBelow, rows.previousBelow, rows.nextBelow, rule, j, count);
+    const int farBelow =
+        DisagreementAround(rows.farBelow, rows.previousFarBelow, rows.nextFarBelow, rule, j, count);
+    // Still (within a kClearFactor-th of temporalAgree) and below the height by kClearFactor
+    // times.
+    const auto clear = [&rule](int disagreement, int out) {
+        return kClearFactor * disagreement <= rule.temporalAgree &&
+               kClearFactor * disagreement < out;
+    };
+    const int beyond = Max(centre, Max(farAbove, farBelow));
+    if (clear(Max(beyond, Max(nearAbove, nearBelow)), height) &&
+        FitsAround(rows, j, side, a, b)) {
+        return true;
+    }
+    // Two rows high, each stands out by twice minHeight or more: a band edge that moved two rows
+    // on a smooth picture stands out by a few levels.
+    const int twoRows = Min(2 * rule.minHeight, sizeof(Sample) == 1 ? 0xFF : 0xFFFF);
+    const int aboveOut = OutOf(a, rows.previousAbove[j], rows.nextAbove[j], side);
+    if (Min(height, aboveOut) >= twoRows && clear(Max(beyond, nearBelow), Min(height, aboveOut)) &&
+        FitsAround(rows, j, side, rows.farAbove[j], b)) {
+        return true;
+    }
+    const int belowOut = OutOf(b, rows.previousBelow[j], rows.nextBelow[j], side);
+    return Min(height, belowOut) >= twoRows &&
+           clear(Max(beyond, nearAbove), Min(height, belowOut)) &&
+           FitsAround(rows, j, side, a, rows.farBelow[j]);
+}
+
+// Whether sample i's unit, clearly out of the frames around, recurs in `other` (the tested
+// row of a frame two away, null where there is none): each of its samples that stands
+// minHeight or more out of the frames around differs from `other` by less than half that
+// height. What comes back two frames on is the picture alternating (a blinking element).
+template <class Sample>
+bool ClearRecursIn(const RowSources<Sample> &rows, const Sample *other, const RepairRule &rule,
+                   int i) {
+    if (other == nullptr) {
+        return false;
+    }
+    const Unit unit = UnitOf(rule, i);
+    for (int j = unit.first; j < unit.end; ++j) {
+        if (unit.end - unit.first != 1 && !Writable(rule, j)) {
+            continue;
+        }
+        const int c = rows.centre[j];
+        const int height = Max(OutOf(c, rows.previousCentre[j], rows.nextCentre[j], Side::Above),
+                               OutOf(c, rows.previousCentre[j], rows.nextCentre[j], Side::Below));
+        if (height >= rule.minHeight && 2 * std::abs(c - int(other[j])) >= height) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the frames around clearly repair sample i's unit, before the spatial rule: some
+// sample of it stands minHeight or more out of the frames before and after, every such sample
+// does so clearly (ClearlyOut), and the unit does not recur two frames before or after
+// (ClearRecursIn). On a still picture the frames around hold the very texture the spatial
+// rule's clamp into the rows around would flatten.
+template <class Sample>
+bool ClearMark(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {
+    if (rows.previousCentre == nullptr || rows.nextCentre == nullptr) {
+        return false;
+    }
+    const Unit unit = UnitOf(rule, i);
+    bool any = false;
+    for (int j = unit.first; j < unit.end; ++j) {
+        if (unit.end - unit.first != 1 && !Writable(rule, j)) {
+            continue;
+        }
+        for (const Side side : {Side::Above, Side::Below}) {
+            const int h = OutOf(rows.centre[j], rows.previousCentre[j], rows.nextCentre[j], side);
+            if (h >= rule.minHeight) {
+                if (!ClearlyOut(rows, rule, j, count, side, h)) {
+                    return false;
+                }
+                any = true;
+            }
+        }
+    }
+    return any && !ClearRecursIn(rows, rows.twoBeforeCentre, rule, i) &&
+           !ClearRecursIn(rows, rows.twoAfterCentre, rule, i);
+}
+
 template <class Sample> Sample Clamped(int c, int lo, int hi) {
     return Sample(c < lo ? lo : c > hi ? hi : c);
 }
@@ -368,11 +497,14 @@ bool TemporalFires(const RowSources<Sample> &rows, const RepairRule &rule, int i
     return run >= runLength;
 }
 
-// The spatial rule first: where it fires, its clamp into the rows above and below is closer
-// than the frames around, which a moving picture shifts; the temporal repair takes what it
-// leaves.
+// Where the frames around clearly repair the unit (ClearMark), they do; then the spatial rule:
+// where it fires, its clamp into the rows above and below is closer than the frames around,
+// which a moving picture shifts; the temporal repair takes what it leaves.
 template <class Sample>
 Verdict UnitVerdict(const RowSources<Sample> &rows, const RepairRule &rule, int i, int count) {
+    if (ClearMark(rows, rule, i, count)) {
+        return Verdict::Temporal;
+    }
     for (const Side side : {Side::Above, Side::Below}) {
         const int height = Height(rows, rule, i, side);
         if (height > 0 && Fires(rows, rule, i, count, side, height)) {
@@ -431,6 +563,14 @@ bool TemporalMarkAt(const ByteRows &rows, const RepairRule &rule, int i, int cou
 
 bool TemporalMarkAt(const WordRows &rows, const RepairRule &rule, int i, int count) {
     return TemporalMark(rows, rule, i, count);
+}
+
+bool ClearMarkAt(const ByteRows &rows, const RepairRule &rule, int i, int count) {
+    return ClearMark(rows, rule, i, count);
+}
+
+bool ClearMarkAt(const WordRows &rows, const RepairRule &rule, int i, int count) {
+    return ClearMark(rows, rule, i, count);
 }
 
 void InitPlainRepairKernels(KernelSet &set) {

@@ -25,6 +25,7 @@ RepairRule MakeRepairRule(const RepairSettings &settings, int bitDepth,
     rule.temporalAgree = uint16_t(kTemporalAgree << scale);
     rule.temporalHeight = uint16_t(kTemporalHeight << scale);
     rule.temporalSecond = uint16_t(kTemporalHeight << scale >> 1);
+    rule.maxValue = uint16_t((1 << bitDepth) - 1);
     return rule;
 }
 

@@ -5,14 +5,15 @@
 // its own instruction set.
 //
 // A row goes in chunks: the marks of the chunk's units (and of the run's reach beyond either
-// end) into a buffer, one bit pattern per side, their impulse tests into another and the
-// temporal repair's marks into a third; the run tests on the marks by doubling spans of ANDs
-// and ORs; then the samples, from the buffers. A vector whose samples stand out of nothing by
+// end) into a buffer, one bit pattern per side, their impulse tests into another, the
+// temporal repair's marks into a third and the marks the frames around clearly repair into a
+// fourth; the run tests on the marks by doubling spans of ANDs and ORs; then the samples,
+// from the buffers. A vector whose samples stand out of nothing by
 // the least height that counts is marked at once, and a chunk with nothing marked is copied.
 // Whole pixels (four bytes, the writable ones joined) are whole 32-bit lanes: vectors start
 // on a pixel. Where a test of a sample near either end of a row reaches columns outside it,
 // and in rows shorter than a vector, the plain reference's tests go one by one (RepairBits,
-// TemporalMarkAt).
+// TemporalMarkAt, ClearMarkAt).
 #include "kernel_inline.h"
 #include "row_kernels.h"
 
@@ -261,8 +262,30 @@ template <class V, class Sample> struct RepairVectors {
     UnitJoin<V, Sample> join;
     Vec minHeight, impulseHeight, lowestHeight, edgeStep;
     Vec temporalHeight, temporalSecond, temporalAgree;
+    Vec temporalLowest; // the lower of minHeight and temporalHeight
+    Vec clearAgree;     // temporalAgree / kClearFactor
+    Vec maxValue;
+    Vec twoRowHeight; // twice minHeight, at most the lanes' largest value
     Vec upBits, downBits;
 };
+
+// The largest difference between `row` and the frames before and after at the samples from
+// at, one pixel to either side and at them (row = previous: between those two), as
+// DisagreementAround() in repair_plain.cpp.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec DisagreementAround(const Sample *row, const Sample *previous,
+                                                         const Sample *next, int at, int step) {
+    using L = Lanes<V, Sample>;
+    using Vec = typename V::Vec;
+    Vec most = V::Zero();
+    for (int k = -1; k <= 1; ++k) {
+        const int q = at + k * step;
+        const Vec v = V::Load(row + q);
+        most = L::Max(most, L::Max(AbsDiff<V, Sample>(v, V::Load(previous + q)),
+                                   AbsDiff<V, Sample>(v, V::Load(next + q))));
+    }
+    return most;
+}
 
 // Where the frames before and after agree with `row` at the samples from at, one pixel to
 // either side and at them (row = previous: where those two agree with each other).
@@ -270,16 +293,7 @@ template <class V, class Sample>
 TORVANE_KERNEL_INLINE typename V::Vec AgreeAround(const Sample *row, const Sample *previous,
                                                   const Sample *next, int at, int step,
                                                   typename V::Vec agree) {
-    using Vec = typename V::Vec;
-    Vec all = AllOnes<V, Sample>();
-    for (int k = -1; k <= 1; ++k) {
-        const int q = at + k * step;
-        const Vec v = V::Load(row + q);
-        const Vec close = V::And(AtMost<V, Sample>(AbsDiff<V, Sample>(v, V::Load(previous + q)), agree),
-                                 AtMost<V, Sample>(AbsDiff<V, Sample>(v, V::Load(next + q)), agree));
-        all = V::And(all, close);
-    }
-    return all;
+    return AtMost<V, Sample>(DisagreementAround<V, Sample>(row, previous, next, at, step), agree);
 }
 
 // The temporal repair's marks of the units from index at, as TemporalMark() in
@@ -360,6 +374,160 @@ TORVANE_KERNEL_INLINE typename V::Vec TemporalMarks(const RepairRows<Sample> &ro
         }
     }
     return marks;
+}
+
+// Where a disagreement d is still (a kClearFactor-th of temporalAgree or less) and out is
+// above kClearFactor times it.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec ClearOf(typename V::Vec d, typename V::Vec out,
+                                              const RepairVectors<V, Sample> &k) {
+    return V::AndNot(AtMostTimes<kClearFactor, V, Sample>(out, d),
+                     AtMost<V, Sample>(d, k.clearAgree));
+}
+
+// Where a unit recurs in `other` (null: nowhere), as ClearRecursIn() in repair_plain.cpp: each
+// of its samples that stands out (`stands`) differs from it by less than half its height
+// (`lower`: the height less 1).
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec ClearRecurs(typename V::Vec c, typename V::Vec lower,
+                                                  typename V::Vec stands, const Sample *other,
+                                                  int at, const UnitJoin<V, Sample> &join) {
+    using L = Lanes<V, Sample>;
+    if (other == nullptr) {
+        return V::Zero();
+    }
+    const typename V::Vec d = AbsDiff<V, Sample>(c, V::Load(other + at));
+    const typename V::Vec close = AtMost<V, Sample>(d, L::Subs(lower, d));
+    return join.Every(V::Or(V::AndNot(stands, AllOnes<V, Sample>()), close));
+}
+
+// The samples from index at that might be clearly out of the frames around (ClearMark): they
+// stand minHeight or more out of them, and at their own column the frames around agree with
+// each other and with the rows two above and two below, and with the row above or the row
+// below, within a kClearFactor-th of temporalAgree. Needed at every sample that ClearMark
+// takes, and cheap: most samples of a moving or noisy picture fail it.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec ClearCandidates(const RepairRows<Sample> &rows, int at,
+                                                      const RepairVectors<V, Sample> &k) {
+    using L = Lanes<V, Sample>;
+    using Vec = typename V::Vec;
+    const Vec p = V::Load(rows.previousCentre + at), n = V::Load(rows.nextCentre + at);
+    const Vec c = V::Load(rows.centre + at);
+    const Vec height = L::Max(L::Subs(c, L::Max(p, n)), L::Subs(L::Min(p, n), c));
+    Vec candidates = V::And(AtLeast<V, Sample>(height, k.minHeight),
+                            AtMost<V, Sample>(AbsDiff<V, Sample>(p, n), k.clearAgree));
+    if (V::AllZero(candidates)) {
+        return candidates;
+    }
+    // A row's disagreement with the frames around at the column.
+    const auto off = [at](const Sample *row, const Sample *previous, const Sample *next) {
+        const Vec v = V::Load(row + at);
+        return L::Max(AbsDiff<V, Sample>(v, V::Load(previous + at)),
+                      AbsDiff<V, Sample>(v, V::Load(next + at)));
+    };
+    const Vec far = L::Max(off(rows.farAbove, rows.previousFarAbove, rows.nextFarAbove),
+                           off(rows.farBelow, rows.previousFarBelow, rows.nextFarBelow));
+    const Vec near = L::Min(off(rows.nearAbove, rows.previousAbove, rows.nextAbove),
+                            off(rows.nearBelow, rows.previousBelow, rows.nextBelow));
+    return V::And(candidates, AtMost<V, Sample>(L::Max(far, near), k.clearAgree));
+}
+
+// The marks of the units from index at that the frames around clearly repair, as ClearMark()
+// in repair_plain.cpp: all lanes of a marked unit set.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec ClearMarks(const RepairRows<Sample> &rows, int at, int step,
+                                                 const RepairVectors<V, Sample> &k) {
+    using L = Lanes<V, Sample>;
+    using Vec = typename V::Vec;
+    const Vec p = V::Load(rows.previousCentre + at), n = V::Load(rows.nextCentre + at);
+    const Vec c = V::Load(rows.centre + at);
+    const Vec up = L::Max(p, n), down = L::Min(p, n);
+    const Vec hUp = L::Subs(c, up), hDown = L::Subs(down, c);
+    const Vec standUp = AtLeast<V, Sample>(hUp, k.minHeight);
+    const Vec standDown = AtLeast<V, Sample>(hDown, k.minHeight);
+    const Vec stands = V::Or(standUp, standDown);
+    const Vec anyStands = k.join.Highest(stands);
+    if (V::AllZero(anyStands)) {
+        return V::Zero();
+    }
+    if (V::AllZero(ClearCandidates<V, Sample>(rows, at, k))) {
+        return V::Zero();
+    }
+    // The disagreements every test takes: where they are not still, nothing is clear.
+    const Vec beyond = L::Max(
+        DisagreementAround<V, Sample>(rows.previousCentre, rows.previousCentre, rows.nextCentre,
+                                      at, step),
+        L::Max(DisagreementAround<V, Sample>(rows.farAbove, rows.previousFarAbove,
+                                             rows.nextFarAbove, at, step),
+               DisagreementAround<V, Sample>(rows.farBelow, rows.previousFarBelow,
+                                             rows.nextFarBelow, at, step)));
+    if (V::AllZero(V::And(stands, AtMost<V, Sample>(beyond, k.clearAgree)))) {
+        return V::Zero();
+    }
+    const Vec nearAbove = DisagreementAround<V, Sample>(rows.nearAbove, rows.previousAbove,
+                                                        rows.nextAbove, at, step);
+    const Vec nearBelow = DisagreementAround<V, Sample>(rows.nearBelow, rows.previousBelow,
+                                                        rows.nextBelow, at, step);
+    const Vec both = L::Max(beyond, L::Max(nearAbove, nearBelow));
+    const Vec withAbove = L::Max(beyond, nearBelow), withBelow = L::Max(beyond, nearAbove);
+    const Vec a = V::Load(rows.nearAbove + at), b = V::Load(rows.nearBelow + at);
+    const Vec fa = V::Load(rows.farAbove + at), fb = V::Load(rows.farBelow + at);
+    const Vec pa = V::Load(rows.previousAbove + at), na = V::Load(rows.nextAbove + at);
+    const Vec pb = V::Load(rows.previousBelow + at), nb = V::Load(rows.nextBelow + at);
+    const Vec lo = L::Min(a, b), hi = L::Max(a, b);
+    const Vec loA = L::Min(fa, b), hiA = L::Max(fa, b); // around the sample and the row above
+    const Vec loB = L::Min(a, fb), hiB = L::Max(a, fb); // around the sample and the row below
+    // FitsAround per side: the value of the frames around leaves the envelope on the other
+    // side by no more than the sample stands out of it.
+    // The frames around at the end of the range on the sample's other side (clipped) show no
+    // picture.
+    const struct {
+        Vec height, stand, clipped, aboveOut, belowOut, fits, fitsA, fitsB;
+    } sides[] = {{hUp, standUp, L::IsZero(down), L::Subs(a, L::Max(pa, na)),
+                  L::Subs(b, L::Max(pb, nb)),
+                  AtMost<V, Sample>(L::Subs(lo, up), L::Subs(c, hi)),
+                  AtMost<V, Sample>(L::Subs(loA, up), L::Subs(c, hiA)),
+                  AtMost<V, Sample>(L::Subs(loB, up), L::Subs(c, hiB))},
+                 {hDown, standDown, AtLeast<V, Sample>(up, k.maxValue), L::Subs(L::Min(pa, na), a),
+                  L::Subs(L::Min(pb, nb), b),
+                  AtMost<V, Sample>(L::Subs(down, hi), L::Subs(lo, c)),
+                  AtMost<V, Sample>(L::Subs(down, hiA), L::Subs(loA, c)),
+                  AtMost<V, Sample>(L::Subs(down, hiB), L::Subs(loB, c))}};
+    // On an edge, the frames around show the sample's value one row up or down: the edge
+    // moved there.
+    const Vec offEdge = V::AndNot(AtLeast<V, Sample>(AbsDiff<V, Sample>(a, b), k.edgeStep),
+                                  AllOnes<V, Sample>());
+    const Vec offAbove = L::Max(AbsDiff<V, Sample>(c, pa), AbsDiff<V, Sample>(c, na));
+    const Vec offBelow = L::Max(AbsDiff<V, Sample>(c, pb), AbsDiff<V, Sample>(c, nb));
+    Vec unclear = V::Zero();
+    for (const auto &side : sides) {
+        const Vec still =
+            V::Or(offEdge, V::And(AtMostTimes<kClearFactor, V, Sample>(side.height, offAbove),
+                                  AtMostTimes<kClearFactor, V, Sample>(side.height, offBelow)));
+        const Vec one = V::And(ClearOf<V, Sample>(both, side.height, k), side.fits);
+        const Vec pairAbove = L::Min(side.height, side.aboveOut);
+        const Vec pairBelow = L::Min(side.height, side.belowOut);
+        const Vec twoAbove =
+            V::And(V::And(AtLeast<V, Sample>(pairAbove, k.twoRowHeight), side.fitsA),
+                   ClearOf<V, Sample>(withAbove, pairAbove, k));
+        const Vec twoBelow =
+            V::And(V::And(AtLeast<V, Sample>(pairBelow, k.twoRowHeight), side.fitsB),
+                   ClearOf<V, Sample>(withBelow, pairBelow, k));
+        const Vec clear =
+            V::AndNot(side.clipped, V::And(still, V::Or(one, V::Or(twoAbove, twoBelow))));
+        unclear = V::Or(unclear, V::AndNot(clear, side.stand));
+    }
+    Vec marks = V::And(anyStands, k.join.Every(V::AndNot(unclear, AllOnes<V, Sample>())));
+    // A unit whose standing samples each differ from the frame two before (or after) by less
+    // than half their height recurs there: the picture alternating.
+    if (V::AllZero(marks)) {
+        return marks;
+    }
+    const Vec lower = L::Subs(L::Max(hUp, hDown), L::Set1(1)); // the height less 1
+    marks = V::AndNot(ClearRecurs<V, Sample>(c, lower, stands, rows.twoBeforeCentre, at, k.join),
+                      marks);
+    return V::AndNot(ClearRecurs<V, Sample>(c, lower, stands, rows.twoAfterCentre, at, k.join),
+                     marks);
 }
 
 // The marks and impulse tests of the units from index at of a row of count, in the bit
@@ -464,9 +632,34 @@ TORVANE_KERNEL_INLINE typename V::Vec StoreTemporalMarks(const RowSources<Sample
     return m;
 }
 
+// The marks of the units from index at that the frames around clearly repair, returned too:
+// vectors whose samples reach a column outside the row take the plain reference's test.
+template <class V, class Sample>
+TORVANE_KERNEL_INLINE typename V::Vec StoreClearMarks(const RowSources<Sample> &sources,
+                                                      const RepairRule &rule,
+                                                      const RepairRows<Sample> &rows, int at,
+                                                      int count,
+                                                      const RepairVectors<V, Sample> &k,
+                                                      Sample *marks) {
+    constexpr int kLanes = V::kBytes / int(sizeof(Sample));
+    if (at < rule.step || at + kLanes + rule.step > count) {
+        // Only units with a candidate sample can be marked.
+        V::Store(marks, k.join.Highest(ClearCandidates<V, Sample>(rows, at, k)));
+        for (int q = 0; q < kLanes; ++q) {
+            marks[q] = marks[q] != 0 && ClearMarkAt(sources, rule, at + q, count)
+                           ? Sample(~Sample(0))
+                           : 0;
+        }
+        return V::Load(marks);
+    }
+    const typename V::Vec m = ClearMarks<V, Sample>(rows, at, rule.step, k);
+    V::Store(marks, m);
+    return m;
+}
+
 // The mask of the samples of the vector at `at` that stand out of their near neighbours'
-// envelope by `lowest` or more, or with the frames around out of theirs by temporalHeight or
-// more: where none does, nothing there can fire.
+// envelope by `lowest` or more, or with the frames around out of theirs by the lower of
+// minHeight and temporalHeight or more: where none does, nothing there can fire.
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE typename V::Vec StandsOut(const RepairRows<Sample> &rows, int at,
                                                 const RepairVectors<V, Sample> &k, bool temporal,
@@ -487,7 +680,7 @@ TORVANE_KERNEL_INLINE typename V::Vec StandsOut(const RepairRows<Sample> &rows, 
         const Vec n = V::Load(rows.nextCentre + at);
         raw = V::Or(raw, AtLeast<V, Sample>(L::Max(L::Subs(c, L::Max(p, n)),
                                                    L::Subs(L::Min(p, n), c)),
-                                            k.temporalHeight));
+                                            k.temporalLowest));
     }
     return raw;
 }
@@ -555,6 +748,12 @@ TORVANE_KERNEL_INLINE RepairVectors<V, Sample> MakeRepairVectors(const RepairRul
             L::Set1(rule.temporalHeight),
             L::Set1(rule.temporalSecond),
             L::Set1(rule.temporalAgree),
+            L::Set1(rule.minHeight < rule.temporalHeight ? rule.minHeight : rule.temporalHeight),
+            L::Set1(uint16_t(rule.temporalAgree / kClearFactor)),
+            L::Set1(rule.maxValue),
+            L::Set1(uint16_t(2 * rule.minHeight < (sizeof(Sample) == 1 ? 0xFF : 0xFFFF)
+                                 ? 2 * rule.minHeight
+                                 : (sizeof(Sample) == 1 ? 0xFF : 0xFFFF))),
             L::Set1(kUpBits<Sample>),
             L::Set1(kDownBits<Sample>)};
 }
@@ -595,18 +794,19 @@ TORVANE_KERNEL_INLINE RepairChunk ChunkFrom(int first, int count, int lead) {
 }
 
 // Marks, then run support, from runs[kRunSlack]; beside them, the impulse tests and the
-// temporal marks, then their run support, from temporalRuns[kRunSlack]: arrays of kRunsSize,
-// kImpulsesSize and kRunsSize samples, each a local of the kernel's own (held together in
-// one structure, the byte kernels ran slower).
+// temporal marks, then their run support, from temporalRuns[kRunSlack], and the marks of the
+// units the frames around clearly repair: arrays of kRunsSize, kImpulsesSize, kRunsSize and
+// kImpulsesSize samples, each a local of the kernel's own (held together in one structure,
+// the byte kernels ran slower).
 constexpr int kRunsSize = kRunSlack + kRunChunk + 2 * kRunSlack + kRunSlack;
 constexpr int kImpulsesSize = kRunChunk + 2 * kRunSlack;
 template <class Sample> struct RepairBuffers {
-    Sample *runs, *impulses, *temporalRuns;
+    Sample *runs, *impulses, *temporalRuns, *clear;
 };
 
-// Whether a chunk's buffers hold any spatial and any temporal mark.
+// Whether a chunk's buffers hold any spatial, any temporal and any clear mark.
 struct ChunkMarks {
-    bool spatial, temporal;
+    bool spatial, temporal, clear;
 };
 
 // Zeros in the slack before and after the chunk's marks, and for its units outside the row.
@@ -621,11 +821,11 @@ TORVANE_KERNEL_INLINE void ClearBeyondRow(const RepairChunk &chunk,
     }
     for (int q = chunk.start; q < chunk.lo; ++q) {
         marks[q - chunk.start] = buffers.impulses[q - chunk.start] =
-            temporalMarks[q - chunk.start] = 0;
+            temporalMarks[q - chunk.start] = buffers.clear[q - chunk.start] = 0;
     }
     for (int q = chunk.hi; q < chunk.start + chunk.marked; ++q) {
         marks[q - chunk.start] = buffers.impulses[q - chunk.start] =
-            temporalMarks[q - chunk.start] = 0;
+            temporalMarks[q - chunk.start] = buffers.clear[q - chunk.start] = 0;
     }
 }
 
@@ -638,7 +838,7 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsOneByOne(const RowSources<Sample> &sou
                                                    const RepairBuffers<Sample> &buffers) {
     Sample *const marks = buffers.runs + kRunSlack;
     Sample *const temporalMarks = buffers.temporalRuns + kRunSlack;
-    ChunkMarks any{false, false};
+    ChunkMarks any{false, false, false};
     for (int q = chunk.lo; q < chunk.hi; ++q) {
         const int bits = RepairBits(sources, rule, q, count);
         marks[q - chunk.start] = ScalarBits<Sample>(bits, 1);
@@ -646,7 +846,10 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsOneByOne(const RowSources<Sample> &sou
         temporalMarks[q - chunk.start] =
             temporal && TemporalMarkAt(sources, rule, q, count) ? Sample(~Sample(0)) : 0;
         any.spatial = any.spatial || bits != 0;
+        buffers.clear[q - chunk.start] =
+            temporal && ClearMarkAt(sources, rule, q, count) ? Sample(~Sample(0)) : 0;
         any.temporal = any.temporal || temporalMarks[q - chunk.start] != 0;
+        any.clear = any.clear || buffers.clear[q - chunk.start] != 0;
     }
     return any;
 }
@@ -664,7 +867,7 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsByVectors(const RowSources<Sample> &so
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
     Sample *const marks = buffers.runs + kRunSlack;
     Sample *const temporalMarks = buffers.temporalRuns + kRunSlack;
-    Vec spatialSeen = V::Zero(), temporalSeen = V::Zero();
+    Vec spatialSeen = V::Zero(), temporalSeen = V::Zero(), clearSeen = V::Zero();
     for (int q = chunk.lo;; q += kLanes) {
         const int at = q + kLanes <= chunk.hi ? q : chunk.hi - kLanes;
         const int index = at - chunk.start;
@@ -675,17 +878,21 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkUnitsByVectors(const RowSources<Sample> &so
             temporalSeen = V::Or(temporalSeen, StoreTemporalMarks<V, Sample>(
                                                    sources, rule, rows, at, count, k,
                                                    temporalMarks + index));
+            clearSeen = V::Or(clearSeen, StoreClearMarks<V, Sample>(sources, rule, rows, at,
+                                                                    count, k,
+                                                                    buffers.clear + index));
         } else {
             V::Store(temporalMarks + index, V::Zero());
+            V::Store(buffers.clear + index, V::Zero());
         }
         if (at != q || q + kLanes == chunk.hi) {
             break;
         }
     }
-    return {!V::AllZero(spatialSeen), !V::AllZero(temporalSeen)};
+    return {!V::AllZero(spatialSeen), !V::AllZero(temporalSeen), !V::AllZero(clearSeen)};
 }
 
-// The chunk's marks, impulse tests and temporal marks into the buffers.
+// The chunk's marks, impulse tests, temporal and clear marks into the buffers.
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE ChunkMarks MarkChunk(const RowSources<Sample> &sources,
                                            const RepairRule &rule, const RepairRows<Sample> &rows,
@@ -703,7 +910,7 @@ TORVANE_KERNEL_INLINE ChunkMarks MarkChunk(const RowSources<Sample> &sources,
 // Where the run tests fired, from the buffers after RunSupport: the samples of the chunk
 // from first, at index lead of the buffers.
 template <class Sample> struct FiredMarks {
-    const Sample *support, *impulse, *temporalSupport;
+    const Sample *support, *impulse, *temporalSupport, *clear;
     int rest, temporalRest;
 };
 
@@ -711,18 +918,19 @@ template <class Sample>
 TORVANE_KERNEL_INLINE FiredMarks<Sample> FiredFrom(const RepairBuffers<Sample> &buffers,
                                                    const RunReach &reach) {
     return {buffers.runs + kRunSlack + reach.lead, buffers.impulses + reach.lead,
-            buffers.temporalRuns + kRunSlack + reach.lead, reach.spans.rest,
-            reach.temporalSpans.rest};
+            buffers.temporalRuns + kRunSlack + reach.lead, buffers.clear + reach.lead,
+            reach.spans.rest, reach.temporalSpans.rest};
 }
 
-// One vector's samples from index i (at = i - first in the buffers): the spatial rule first,
-// then the temporal repair where it left the unit. Where the spatial rule fires, the units
-// that hold picture (RepairHeights) are taken back out: rare enough to test only there.
+// One vector's samples from index i (at = i - first in the buffers): the frames around where
+// they clearly repair, then the spatial rule, then the temporal repair where it left the unit.
+// Where the spatial rule fires, the units that hold picture (RepairHeights) are taken back
+// out: rare enough to test only there.
 template <class V, class Sample>
 TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
                                           const FiredMarks<Sample> &fired, int i, int at,
-                                          bool anyTemporal, const RepairVectors<V, Sample> &k,
-                                          Sample *out) {
+                                          bool anyTemporal, bool anyClear,
+                                          const RepairVectors<V, Sample> &k, Sample *out) {
     using L = Lanes<V, Sample>;
     using Vec = typename V::Vec;
     const Vec writable = k.join.writable;
@@ -735,25 +943,28 @@ TORVANE_KERNEL_INLINE void RepairVectorAt(const RepairRows<Sample> &rows,
         spatialFired = V::AndNot(
             V::Or(V::And(h.pictureUp, k.upBits), V::And(h.pictureDown, k.downBits)), spatialFired);
     }
-    const Vec temporalFired =
+    Vec temporalFired =
         anyTemporal ? V::And(V::Or(V::Load(fired.temporalSupport + at),
                                    V::Load(fired.temporalSupport + at - fired.temporalRest)),
                              writable)
                     : V::Zero();
+    const Vec clearFired = anyClear ? V::And(V::Load(fired.clear + at), writable) : V::Zero();
+    temporalFired = V::Or(temporalFired, clearFired);
     const Vec centre = V::Load(rows.centre + i);
     if (V::AllZero(V::Or(spatialFired, temporalFired))) {
         V::Store(out + i, centre);
         return;
     }
     Vec value = centre;
-    if (anyTemporal) {
+    if (anyTemporal || anyClear) {
         const Vec p = V::Load(rows.previousCentre + i), n = V::Load(rows.nextCentre + i);
         const Vec fromNeighbours = L::Max(L::Min(centre, L::Max(p, n)), L::Min(p, n));
         value = V::Select(L::IsZero(temporalFired), centre, fromNeighbours);
     }
     const Vec a = V::Load(rows.nearAbove + i), b = V::Load(rows.nearBelow + i);
     const Vec spatial = L::Max(L::Min(centre, L::Max(a, b)), L::Min(a, b));
-    V::Store(out + i, V::Select(L::IsZero(spatialFired), value, spatial));
+    V::Store(out + i,
+             V::Select(L::IsZero(V::AndNot(clearFired, spatialFired)), value, spatial));
 }
 
 // One sample of the chunk's end after its last whole vector, as RepairVectorAt does it (the
@@ -762,10 +973,12 @@ template <class Sample>
 TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RowSources<Sample> &sources,
                                               const RepairRows<Sample> &rows,
                                               const RepairRule &rule,
-                                              const FiredMarks<Sample> &fired, int i, int at,
+                                              const FiredMarks<Sample> &fired,
+                                              bool anyTemporal, bool anyClear, int i, int at,
                                               int count) {
     const bool writableSample = sizeof(Sample) == 2 || rule.writable[i % 4] != 0;
     const bool temporalFired =
+        anyTemporal &&
         (fired.temporalSupport[at] | fired.temporalSupport[at - fired.temporalRest]) != 0;
     Sample spatialMarks = Sample(fired.support[at] | fired.support[at - fired.rest] |
                                  fired.impulse[at]);
@@ -774,8 +987,10 @@ TORVANE_KERNEL_INLINE Sample RepairedSampleAt(const RowSources<Sample> &sources,
             Sample(spatialMarks & ~ScalarBits<Sample>(RepairBits(sources, rule, i, count), 16));
     }
     const bool spatialFired = spatialMarks != 0;
+    const bool clearFired = anyClear && fired.clear[at] != 0;
     const Sample c = rows.centre[i];
     return !writableSample ? c
+           : clearFired    ? ClampSample(c, rows.previousCentre[i], rows.nextCentre[i])
            : spatialFired  ? ClampSample(c, rows.nearAbove[i], rows.nearBelow[i])
            : temporalFired ? ClampSample(c, rows.previousCentre[i], rows.nextCentre[i])
                            : c;
@@ -786,15 +1001,17 @@ template <class V, class Sample>
 TORVANE_KERNEL_INLINE void WriteChunk(const RowSources<Sample> &sources,
                                       const RepairRows<Sample> &rows, const RepairRule &rule,
                                       const RepairChunk &chunk, const FiredMarks<Sample> &fired,
-                                      bool anyTemporal, const RepairVectors<V, Sample> &k,
-                                      int count, Sample *out) {
+                                      bool anyTemporal, bool anyClear,
+                                      const RepairVectors<V, Sample> &k, int count, Sample *out) {
     constexpr int kLanes = V::kBytes / int(sizeof(Sample));
     int i = chunk.first;
     for (; i + kLanes <= chunk.last; i += kLanes) {
-        RepairVectorAt<V, Sample>(rows, fired, i, i - chunk.first, anyTemporal, k, out);
+        RepairVectorAt<V, Sample>(rows, fired, i, i - chunk.first, anyTemporal, anyClear, k,
+                                  out);
     }
     for (; i < chunk.last; ++i) {
-        out[i] = RepairedSampleAt(sources, rows, rule, fired, i, i - chunk.first, count);
+        out[i] = RepairedSampleAt(sources, rows, rule, fired, anyTemporal, anyClear, i,
+                                  i - chunk.first, count);
     }
 }
 
@@ -811,7 +1028,8 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
     alignas(32) Sample runs[kRunsSize];
     alignas(32) Sample impulses[kImpulsesSize];
     alignas(32) Sample temporalRuns[kRunsSize];
-    const RepairBuffers<Sample> buffers{runs, impulses, temporalRuns};
+    alignas(32) Sample clear[kImpulsesSize];
+    const RepairBuffers<Sample> buffers{runs, impulses, temporalRuns, clear};
     const FiredMarks<Sample> fired = FiredFrom(buffers, reach);
     bool busyRow = false;
     // Held at the function's level: held in the loop's, ASan builds would give the kernel a
@@ -828,7 +1046,7 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
         }
         const ChunkMarks any = MarkChunk<V, Sample>(sources, rule, rows, count, k, temporal,
                                                     chunk, buffers);
-        busyRow = any.spatial || any.temporal;
+        busyRow = any.spatial || any.temporal || any.clear;
         if (!busyRow) {
             std::memcpy(out + chunk.first, rows.centre + chunk.first,
                         size_t(chunk.last - chunk.first) * sizeof(Sample));
@@ -841,7 +1059,10 @@ void RepairRowSimd(const RowSources<Sample> &sources, const RepairRule &rule, in
             RunSupport<V, Sample>(buffers.temporalRuns + kRunSlack, chunk.marked,
                                   reach.temporalSpans, rule.step);
         }
-        WriteChunk<V, Sample>(sources, rows, rule, chunk, fired, any.temporal, k, count, out);
+        // The marks go on as two flags: handed on as one structure, ASan builds would give the
+        // kernel a path to unwind through, and the object a shared exception personality.
+        WriteChunk<V, Sample>(sources, rows, rule, chunk, fired, any.temporal, any.clear, k, count,
+                              out);
     }
 }
 

@@ -63,6 +63,7 @@ struct RepairRule {
     uint16_t temporalAgree;
     uint16_t temporalHeight;
     uint16_t temporalSecond;
+    uint16_t maxValue; // the largest sample value, 2^bitDepth - 1
 };
 constexpr int kMaxRunLength = 16;
 
@@ -90,6 +91,11 @@ constexpr int kBesideFactor = 4;
 constexpr int kTemporalAgree = 12;
 constexpr int kTemporalHeight = 24;
 constexpr int kTemporalRun = 3;
+// Where the picture is still, the frames around clearly repair a unit that stands out of them
+// by minHeight or more where the largest difference of the rows around it with the frames
+// around is a kClearFactor-th of kTemporalAgree or less, and kClearFactor times it below that
+// height: alone, before the spatial rule.
+constexpr int kClearFactor = 4;
 
 // count samples from index 0; out is the destination row.
 using ByteRowKernel = void (*)(const ByteRows &rows, const BytePattern &pattern, int count,
@@ -130,6 +136,10 @@ int RepairBits(const WordRows &rows, const RepairRule &rule, int i, int count);
 // without the frames before and after).
 bool TemporalMarkAt(const ByteRows &rows, const RepairRule &rule, int i, int count);
 bool TemporalMarkAt(const WordRows &rows, const RepairRule &rule, int i, int count);
+// Whether the frames around clearly repair sample i's unit, before the spatial rule, as the
+// plain reference tests it (false without the frames before and after).
+bool ClearMarkAt(const ByteRows &rows, const RepairRule &rule, int i, int count);
+bool ClearMarkAt(const WordRows &rows, const RepairRule &rule, int i, int count);
 
 // The init ladder's steps (kernel_select.cpp lists the slots each must fill): each
 // replaces the kernels its level does faster.

@@ -12,6 +12,7 @@ packages=(
   ffmpeg fonts-dejavu-core zip
   pkg-config libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   frei0r-plugins-dev gstreamer1.0-plugins-bad gstreamer1.0-tools melt
+  libmlt-dev libmlt++-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-libav
   python3-gi gir1.2-gstreamer-1.0
   kdenlive shotcut dbus-daemon dbus-bin xdotool lintian dpkg-dev
   libobs-dev obs-studio

@@ -480,7 +480,7 @@ if [ "$round3" = 1 ]; then
         echo
         echo "#### Worst cases before and after"
         echo
-        echo "Frame $crop_frame of seed ${seeds%% *}, per kind the content where the default is furthest behind the best peer: damaged, the default's output (by field on interlaced clips), the reference. Progressive: a 320x180 crop from (160, 150); interlaced: a 360x288 crop from (180, 144) shown twice its size."
+        echo "Frame $crop_frame of seed ${seeds%% *}, per kind the content where the default is furthest behind the best peer: damaged, the default's output (the repair's interlaced mode on interlaced clips), the reference. Progressive: a 320x180 crop from (160, 150); interlaced: a 360x288 crop from (180, 144) shown twice its size."
         echo
         for ck in $crop_list; do
             echo "**${ck#*:}** on ${ck%%:*}"

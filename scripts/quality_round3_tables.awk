@@ -323,7 +323,7 @@ END {
     moving_row()
     print "#### Targets"
     print ""
-    print "Each target as this run measures it, for the default (by field on the interlaced clips); the best peer is the best of the four peers on that content, or on the mean."
+    print "Each target as this run measures it, for the default (the repair's interlaced mode on the interlaced clips); the best peer is the best of the four peers on that content, or on the mean."
     print ""
     print "| target | measured | met |"
     print "|---|---|---|"

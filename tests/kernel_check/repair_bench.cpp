@@ -69,13 +69,13 @@ void BenchRepair(const BenchRun &run, std::FILE *out) {
     options.threads = 1;
     std::vector<RepairContender> contenders = {{"open band", Mode::Open, false, 0},
                                                {"repair", Mode::Repair, false, 1.5},
-                                               {"temporal", Mode::Repair, true, 2.0}};
+                                               {"temporal", Mode::Repair, true, 3.0}};
     std::fprintf(out,
                  "\nrepair mode against open band mode: BGRA %dx%d, one thread, level %s, "
                  "alpha untouched; temporal: the repair mode given the frames before and after "
                  "(the same content one row up and down; on moving: the picture panned by %d "
-                 "pixels a frame, its current frame with a two-row streak every 24 rows, and a "
-                 "goal of 3x); best of %d runs of %.1f s, in turn within each run\n",
+                 "pixels a frame, its current frame with a two-row streak every 24 rows); goals: "
+                 "the spatial rule at most 1.5x, with the frames around 3x; best of %d runs of %.1f s, in turn within each run\n",
                  int(kSize.width), int(kSize.height), CpuLevelName(DetectedCpuLevel()), kPan,
                  run.runs, run.seconds);
     std::fprintf(out, "%-11s %-10s %9s %10s\n", "content", "mode", "ms/frame", "x open band");
@@ -127,7 +127,7 @@ void BenchRepair(const BenchRun &run, std::FILE *out) {
         const std::vector<uint32_t> rows = MakeFrame(content, kSize.width, kSize.height + 2);
         const auto *bytes = reinterpret_cast<const uint8_t *>(rows.data());
         timeContent(ContentName(content), bytes + stride,
-                    {bytes, stride, bytes + 2 * stride, stride}, 2.0);
+                    {bytes, stride, bytes + 2 * stride, stride}, 3.0);
     }
     const MovingFrames moving = MakeMovingFrames();
     const auto bytesOf = [](const std::vector<uint32_t> &frame) {

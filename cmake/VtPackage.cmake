@@ -30,10 +30,11 @@ Upstream: the Video Torvane maintainers, ${VT_PACKAGE_MAINTAINER}
 Copyright: 2026 the Video Torvane developers
 
 License: the terms the Video Torvane developers give with the source; ask the
-maintainers above. The package links FFmpeg's libraries (libavformat,
-libavcodec, libavutil, libswresample, libswscale) as Debian ships them, under
-their own licences: see /usr/share/doc/libavcodec59/copyright and the other
-libraries' folders.
+maintainers above. Each package links the libraries of Debian that its
+Depends name, under their own licences (video-torvane: FFmpeg's libavformat,
+libavcodec, libavutil, libswresample and libswscale; video-torvane-obs:
+libobs0): see /usr/share/doc/libavcodec59/copyright and the other libraries'
+folders.
 ")
 # Every version's entry, newest first, dated the day the version was made: the same sources
 # give the same package. The package is native (no upstream tarball of its own), so Debian

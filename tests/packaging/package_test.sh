@@ -10,7 +10,8 @@
 # Every add-on package (video-torvane-NAME) holds its host's files only, nothing of the CLI,
 # in a tree where the system resolves every library its plug-ins link; it has the main
 # package's version, its own copyright, and depends on the main package at that version
-# where it says it needs it. No file is in two packages.
+# where it says it needs it. No file is in two packages. README and the user guide show the
+# command that installs the main package and OBS's.
 #
 # With --obs-filter the OBS Studio filter module and its locale must be in
 # video-torvane-obs, where Debian's OBS looks, and that package must depend on libobs0.
@@ -137,6 +138,14 @@ for name in "${!package_file[@]}"; do
         grep -q "\b$library" <<<"$depends" || die "$name's Depends lacks $library: $depends"
     done
     echo "package_test: $name $version holds $(files_of "$name" | wc -l) files; Depends: $depends"
+done
+# README and the user guide show how to install the main package and OBS's by file name.
+for doc in README.md docs/user-guide.md; do
+    for name in $main $main-obs; do
+        [ -n "${package_file[$name]:-}" ] || continue
+        grep -qE "sudo apt install .*\./out/$(basename "${package_file[$name]}")" "$here/../../$doc" ||
+            die "$doc has no 'sudo apt install' of ./out/$(basename "${package_file[$name]}")"
+    done
 done
 # The MLT module's package brings the frei0r plug-in too, which projects with the older
 # effect use.

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it, unpacked into a private folder (dpkg-deb -x: nothing
-# is installed into the machine). It must hold the native parts where the programs look and
-# nothing of the module engine, and depend on the libraries it links; its torvane and
-# manual page must say so. Its tree must work:
-# ffmpeg and melt load its plug-in through FREI0R_PATH and its torvane cleans a clip, all
-# three to the same frames, which differ from the streaky input; then both editors' checks
-# run on the same tree.
+# The Debian packages as a user gets them, each unpacked alone into a private folder
+# (dpkg-deb -x: nothing is installed into the machine). video-torvane must hold the native
+# parts where the programs look, nothing of the module engine nor of an add-on, and depend
+# on the libraries it links but on no host program's own (libobs0, libmlt7, GStreamer's);
+# its torvane and manual page must say so. Its tree alone must work: ffmpeg and melt load
+# its plug-in through FREI0R_PATH and its torvane cleans a clip, all three to the same
+# frames, which differ from the streaky input; then both editors' checks run on it.
 #
-# With --obs-filter it must also hold the OBS Studio filter module and its locale where
-# Debian's OBS looks.
+# Every add-on package (video-torvane-NAME) holds its host's files only, nothing of the CLI,
+# in a tree where the system resolves every library its plug-ins link; it has the main
+# package's version, its own copyright, and depends on the main package at that version
+# where it says it needs it. No file is in two packages. README and the user guide show the
+# command that installs the main package and OBS's.
 #
-#   package_test.sh --deb FILE --inject-streaks PROGRAM [--obs-filter]
+# With --obs-filter the OBS Studio filter module and its locale must be in
+# video-torvane-obs, where Debian's OBS looks, and that package must depend on libobs0.
+#
+#   package_test.sh --deb FILE [--deb FILE...] --inject-streaks PROGRAM [--obs-filter]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,18 +28,21 @@ die() {
     exit 1
 }
 
-deb="" inject="" obs_filter=no
+debs=() inject="" obs_filter=no
 while [ $# -gt 0 ]; do
     case $1 in
-    --deb) deb=${2:?}; shift 2 ;;
+    --deb) debs+=("${2:?}"); shift 2 ;;
     --inject-streaks) inject=${2:?}; shift 2 ;;
     --obs-filter) obs_filter=yes; shift ;;
     *) die "unknown argument $1" ;;
     esac
 done
-[ -f "$deb" ] || die "no package at '$deb'"
+[ ${#debs[@]} -gt 0 ] || die "no package given (--deb FILE)"
+for deb in "${debs[@]}"; do
+    [ -f "$deb" ] || die "no package at '$deb'"
+done
 [ -x "$inject" ] || die "no inject_streaks program at '$inject'"
-for tool in dpkg-deb ffmpeg melt; do
+for tool in dpkg-deb ffmpeg melt ldd; do
     command -v "$tool" >/dev/null || die "$tool is not installed (scripts/setup.sh installs it)"
 done
 editor_checks=("$here/../editors/kdenlive/kdenlive_test.sh" "$here/../editors/shotcut/shotcut_test.sh")
@@ -43,35 +52,107 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
-tree=$work/tree
-dpkg-deb -x "$deb" "$tree" || die "dpkg-deb cannot unpack $deb"
 
-# What the package holds, and where.
-obs_files=()
-if [ $obs_filter = yes ]; then
-    obs_files=(usr/lib/x86_64-linux-gnu/obs-plugins/torvane.so
-        usr/share/obs/obs-plugins/torvane/locale/en-US.ini)
-fi
-for file in "${obs_files[@]}" usr/bin/torvane usr/lib/frei0r-1/torvane.so \
+# Each package by its name, unpacked alone into trees/NAME.
+declare -A package_file
+field_of() { dpkg-deb --field "$1" "$2"; }
+for deb in "${debs[@]}"; do
+    name=$(field_of "$deb" Package)
+    [ -z "${package_file[$name]:-}" ] || die "two packages named $name: ${package_file[$name]} and $deb"
+    package_file[$name]=$deb
+    [ "$(basename "$deb")" = "${name}_$(field_of "$deb" Version)_$(field_of "$deb" Architecture).deb" ] ||
+        die "$(basename "$deb") is not named PACKAGE_VERSION_ARCH.deb by its fields"
+    mkdir -p "$work/trees/$name"
+    dpkg-deb -x "$deb" "$work/trees/$name" || die "dpkg-deb cannot unpack $deb"
+done
+main=video-torvane
+[ -n "${package_file[$main]:-}" ] || die "no $main package among: ${!package_file[*]}"
+deb=${package_file[$main]}
+tree=$work/trees/$main
+version=$(field_of "$deb" Version)
+files_of() { (cd "$work/trees/$1" && find . -type f -o -type l | sed 's|^\./|/|' | sort); }
+
+# No file in two packages: dpkg would refuse to install the second.
+shared=$(for name in "${!package_file[@]}"; do files_of "$name"; done | sort | uniq -d)
+[ -z "$shared" ] || die "files in more than one package:"$'\n'"$shared"
+
+for name in "${!package_file[@]}"; do
+    file=${package_file[$name]}
+    [ "$(field_of "$file" Version) $(field_of "$file" Architecture) $(field_of "$file" Section)" = \
+        "$version amd64 video" ] ||
+        die "$name: version, architecture, section: $(field_of "$file" Version)" \
+            "$(field_of "$file" Architecture) $(field_of "$file" Section) (the main package's: $version amd64 video)"
+    [ -f "$work/trees/$name/usr/share/doc/$name/copyright" ] || die "$name lacks /usr/share/doc/$name/copyright"
+    module_parts=$(files_of "$name" | grep -iE '\.exe$|\.prm$|^/usr/lib/torvane' || true)
+    [ -z "$module_parts" ] || die "$name holds the module engine: $module_parts"
+done
+
+# The main package: what it holds, and where; nothing an add-on brings.
+for file in usr/bin/torvane usr/lib/frei0r-1/torvane.so \
     usr/share/kdenlive/effects/frei0r_torvane.xml \
     usr/share/shotcut/qml/filters/torvane/meta.qml usr/share/shotcut/qml/filters/torvane/ui.qml \
     usr/share/man/man1/torvane.1.gz \
     usr/share/doc/video-torvane/copyright usr/share/doc/video-torvane/changelog.gz; do
-    [ -f "$tree/$file" ] || die "the package lacks /$file; it holds:"$'\n'"$(cd "$tree" && find . -type f)"
+    [ -f "$tree/$file" ] || die "$main lacks /$file; it holds:"$'\n'"$(files_of $main)"
 done
-module_parts=$(cd "$tree" && find . -iname '*.exe' -o -iname '*.prm' -o -path './usr/lib/torvane*')
-[ -z "$module_parts" ] || die "the package holds the module engine: $module_parts"
-
-field() { dpkg-deb --field "$deb" "$1"; }
-[ "$(basename "$deb")" = "$(field Package)_$(field Version)_$(field Architecture).deb" ] ||
-    die "$(basename "$deb") is not named PACKAGE_VERSION_ARCH.deb by its fields"
-[ "$(field Package) $(field Architecture) $(field Section)" = "video-torvane amd64 video" ] ||
-    die "package, architecture, section: $(field Package) $(field Architecture) $(field Section)"
+addon_parts=$(files_of $main | grep -E '/obs-plugins/|/obs/|/mlt-7/|/mlt/|/gstreamer-1\.0/' || true)
+[ -z "$addon_parts" ] || die "$main holds a host program's add-on: $addon_parts"
+field() { field_of "$deb" "$1"; }
 for library in libavformat libavcodec libswscale libc6 libstdc++6; do
-    grep -q "\b$library" <<<"$(field Depends)" || die "Depends lacks $library: $(field Depends)"
+    grep -q "\b$library" <<<"$(field Depends)" || die "$main's Depends lacks $library: $(field Depends)"
+done
+for library in libobs libmlt libgstreamer "$main"; do
+    ! grep -q "\b$library" <<<"$(field Depends)" || die "$main depends on $library: $(field Depends)"
 done
 grep -q -- '--engine module' <<<"$(field Description)" ||
     die "the description does not say where --engine module is to be had"
+
+# The add-ons: their host's files, nothing of the CLI, every library their plug-ins link
+# to be had from the system, and the main package at its version where they say so.
+if [ $obs_filter = yes ]; then
+    [ -n "${package_file[$main-obs]:-}" ] || die "no $main-obs package among: ${!package_file[*]}"
+    for file in usr/lib/x86_64-linux-gnu/obs-plugins/torvane.so \
+        usr/share/obs/obs-plugins/torvane/locale/en-US.ini; do
+        [ -f "$work/trees/$main-obs/$file" ] || die "$main-obs lacks /$file; it holds:"$'\n'"$(files_of $main-obs)"
+    done
+    grep -q '\blibobs0\b' <<<"$(field_of "${package_file[$main-obs]}" Depends)" ||
+        die "$main-obs's Depends lacks libobs0: $(field_of "${package_file[$main-obs]}" Depends)"
+fi
+for name in "${!package_file[@]}"; do
+    [ "$name" != $main ] || continue
+    [[ $name == $main-* ]] || die "$name is neither $main nor an add-on $main-NAME"
+    file=${package_file[$name]}
+    cli_parts=$(files_of "$name" | grep -E '^/usr/bin/|/frei0r-1/|/man/|/kdenlive/effects/frei0r_' || true)
+    [ -z "$cli_parts" ] || die "$name holds parts of $main: $cli_parts"
+    plugins=$(cd "$work/trees/$name" && find . -name '*.so' -type f)
+    [ -n "$plugins" ] || die "$name holds no plug-in: $(files_of "$name")"
+    for plugin in $plugins; do
+        missing=$(ldd "$work/trees/$name/$plugin" | grep 'not found' || true)
+        [ -z "$missing" ] || die "$name's $plugin links libraries the system lacks: $missing"
+    done
+    depends=$(field_of "$file" Depends)
+    if grep -q "\b$main (" <<<"$depends"; then
+        grep -qF "$main (= $version)" <<<"$depends" || die "$name depends on another $main version: $depends"
+    fi
+    for library in libc6 libstdc++6; do
+        grep -q "\b$library" <<<"$depends" || die "$name's Depends lacks $library: $depends"
+    done
+    echo "package_test: $name $version holds $(files_of "$name" | wc -l) files; Depends: $depends"
+done
+# README and the user guide show how to install the main package and OBS's by file name.
+for doc in README.md docs/user-guide.md; do
+    for name in $main $main-obs; do
+        [ -n "${package_file[$name]:-}" ] || continue
+        grep -qE "sudo apt install .*\./out/$(basename "${package_file[$name]}")" "$here/../../$doc" ||
+            die "$doc has no 'sudo apt install' of ./out/$(basename "${package_file[$name]}")"
+    done
+done
+# The MLT module's package brings the frei0r plug-in too, which projects with the older
+# effect use.
+if [ -n "${package_file[$main-mlt]:-}" ]; then
+    grep -qF "$main (= $version)" <<<"$(field_of "${package_file[$main-mlt]}" Depends)" ||
+        die "$main-mlt does not depend on $main (= $version)"
+fi
 
 # The manual page and the help of the package's torvane say what the package has: torvane
 # batch, and no module engine (the package holds none) nor any path of the source tree.

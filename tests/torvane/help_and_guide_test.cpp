@@ -1,6 +1,8 @@
 // What torvane's --help and the user guide say of its exit statuses and default thresholds
 // must be what the code defines once: kExitStatuses, filter_rule/default_thresholds.h and the
-// YUV defaults beside torvane's options.
+// YUV defaults beside torvane's options. The guide leads a Linux user first: its chapters
+// start with what the filter does and then the Linux packages and editors; the Windows
+// module comes last.
 #include "base/exit_status.h"
 #include "filter_rule/default_thresholds.h"
 #include "options/build_features.h"
@@ -168,6 +170,20 @@ TEST(DefaultThresholds, UserGuideGivesThemInItsOptionsTable) {
     EXPECT_EQ(GuideDefaults("`--red`, `--green`, `--blue`"), rgb);
     EXPECT_EQ(GuideDefaults("`--luma`, `--chroma`"), std::to_string(kDefaultLumaThreshold) + ", " +
                                                          std::to_string(kDefaultChromaThreshold));
+}
+
+TEST(UserGuide, StartsWithLinuxAndEndsWithTheWindowsModule) {
+    std::istringstream lines(GuideText());
+    std::vector<std::string> chapters;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("## ", 0) == 0) {
+            chapters.push_back(line.substr(3));
+        }
+    }
+    ASSERT_GE(chapters.size(), 3U) << "in " << TORVANE_USER_GUIDE;
+    EXPECT_EQ(chapters[0], "What it does");
+    EXPECT_EQ(chapters[1].rfind("On Linux: the Debian packages", 0), 0U) << chapters[1];
+    EXPECT_EQ(chapters.back(), "The Windows module");
 }
 
 } // namespace

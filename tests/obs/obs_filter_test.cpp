@@ -115,7 +115,10 @@ TEST(ObsFilter, EverySettingHasATooltipAndTheModesSayWhatEachIsFor) {
          obs_property_next(&p)) {
         const char *tip = obs_property_long_description(p);
         const std::string name = obs_property_name(p);
-        ASSERT_NE(tip, nullptr) << name << " has no tooltip";
+        if (tip == nullptr) {
+            ADD_FAILURE() << name << " has no tooltip";
+            continue;
+        }
         EXPECT_EQ(std::string(tip).find(".Tip"), std::string::npos)
             << name << "'s tooltip is its key: " << tip;
         EXPECT_GT(std::string(tip).size(), 40u) << name << ": " << tip;

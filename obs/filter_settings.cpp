@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace torvane::obs_filter {
 
@@ -23,8 +24,15 @@ FieldChoice ParseFields(const char *text) {
     return FieldChoice::Auto;
 }
 
+// The tooltip OBS shows for a setting: the text of its label's key with ".Tip" added.
+void SetTip(obs_property_t *property, const char *label) {
+    const std::string tipKey = std::string(label) + ".Tip";
+    obs_property_set_long_description(property, obs_module_text(tipKey.c_str()));
+}
+
 void AddThreshold(obs_properties_t *properties, const char *key, const char *label) {
-    obs_properties_add_int_slider(properties, key, obs_module_text(label), 0, 255, 1);
+    SetTip(obs_properties_add_int_slider(properties, key, obs_module_text(label), 0, 255, 1),
+           label);
 }
 
 constexpr const char *kThresholdKeys[] = {keys::kLuma, keys::kChroma, keys::kRed, keys::kGreen,
@@ -81,6 +89,7 @@ obs_properties_t *MakeProperties() {
     obs_property_list_add_string(mode, obs_module_text("Mode.Open"), "open");
     obs_property_list_add_string(mode, obs_module_text("Mode.Closed"), "closed");
     obs_property_set_modified_callback(mode, GreyUnusedSettings);
+    SetTip(mode, "Mode");
     AddThreshold(properties, keys::kLuma, "Luma");
     AddThreshold(properties, keys::kChroma, "Chroma");
     AddThreshold(properties, keys::kRed, "Red");
@@ -92,8 +101,12 @@ obs_properties_t *MakeProperties() {
     obs_property_list_add_string(fields, obs_module_text("Fields.Auto"), "auto");
     obs_property_list_add_string(fields, obs_module_text("Fields.On"), "on");
     obs_property_list_add_string(fields, obs_module_text("Fields.Off"), "off");
-    obs_properties_add_bool(properties, keys::kTemporal, obs_module_text("Temporal"));
-    obs_properties_add_bool(properties, keys::kShowChanges, obs_module_text("ShowChanges"));
+    SetTip(fields, "Fields");
+    SetTip(obs_properties_add_bool(properties, keys::kTemporal, obs_module_text("Temporal")),
+           "Temporal");
+    SetTip(obs_properties_add_bool(properties, keys::kShowChanges,
+                                   obs_module_text("ShowChanges")),
+           "ShowChanges");
     return properties;
 }
 

@@ -105,6 +105,36 @@ TEST(ObsFilter, PropertyChangesTakeEffectOnTheNextFrame) {
     ExpectSame(EngineApplied(frame, settings), ThroughObs(frame), "repair");
 }
 
+// What the sheet says: every setting has a tooltip of its own (OBS's long description; a
+// key missing from the locale file would show as the key), and the modes' labels give the
+// user guide's advice: line noise, faint or strong, is the repair mode's, not a band's.
+TEST(ObsFilter, EverySettingHasATooltipAndTheModesSayWhatEachIsFor) {
+    obs_properties_t *properties = obs_source_properties(TorvaneFilter());
+    ASSERT_NE(properties, nullptr);
+    for (obs_property_t *p = obs_properties_first(properties); p != nullptr;
+         obs_property_next(&p)) {
+        const char *tip = obs_property_long_description(p);
+        const std::string name = obs_property_name(p);
+        if (tip == nullptr) {
+            ADD_FAILURE() << name << " has no tooltip";
+            continue;
+        }
+        EXPECT_EQ(std::string(tip).find(".Tip"), std::string::npos)
+            << name << "'s tooltip is its key: " << tip;
+        EXPECT_GT(std::string(tip).size(), 40u) << name << ": " << tip;
+    }
+    obs_property_t *mode = obs_properties_get(properties, "mode");
+    ASSERT_NE(mode, nullptr);
+    ASSERT_EQ(obs_property_list_item_count(mode), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string value = obs_property_list_item_string(mode, i);
+        const std::string label = obs_property_list_item_name(mode, i);
+        const bool saysLineNoise = label.find("line noise") != std::string::npos;
+        EXPECT_EQ(saysLineNoise, value == "repair") << value << ": " << label;
+    }
+    obs_properties_destroy(properties);
+}
+
 // The sheet OBS shows: the thresholds are greyed while the mode is repair, which uses none,
 // and come back with the open and closed bands; the other settings stay as they are.
 TEST(ObsFilter, ThresholdSlidersAreGreyedInTheRepairMode) {

@@ -1,6 +1,6 @@
 // The filter's panel: one threshold per colour channel in levels 0-255 (the plug-in takes
 // level/255), and the mode. Repair uses no thresholds, so the sliders are off while it is
-// chosen and say which modes use them.
+// chosen and say which modes use them. Each row's label, and the mode list, has a tooltip.
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Layouts 1.12
@@ -15,6 +15,10 @@ Item {
     property string modeParameter: 'mode'
     property string modeDefault: 'repair'
     property bool blockUpdate: true
+    // What each control's tooltip says.
+    property string modeTip: qsTr('Repair, the default, needs no thresholds: it mends dropouts, bright or dark streaks and faint line noise, and leaves grain and texture alone. Open band is the module\'s own rule with your thresholds, for output that must match the module\'s; Closed band matches the module\'s portable pass.')
+    property string thresholdTip: qsTr('Open and closed bands only (repair uses none): how far a %1 sample may lie from the one it mends and still count towards the mean, in levels 0-255.')
+    property string presetTip: qsTr('Save or choose the mode and thresholds as a preset.')
 
     function levelOf(parameter) {
         return Math.round(filter.getDouble(parameter) * 255);
@@ -70,6 +74,10 @@ Item {
         Label {
             text: qsTr('Preset')
             Layout.alignment: Qt.AlignRight
+
+            Shotcut.HoverTip {
+                text: presetTip
+            }
         }
 
         Shotcut.Preset {
@@ -83,6 +91,10 @@ Item {
         Label {
             text: qsTr('Mode')
             Layout.alignment: Qt.AlignRight
+
+            Shotcut.HoverTip {
+                text: modeTip
+            }
         }
 
         Shotcut.ComboBox {
@@ -90,6 +102,10 @@ Item {
 
             implicitWidth: 180
             textRole: 'text'
+            ToolTip.text: modeTip
+            ToolTip.visible: hovered
+            ToolTip.delay: 1000
+            ToolTip.timeout: 5000
             onActivated: {
                 if (!blockUpdate)
                     filter.set(modeParameter, modeModel.get(currentIndex).value);
@@ -140,6 +156,10 @@ Item {
         Label {
             text: qsTr('Red')
             Layout.alignment: Qt.AlignRight
+
+            Shotcut.HoverTip {
+                text: thresholdTip.arg(qsTr('red'))
+            }
         }
 
         Shotcut.SliderSpinner {
@@ -161,6 +181,10 @@ Item {
         Label {
             text: qsTr('Green')
             Layout.alignment: Qt.AlignRight
+
+            Shotcut.HoverTip {
+                text: thresholdTip.arg(qsTr('green'))
+            }
         }
 
         Shotcut.SliderSpinner {
@@ -182,6 +206,10 @@ Item {
         Label {
             text: qsTr('Blue')
             Layout.alignment: Qt.AlignRight
+
+            Shotcut.HoverTip {
+                text: thresholdTip.arg(qsTr('blue'))
+            }
         }
 
         Shotcut.SliderSpinner {

@@ -8,6 +8,7 @@
 #   kdenlive_wait_for_project SECONDS            # until PROJECT is open in the main window
 #   kdenlive_add_effect_to_every_clip ID
 #   kdenlive_shows_window TEXT
+#   kdenlive_effect_name ID                      # the name Kdenlive lists the effect by
 #   kdenlive_save
 #   kdenlive_end                                 # SIGKILL by process id: it ignores SIGTERM
 #
@@ -71,6 +72,13 @@ kdenlive_shows_window() {
 
 kdenlive_action() {
     kdenlive_call org.kde.KMainWindow.activateAction "string:$1" | grep -q 'boolean true'
+}
+
+# Kdenlive makes a menu entry of every effect it lists, its action named "transition_ID"
+# and its text the effect's name: the name its effect search matches.
+kdenlive_effect_name() {
+    kdenlive_call org.kde.KMainWindow.actionToolTip "string:transition_$1" 2>/dev/null |
+        sed -n 's/^ *string "\(.*\)"$/\1/p'
 }
 
 kdenlive_add_effect_to_every_clip() {

@@ -6,7 +6,8 @@
 #
 #   kdenlive_test.sh --tree ROOT --inject-streaks PROGRAM [--plugin-missing]
 #
-# By default: Kdenlive opens a project of one streaky clip, adds the effect to it and saves;
+# By default: Kdenlive opens a project of one streaky clip, must list the effect by a name
+# its search finds for "dropout", adds the effect to it and saves;
 # the saved effect must be ours (not the automatic entry Kdenlive makes for a plug-in without
 # a description) in the repair mode with thresholds 24, 24, 32; melt renders the project.
 # With --plugin-missing, MLT has the system's frei0r plug-ins but not the tree's: Kdenlive
@@ -68,6 +69,12 @@ kdenlive_wait_for_project 60 || {
     tail -n 20 "$work/kdenlive.log" >&2
     die "Kdenlive did not open the project; the tree:"$'\n'"$(what_the_tree_holds)"
 }
+# Kdenlive's effect search matches the names it lists: ours must be found by "dropout".
+listed_as=$(kdenlive_effect_name frei0r.torvane)
+case ${listed_as,,} in
+*dropout*) ;;
+*) die "Kdenlive lists the effect as '$listed_as', which searching for \"dropout\" does not find" ;;
+esac
 kdenlive_add_effect_to_every_clip frei0r.torvane || die "Kdenlive's D-Bus calls failed"
 kdenlive_save || die "Kdenlive did not save the project"
 kdenlive_end

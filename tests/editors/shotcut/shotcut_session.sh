@@ -9,6 +9,8 @@
 #   shotcut_add_filter_to_the_clip SEARCH           # the one clip's filter found by SEARCH
 #   shotcut_choose_mode ENTRY                       # in our panel: 0 Repair, 1 Open band, ...
 #   shotcut_type_red_threshold LEVEL                # in our panel, with a band mode chosen
+#   shotcut_panel_tip_shows LABEL WORK              # in our panel, in the repair mode: the
+#                                                   # label's tooltip shows when pointed at
 #   shotcut_save                                    # the project, into its own file
 #   shotcut_end                                     # SIGKILL by process id
 #
@@ -17,7 +19,7 @@
 # by symbolic links, plus ROOT's filter folder. MLT loads frei0r plug-ins from FREI0R_DIRS
 # (a list with colons) only. Its log (everything it writes to standard error) is
 # $shotcut_log. The places clicked are those of Shotcut's first-run layout on the session's
-# 1600x1000 screen.
+# 1600x1000 screen. shotcut_panel_tip_shows needs tests/support/screen_picture.sh.
 
 shotcut_pid=""
 shotcut_log=""
@@ -97,6 +99,25 @@ shotcut_choose_mode() {
 shotcut_type_red_threshold() {
     xdotool mousemove --sync 490 262 click --repeat 2 1 && sleep 0.3 || return 1
     xdotool key ctrl+a && xdotool type --delay 20 "$1" && xdotool key Return && sleep 0.5
+}
+
+# Where our panel's labels lie in the repair mode (its note above the thresholds takes two
+# lines), and the part of the screen the panel's tooltips cover.
+declare -A _shotcut_panel_labels=([Preset]="288 150" [Mode]="291 179" [Red]="296 245"
+    [Green]="289 271" [Blue]="294 297")
+_shotcut_panel_area=350x230+260+130
+
+# A label shows no change of its own under the pointer, so what the screen shows once the
+# pointer has rested there for its tooltip's delay (1 s) differs from the panel without it
+# only by a tooltip.
+shotcut_panel_tip_shows() {
+    local label=$1 work=$2 x y
+    read -r x y <<<"${_shotcut_panel_labels[$label]}"
+    xdotool mousemove --sync 1500 950 || return 1
+    screen_grab_settled "$_shotcut_panel_area" "$work/without-tip.png" "$work" || return 1
+    xdotool mousemove --sync "$x" "$y" && sleep 1.6 || return 1
+    screen_grab_settled "$_shotcut_panel_area" "$work/with-tip.png" "$work" || return 1
+    ! cmp -s "$work/without-tip.png" "$work/with-tip.png"
 }
 
 _shotcut_saves() {

@@ -9,8 +9,8 @@
 # By default: Shotcut opens a project of one streaky clip; its log must say it added the
 # filter, the filter is found by searching its list for "line noise" and added to the clip,
 # which loads the filter's panel (ui.qml); the panel sets the defaults, the repair mode with
-# thresholds 24, 24, 32, and Shotcut saves the project; a panel that does not load sets
-# none. Then the panel's mode list is set to the open band, which turns the thresholds on,
+# thresholds 24, 24, 32, shows a tooltip on each row's label, and Shotcut saves the project;
+# a panel that does not load sets none. Then the panel's mode list is set to the open band, which turns the thresholds on,
 # the red one is typed as 40 (a field that is off takes nothing), and Shotcut saves again.
 # melt renders each saved project. With --plugin-missing, MLT has the system's frei0r
 # plug-ins but not the tree's: Shotcut reads the tree's filter folder and must leave the
@@ -22,6 +22,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../support/private_session.sh"
 # shellcheck source=../../support/streaky_clip.sh
 source "$here/../../support/streaky_clip.sh"
+# shellcheck source=../../support/screen_picture.sh
+source "$here/../../support/screen_picture.sh"
 # shellcheck source=../editor_check.sh
 source "$here/../editor_check.sh"
 # shellcheck source=shotcut_session.sh
@@ -73,6 +75,10 @@ shotcut_add_filter_to_the_clip "line noise" || { show_log; die "adding the filte
 # A new filter's panel stores its defaults as a preset of the filter's own.
 session_wait_until 15 test -f "$shotcut_presets/torvane/(defaults)" ||
     die "Shotcut did not load the filter's panel (it stored no defaults)"
+# Each row of the panel says what it is for when the pointer rests on its label.
+for label in Preset Mode Red Green Blue; do
+    shotcut_panel_tip_shows $label "$work" || die "the panel shows no tooltip on its label $label"
+done
 shotcut_save || { show_log; die "Shotcut did not save the project"; }
 cp "$project" "$work/with_defaults.mlt"
 # The open band uses the thresholds: the panel turns them on, so the red one takes a level.

@@ -1,6 +1,6 @@
 #include "torvane_element.h"
 
-#include "frame_hold.h"
+#include "held_frames.h"
 #include "frame_views.h"
 #include "view_filter.h"
 

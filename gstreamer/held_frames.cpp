@@ -1,4 +1,4 @@
-#include "frame_hold.h"
+#include "held_frames.h"
 
 namespace torvane::gst_element {
 

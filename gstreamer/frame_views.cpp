@@ -37,6 +37,8 @@ void SplitLayout(const GstVideoInfo &info, uint8_t *split, FrameView *view) {
         plane.height = heights[p];
         plane.bitDepth = depth;
         plane.role = roles[p];
+        plane.shiftX = p > 0 ? 1 : 0;
+        plane.shiftY = p > 0 && halfHeight ? 1 : 0;
         offset += size_t(plane.stride) * size_t(heights[p]);
     }
 }
@@ -207,6 +209,8 @@ bool ViewOf(const GstVideoFrame &frame, uint8_t *split, FrameView *view) {
         plane.height = int(GST_VIDEO_FRAME_COMP_HEIGHT(&frame, p));
         plane.bitDepth = int(GST_VIDEO_FRAME_COMP_DEPTH(&frame, p));
         plane.role = roles[p];
+        plane.shiftX = int(GST_VIDEO_FORMAT_INFO_W_SUB(formatInfo, p));
+        plane.shiftY = int(GST_VIDEO_FORMAT_INFO_H_SUB(formatInfo, p));
     }
     return true;
 }

@@ -19,6 +19,7 @@ struct PlaneView {
     int width = 0, height = 0; // in samples (pixels for packed RGB)
     int bitDepth = 8;          // 8: uint8_t samples; 9 to 16: uint16_t
     SampleRole role = SampleRole::Luma;
+    int shiftX = 0, shiftY = 0; // chroma: how often halved from the luma's columns and rows
 };
 
 struct FrameView {

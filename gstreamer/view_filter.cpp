@@ -30,16 +30,7 @@ NeighbourFrames NeighboursOf(const ViewsAround &around, int p, int field, int fi
     neighbours.previous = RowsOf(around.previous, p, field, fields, &neighbours.previousStride);
     neighbours.next = RowsOf(around.next, p, field, fields, &neighbours.nextStride);
     neighbours.twoBefore = RowsOf(around.twoBefore, p, field, fields, &neighbours.twoBeforeStride);
-    neighbours.twoAfter = RowsOf(around.twoAfter, p, field, fields, &neighbours.twoAfterStride);
     return neighbours;
-}
-
-int ShiftOf(int luma, int chroma) {
-    int shift = 0;
-    while (shift < 4 && ((luma + (1 << shift) - 1) >> shift) > chroma) {
-        ++shift;
-    }
-    return shift;
 }
 
 bool KeepChroma(const FrameView &source, const FrameView &destination, int fields,
@@ -55,8 +46,8 @@ bool KeepChroma(const FrameView &source, const FrameView &destination, int field
         const PlaneView &out = destination.planes[p];
         ChromaChange chroma{in.data,  in.stride, out.data,   out.stride,
                             in.width, in.height, in.bitDepth};
-        chroma.shiftX = ShiftOf(lumaIn.width, in.width);
-        chroma.shiftY = ShiftOf(lumaIn.height, in.height);
+        chroma.shiftX = in.shiftX;
+        chroma.shiftY = in.shiftY;
         if (!KeepChromaWithLuma(luma, chroma)) {
             return false;
         }

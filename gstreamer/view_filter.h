@@ -30,13 +30,13 @@ struct ViewSettings {
     bool byField = false;
 };
 
-// The unfiltered frames around the filtered one, each of its layout; null where there is
-// none. Without both previous and next the repair is spatial.
+// The unfiltered frames before, after and two before the filtered one, each of its layout;
+// null where there is none (the element waits for no frame two after). Without both previous
+// and next the repair is spatial.
 struct ViewsAround {
     const FrameView *previous = nullptr;
     const FrameView *next = nullptr;
     const FrameView *twoBefore = nullptr;
-    const FrameView *twoAfter = nullptr;
 };
 
 class ViewFilter {

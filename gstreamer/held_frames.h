@@ -14,6 +14,9 @@
 
 namespace torvane::gst_element {
 
+// The most frames held at once besides the one filtered: two before it, one after.
+constexpr unsigned kHeldFrames = 3;
+
 struct HeldFrame {
     GstBuffer *buffer = nullptr;
     GstVideoFrame frame{};

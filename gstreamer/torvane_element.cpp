@@ -279,6 +279,31 @@ gboolean Query(GstBaseTransform *trans, GstPadDirection direction, GstQuery *que
     return answered;
 }
 
+// Upstream's buffers stay held for the frames around: its pools need that many more.
+gboolean ProposeAllocation(GstBaseTransform *trans, GstQuery *decide, GstQuery *query) {
+    if (!GST_BASE_TRANSFORM_CLASS(torvane_element_parent_class)
+             ->propose_allocation(trans, decide, query)) {
+        return FALSE;
+    }
+    if (!TemporalOn(Self(trans))) {
+        return TRUE;
+    }
+    for (guint i = 0; i < gst_query_get_n_allocation_pools(query); ++i) {
+        GstBufferPool *pool = nullptr;
+        guint size = 0, least = 0, most = 0;
+        gst_query_parse_nth_allocation_pool(query, i, &pool, &size, &least, &most);
+        least += kHeldFrames;
+        if (most != 0 && most < least) {
+            most = least;
+        }
+        gst_query_set_nth_allocation_pool(query, i, pool, size, least, most);
+        if (pool != nullptr) {
+            gst_object_unref(pool);
+        }
+    }
+    return TRUE;
+}
+
 gboolean Stop(GstBaseTransform *trans) {
     Self(trans)->state->hold.Clear();
     return TRUE;
@@ -420,6 +445,7 @@ static void torvane_element_class_init(TorvaneElementClass *klass) {
     trans->sink_event = SinkEvent;
     trans->query = Query;
     trans->stop = Stop;
+    trans->propose_allocation = ProposeAllocation;
     trans->passthrough_on_same_caps = FALSE;
     GST_VIDEO_FILTER_CLASS(klass)->transform_frame = TransformFrame;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The frame the element torvane holds for the temporal repair, around what a pipeline does
-besides streaming: the latency it reports, new caps in mid-stream, a flushing seek and the
-end of the stream. Each case runs the element with the temporal repair on and off.
+besides streaming: the latency it reports, the buffers it asks upstream's pool for, new caps
+in mid-stream, a flushing seek and the end of the stream. Each case runs the element with
+the temporal repair on and off.
 
     held_frames_test.py PLUGIN_DIR
 """
@@ -31,6 +32,25 @@ def latency(Gst, temporal):
         assert pipeline.query(query), "no answer to the latency query"
         _, least, _ = query.parse_latency()
         return least
+    finally:
+        pipeline.set_state(Gst.State.NULL)
+
+
+def pool_buffers(Gst, temporal):
+    """The least buffers of the pool the element proposes upstream."""
+    caps = "video/x-raw,format=I420,width=64,height=48,framerate=25/1"
+    pipeline = Gst.parse_launch(
+        f"appsrc name=in format=time caps={caps} ! torvane temporal={temporal} ! fakesink")
+    source = pipeline.get_by_name("in")
+    try:
+        pipeline.set_state(Gst.State.PLAYING)
+        buffer = Gst.Buffer.new_wrapped(bytes(64 * 48 * 3 // 2))
+        buffer.pts, buffer.duration = 0, FRAME
+        assert source.emit("push-buffer", buffer) == Gst.FlowReturn.OK
+        query = Gst.Query.new_allocation(Gst.Caps.from_string(caps), True)
+        assert source.get_static_pad("src").peer_query(query), "no answer to the allocation query"
+        assert query.get_n_allocation_pools() > 0, "the element proposes no pool"
+        return query.parse_nth_allocation_pool(0)[2]
     finally:
         pipeline.set_state(Gst.State.NULL)
 
@@ -108,10 +128,12 @@ def main():
         assert Gst.ElementFactory.find("torvane") is not None, f"no torvane in {plugin_dir}"
         added = latency(Gst, "true") - latency(Gst, "false")
         assert added == FRAME, f"the temporal repair reports {added} ns more latency, not one frame"
+        held = pool_buffers(Gst, "true") - pool_buffers(Gst, "false")
+        assert held == 3, f"the temporal repair asks upstream's pool for {held} more buffers, not 3"
         for temporal in ("true", "false"):
             caps_change(Gst, temporal)
             flushing_seek(Gst, temporal)
-    print("held_frames_test: latency, new caps, a flushing seek and the end as they should be")
+    print("held_frames_test: latency, pool, new caps, a flushing seek and the end as they should be")
 
 
 if __name__ == "__main__":

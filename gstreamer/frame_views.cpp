@@ -20,7 +20,8 @@ void SplitLayout(const GstVideoInfo &info, uint8_t *split, FrameView *view) {
     const int width = int(GST_VIDEO_INFO_WIDTH(&info));
     const int height = int(GST_VIDEO_INFO_HEIGHT(&info));
     const bool halfHeight = format == GST_VIDEO_FORMAT_NV12 || format == GST_VIDEO_FORMAT_P010_10LE;
-    const int depth = format == GST_VIDEO_FORMAT_P010_10LE ? 10 : 8;
+    const int depth =
+        format == GST_VIDEO_FORMAT_P010_10LE || format == GST_VIDEO_FORMAT_v210 ? 10 : 8;
     const int sampleBytes = depth > 8 ? 2 : 1;
     *view = FrameView();
     view->planeCount = 3;
@@ -62,9 +63,71 @@ PairBytes PairBytesOf(GstVideoFormat format) {
     return format == GST_VIDEO_FORMAT_UYVY ? PairBytes{1, 0, 3, 2} : PairBytes{0, 1, 2, 3};
 }
 
+// v210: six pixels of 10-bit 4:2:2 in four little-endian 32-bit words, three samples a word
+// from the lowest bits up, in the order Cb0 Y0 Cr0 Y1 Cb2 Y2 Cr2 Y3 Cb4 Y4 Cr4 Y5. The
+// sample at place k of a block: its plane (0 Y, 1 Cb, 2 Cr) and its column there.
+struct V210Place {
+    int plane, column;
+};
+
+V210Place V210PlaceOf(int block, int k) {
+    if (k % 2 == 1) {
+        return {0, 6 * block + k / 2};
+    }
+    return {k % 4 == 0 ? 1 : 2, 3 * block + k / 4};
+}
+
+uint16_t *SampleAt(const PlaneView &plane, int row, int column) {
+    return reinterpret_cast<uint16_t *>(plane.data + row * plane.stride) + column;
+}
+
+void SplitV210(const GstVideoFrame &frame, const FrameView &view) {
+    const auto *rows = static_cast<const uint8_t *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    const ptrdiff_t stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    const int blocks = (view.planes[0].width + 5) / 6;
+    for (int row = 0; row < view.planes[0].height; ++row) {
+        for (int block = 0; block < blocks; ++block) {
+            uint32_t words[4];
+            std::memcpy(words, rows + row * stride + 16 * block, sizeof words);
+            for (int k = 0; k < 12; ++k) {
+                const V210Place place = V210PlaceOf(block, k);
+                const PlaneView &plane = view.planes[place.plane];
+                if (place.column < plane.width) {
+                    *SampleAt(plane, row, place.column) =
+                        uint16_t((words[k / 3] >> (10 * (k % 3))) & 0x3ff);
+                }
+            }
+        }
+    }
+}
+
+void PutBackV210(const FrameView &view, GstVideoFrame *frame) {
+    auto *rows = static_cast<uint8_t *>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0));
+    const ptrdiff_t stride = GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0);
+    const int blocks = (view.planes[0].width + 5) / 6;
+    for (int row = 0; row < view.planes[0].height; ++row) {
+        for (int block = 0; block < blocks; ++block) {
+            uint32_t words[4] = {};
+            for (int k = 0; k < 12; ++k) {
+                const V210Place place = V210PlaceOf(block, k);
+                const PlaneView &plane = view.planes[place.plane];
+                if (place.column < plane.width) {
+                    words[k / 3] |= uint32_t(*SampleAt(plane, row, place.column))
+                                    << (10 * (k % 3));
+                }
+            }
+            std::memcpy(rows + row * stride + 16 * block, words, sizeof words);
+        }
+    }
+}
+
 void SplitFrame(const GstVideoFrame &frame, const FrameView &view) {
     const GstVideoFormat format = GST_VIDEO_FRAME_FORMAT(&frame);
     const PlaneView &y = view.planes[0], &cb = view.planes[1], &cr = view.planes[2];
+    if (format == GST_VIDEO_FORMAT_v210) {
+        SplitV210(frame, view);
+        return;
+    }
     if (format == GST_VIDEO_FORMAT_YUY2 || format == GST_VIDEO_FORMAT_UYVY) {
         const PairBytes at = PairBytesOf(format);
         const auto *rows = static_cast<const uint8_t *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
@@ -127,6 +190,7 @@ bool IsSplit(GstVideoFormat format) {
     case GST_VIDEO_FORMAT_P010_10LE:
     case GST_VIDEO_FORMAT_YUY2:
     case GST_VIDEO_FORMAT_UYVY:
+    case GST_VIDEO_FORMAT_v210:
         return true;
     default:
         return false;
@@ -218,6 +282,10 @@ bool ViewOf(const GstVideoFrame &frame, uint8_t *split, FrameView *view) {
 void PutBack(const FrameView &view, GstVideoFrame *frame) {
     const GstVideoFormat format = GST_VIDEO_FRAME_FORMAT(frame);
     const PlaneView &y = view.planes[0], &cb = view.planes[1], &cr = view.planes[2];
+    if (format == GST_VIDEO_FORMAT_v210) {
+        PutBackV210(view, frame);
+        return;
+    }
     if (format == GST_VIDEO_FORMAT_YUY2 || format == GST_VIDEO_FORMAT_UYVY) {
         const PairBytes at = PairBytesOf(format);
         auto *rows = static_cast<uint8_t *>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0));

@@ -1,7 +1,7 @@
 #pragma once
 // A GStreamer video frame as the native library takes it, format by format: planar formats
-// as their planes lie in the buffer; semi-planar and packed YUV (NV12, P010, YUY2, UYVY)
-// split into planes of their own, Y, Cb and Cr, and put back after filtering (nothing is
+// as their planes lie in the buffer; semi-planar and packed YUV (NV12, P010, YUY2, UYVY,
+// v210) split into planes of their own, Y, Cb and Cr, and put back after filtering (nothing is
 // lost either way); packed 32-bit RGB as its one plane of pixels.
 #include "filter_rule/sample_roles.h"
 

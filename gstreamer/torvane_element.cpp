@@ -70,7 +70,7 @@ enum {
 };
 
 #define FORMATS                                                                              \
-    "{ I420, Y42B, Y444, NV12, YUY2, UYVY, I420_10LE, I422_10LE, Y444_10LE, P010_10LE, "    \
+    "{ I420, Y42B, Y444, NV12, YUY2, UYVY, I420_10LE, I422_10LE, Y444_10LE, P010_10LE, v210, "\
     "GRAY8, GRAY16_LE, BGRA, RGBA, BGRx, RGBx }"
 
 GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE(

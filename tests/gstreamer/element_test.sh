@@ -67,6 +67,7 @@ width=320 height=240
 damage="drawbox=x=20:y=61:w=200:h=1:color=white:t=fill,drawbox=x=70:y=130:w=150:h=1:color=black:t=fill,drawbox=x=9:y=190:w=60:h=1:color=yellow:t=fill"
 
 # The element's format, FFmpeg's name of it, the format torvane filters it as, and the way in.
+# (v210's rows, 128-byte aligned, are laid out alike by both.)
 formats="I420 yuv420p yuv420p ffv1
 Y42B yuv422p yuv422p ffv1
 Y444 yuv444p yuv444p ffv1
@@ -77,6 +78,7 @@ I420_10LE yuv420p10le yuv420p10le ffv1
 I422_10LE yuv422p10le yuv422p10le ffv1
 Y444_10LE yuv444p10le yuv444p10le ffv1
 P010_10LE p010le yuv420p10le raw
+v210 v210 yuv422p10le raw
 GRAY8 gray gray ffv1
 GRAY16_LE gray16le gray16le ffv1
 BGRA bgra bgra ffv1
@@ -135,13 +137,15 @@ same_as_torvane() {
             ! matroskamux ! filesink location="$row/out.mkv" || die "$format $mode: gst failed"
         raw_of "$planar" "$row/got" -i "$row/out.mkv"
     else
-        raw_of "$name" "$row/in.raw" -i "$row/torvane-in.mkv"
+        # v210 is a codec of FFmpeg's, not a pixel format.
+        local raw_in=(-f rawvideo -pix_fmt "$name") raw_out=(-pix_fmt "$name")
+        [ "$name" = v210 ] && raw_in=(-f v210) raw_out=(-c:v v210)
+        ff -i "$row/torvane-in.mkv" "${raw_out[@]}" -f rawvideo "$row/in.raw"
         gst filesrc location="$row/in.raw" \
             ! rawvideoparse width="$w" height="$h" format="$(tr 'A-Z_' 'a-z-' <<<"$format")" \
             framerate=25/1 ! torvane "${properties[@]}" ! filesink location="$row/out.raw" ||
             die "$format $mode: gst failed"
-        raw_of "$planar" "$row/got" -f rawvideo -pix_fmt "$name" -video_size "${w}x$h" \
-            -i "$row/out.raw"
+        raw_of "$planar" "$row/got" "${raw_in[@]}" -video_size "${w}x$h" -i "$row/out.raw"
     fi
     cmp "$row/expected" "$row/got" ||
         die "$format $mode at ${w}x$h: the element's frames differ from torvane's"

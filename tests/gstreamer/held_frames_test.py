@@ -9,6 +9,7 @@ the temporal repair on and off.
 import os
 import sys
 import tempfile
+import time
 
 FRAME = 40 * 1000 * 1000  # ns: one frame at 25 frames a second
 
@@ -47,10 +48,15 @@ def pool_buffers(Gst, temporal):
         buffer = Gst.Buffer.new_wrapped(bytes(64 * 48 * 3 // 2))
         buffer.pts, buffer.duration = 0, FRAME
         assert source.emit("push-buffer", buffer) == Gst.FlowReturn.OK
-        query = Gst.Query.new_allocation(Gst.Caps.from_string(caps), True)
-        assert source.get_static_pad("src").peer_query(query), "no answer to the allocation query"
-        assert query.get_n_allocation_pools() > 0, "the element proposes no pool"
-        return query.parse_nth_allocation_pool(0)[2]
+        # The element proposes its pool once the caps are settled downstream, which the pushed
+        # buffer brings about on the streaming thread: ask until then (at most 2 s).
+        for _ in range(100):
+            query = Gst.Query.new_allocation(Gst.Caps.from_string(caps), True)
+            assert source.get_static_pad("src").peer_query(query), "no answer to the allocation query"
+            if query.get_n_allocation_pools() > 0:
+                return query.parse_nth_allocation_pool(0)[2]
+            time.sleep(0.02)
+        raise AssertionError("the element proposes no pool")
     finally:
         pipeline.set_state(Gst.State.NULL)
 

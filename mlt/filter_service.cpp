@@ -119,12 +119,17 @@ int GetImage(mlt_frame frame, uint8_t **image, mlt_image_format *format, int *wi
     // which repairs the fields as they are, but after it, with the scaling. The deinterlacer
     // is told to leave the fields as they are (so the producer still hands the frame its
     // frames around, which the deinterlacer after the filter reads) and told again after.
+    // The resizer is told to leave the picture's shape alone too: it would fit the clip's
+    // aspect into the profile's within the clip's own size.
     const std::string deinterlacer = PropertyText(frameProperties, "consumer.deinterlacer");
+    const std::string distort = PropertyText(frameProperties, "distort");
     mlt_properties_set(frameProperties, "consumer.deinterlacer", "none");
+    mlt_properties_set_int(frameProperties, "distort", 1);
     mlt_image_format own = *format;
     int error = mlt_frame_get_image(frame, image, &own, &ownWidth, &ownHeight, 1);
     mlt_properties_set(frameProperties, "consumer.deinterlacer",
                        deinterlacer.empty() ? nullptr : deinterlacer.c_str());
+    mlt_properties_set(frameProperties, "distort", distort.empty() ? nullptr : distort.c_str());
     const int progressive = mlt_properties_get_int(frameProperties, "consumer.progressive");
     if (error != 0 || *image == nullptr) {
         return error;

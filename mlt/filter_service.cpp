@@ -1,5 +1,6 @@
 #include "filter_service.h"
 
+#include "frames_around.h"
 #include "image_filter.h"
 
 #include <mlt-7/framework/mlt.h>
@@ -17,9 +18,15 @@ namespace {
 // What one filter instance keeps: its workers (MLT renders frames on several threads at once,
 // each frame with a worker of its own, made once and kept) and the filters that give the
 // requested size back after the filter has cleaned the clip at its own.
+struct WorkerState {
+    ImageFilter filter;
+    AroundCopies around;
+};
+
 struct Service {
     std::mutex mutex;
-    std::vector<std::unique_ptr<ImageFilter>> idle;
+    std::vector<std::unique_ptr<WorkerState>> idle;
+    FramesAround around;
     mlt_filter normalizers[3] = {}; // deinterlace, rescale, resize: what MLT attaches itself
 };
 
@@ -39,16 +46,16 @@ class Worker {
             service_.idle.push_back(std::move(filter_));
         }
     }
-    ImageFilter &Filter() {
+    WorkerState &State() {
         if (!filter_) {
-            filter_ = std::make_unique<ImageFilter>();
+            filter_ = std::make_unique<WorkerState>();
         }
         return *filter_;
     }
 
   private:
     Service &service_;
-    std::unique_ptr<ImageFilter> filter_;
+    std::unique_ptr<WorkerState> filter_;
 };
 
 int Threshold(mlt_properties properties, const char *name, int fallback) {
@@ -58,8 +65,11 @@ int Threshold(mlt_properties properties, const char *name, int fallback) {
     return mlt_properties_get_int(properties, name);
 }
 
-ImageSettings SettingsOf(mlt_properties properties) {
+// The service's settings, and whether the repair reads the frames around.
+ImageSettings SettingsOf(mlt_properties properties, bool *temporal) {
     ImageSettings settings;
+    const char *temporalText = mlt_properties_get(properties, "temporal");
+    *temporal = temporalText == nullptr || std::string(temporalText) != "off";
     const char *mode = mlt_properties_get(properties, "mode");
     if (mode != nullptr) {
         ParseModeName(mode, settings.mode);
@@ -145,11 +155,19 @@ int GetImage(mlt_frame frame, uint8_t **image, mlt_image_format *format, int *wi
                   mlt_image_format_name(own), ownWidth, ownHeight,
                   interlaced ? " interlaced" : "");
     mlt_service_lock(MLT_FILTER_SERVICE(filter));
-    const ImageSettings settings = SettingsOf(MLT_FILTER_PROPERTIES(filter));
+    bool temporal = true;
+    const ImageSettings settings = SettingsOf(MLT_FILTER_PROPERTIES(filter), &temporal);
     mlt_service_unlock(MLT_FILTER_SERVICE(filter));
     try {
         Worker worker(service);
-        if (!worker.Filter().Filter(*image, own, ownWidth, ownHeight, settings, interlaced)) {
+        WorkerState &state = worker.State();
+        bool present[4] = {};
+        if (temporal && settings.mode == Mode::Repair && own != mlt_image_rgb) {
+            service.around.Fetch(frame, mlt_service_profile(MLT_FILTER_SERVICE(filter)), *image,
+                                 own, ownWidth, ownHeight, state.around, present);
+        }
+        if (!state.filter.Filter(*image, own, ownWidth, ownHeight, settings, interlaced,
+                                 state.around.Images(present))) {
             mlt_log_warning(MLT_FILTER_SERVICE(filter), "%s %dx%d passes unfiltered\n",
                             mlt_image_format_name(own), ownWidth, ownHeight);
         }
@@ -213,6 +231,7 @@ mlt_filter MakeFilter(mlt_profile profile) {
     mlt_properties properties = MLT_FILTER_PROPERTIES(filter);
     mlt_properties_set(properties, "mode", ModeName(kToolDefaultMode));
     mlt_properties_set(properties, "fields", "auto");
+    mlt_properties_set(properties, "temporal", "on");
     return filter;
 }
 

@@ -22,6 +22,51 @@ const uint8_t *FieldOf(const uint8_t *data, ptrdiff_t stride, int rows, int fiel
     return data + out->offset;
 }
 
+// The images around as an array: previous, next, two before, two after; none of them
+// unless both the image before and the one after are there.
+void AroundOf(const ImagesAround &around, const uint8_t *images[4]) {
+    const bool both = around.previous != nullptr && around.next != nullptr;
+    images[0] = both ? around.previous : nullptr;
+    images[1] = both ? around.next : nullptr;
+    images[2] = both ? around.twoBefore : nullptr;
+    images[3] = both ? around.twoAfter : nullptr;
+}
+
+// Rows of one field of the four images around, `offset` bytes into each image.
+NeighbourFrames NeighboursOf(const uint8_t *const images[4], ptrdiff_t offset, ptrdiff_t stride,
+                             int rows, int field, int fields) {
+    NeighbourFrames neighbours;
+    const void **data[4] = {&neighbours.previous, &neighbours.next, &neighbours.twoBefore,
+                            &neighbours.twoAfter};
+    ptrdiff_t *strides[4] = {&neighbours.previousStride, &neighbours.nextStride,
+                             &neighbours.twoBeforeStride, &neighbours.twoAfterStride};
+    for (int a = 0; a < 4; ++a) {
+        if (images[a] != nullptr) {
+            FieldRows rowsOfField;
+            *data[a] = FieldOf(images[a] + offset, stride, rows, field, fields, &rowsOfField);
+            *strides[a] = rowsOfField.stride;
+        }
+    }
+    return neighbours;
+}
+
+// Splits a YUYV image into the planes of `to`.
+void SplitYuyv(const uint8_t *image, int width, int height, const PlaneSet &to) {
+    const int pairs = width / 2;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t *row = image + ptrdiff_t(y) * 2 * width;
+        uint8_t *luma = to.data[0] + y * to.stride[0];
+        uint8_t *cb = to.data[1] + y * to.stride[1];
+        uint8_t *cr = to.data[2] + y * to.stride[2];
+        for (int x = 0; x < pairs; ++x) {
+            luma[2 * x] = row[4 * x];
+            cb[x] = row[4 * x + 1];
+            luma[2 * x + 1] = row[4 * x + 2];
+            cr[x] = row[4 * x + 3];
+        }
+    }
+}
+
 } // namespace
 
 bool Filters(mlt_image_format format) {
@@ -51,7 +96,8 @@ uint8_t *ImageFilter::Scratch(size_t bytes) {
 }
 
 bool ImageFilter::Filter(uint8_t *image, mlt_image_format format, int width, int height,
-                         const ImageSettings &settings, bool interlaced) {
+                         const ImageSettings &settings, bool interlaced,
+                         const ImagesAround &given) {
     if (image == nullptr || !Filters(format) || width < 1 || height < 1) {
         return false;
     }
@@ -62,13 +108,14 @@ bool ImageFilter::Filter(uint8_t *image, mlt_image_format format, int width, int
                          (settings.fields == FieldChoice::Auto && interlaced && !repair);
     const bool interlacedRepair = settings.fields == FieldChoice::Auto && interlaced && repair;
     const int fields = byField ? 2 : 1;
+    const ImagesAround around = repair && format != mlt_image_rgb ? given : ImagesAround();
     const bool rgb = format == mlt_image_rgb || format == mlt_image_rgba;
     Library(settings.mode, rgb, interlacedRepair);
     if (rgb) {
-        return FilterPacked(image, format, width, height, settings, fields);
+        return FilterPacked(image, format, width, height, settings, fields, around);
     }
     if (format == mlt_image_yuv422) {
-        return FilterYuyv(image, width, height, settings, fields);
+        return FilterYuyv(image, width, height, settings, fields, around);
     }
     // Planar: the image as it came is the library's source, the image itself its destination.
     const int bytes = mlt_image_format_size(format, width, height, nullptr);
@@ -87,12 +134,33 @@ bool ImageFilter::Filter(uint8_t *image, mlt_image_format format, int width, int
         to.data[p] = toPlanes[p];
         to.stride[p] = toStrides[p];
     }
+    const uint8_t *images[4];
+    AroundOf(around, images);
+    PlaneSet aroundPlanes[4];
+    const PlaneSet *aroundSets[4] = {};
+    for (int a = 0; a < 4; ++a) {
+        if (images[a] != nullptr) {
+            uint8_t *planes[4];
+            int strides[4];
+            mlt_image_format_planes(format, width, height, const_cast<uint8_t *>(images[a]),
+                                    planes, strides);
+            for (int p = 0; p < 3; ++p) {
+                aroundPlanes[a].data[p] = planes[p];
+                aroundPlanes[a].stride[p] = strides[p];
+            }
+            aroundSets[a] = &aroundPlanes[a];
+        }
+    }
     const bool deep = format == mlt_image_yuv422p16;
-    return FilterPlanes(from, to, width, height, deep ? 16 : 8, deep ? 0 : 1, settings, fields);
+    return FilterPlanes(from, to, width, height, deep ? 16 : 8, deep ? 0 : 1, settings, fields,
+                        aroundSets);
 }
 
 bool ImageFilter::FilterPacked(uint8_t *image, mlt_image_format format, int width, int height,
-                               const ImageSettings &settings, int fields) {
+                               const ImageSettings &settings, int fields,
+                               const ImagesAround &around) {
+    const uint8_t *images[4];
+    AroundOf(around, images);
     PackedThresholds thresholds;
     thresholds.byByte[0] = settings.red;
     thresholds.byByte[1] = settings.green;
@@ -122,7 +190,8 @@ bool ImageFilter::FilterPacked(uint8_t *image, mlt_image_format format, int widt
             FieldOf(destination, destinationStride, height, field, fields, &out));
         const PackedFrame frame{fieldSource, in.stride, fieldDestination, out.stride, width,
                                 in.height};
-        if (!library_->FilterPacked(frame, thresholds)) {
+        if (!library_->FilterPacked(frame, thresholds,
+                                    NeighboursOf(images, 0, wordStride, height, field, fields))) {
             return false;
         }
     }
@@ -135,7 +204,8 @@ bool ImageFilter::FilterPacked(uint8_t *image, mlt_image_format format, int widt
 }
 
 bool ImageFilter::FilterYuyv(uint8_t *image, int width, int height,
-                             const ImageSettings &settings, int fields) {
+                             const ImageSettings &settings, int fields,
+                             const ImagesAround &around) {
     if (width % 2 != 0) {
         return false; // two pixels in every word
     }
@@ -145,27 +215,25 @@ bool ImageFilter::FilterYuyv(uint8_t *image, int width, int height,
     const size_t lumaBytes = size_t(lumaStride) * size_t(height);
     const size_t chromaBytes = size_t(chromaStride) * size_t(height);
     const size_t setBytes = lumaBytes + 2 * chromaBytes;
-    uint8_t *const scratch = Scratch(2 * setBytes);
-    PlaneSet sets[2];
-    for (int s = 0; s < 2; ++s) {
+    // Planes of the image as it came, as filtered, and of the four images around.
+    uint8_t *const scratch = Scratch(6 * setBytes);
+    PlaneSet sets[6];
+    for (int s = 0; s < 6; ++s) {
         uint8_t *const base = scratch + size_t(s) * setBytes;
         sets[s] = {{base, base + lumaBytes, base + lumaBytes + chromaBytes},
                    {lumaStride, chromaStride, chromaStride}};
     }
-    const PlaneSet &from = sets[0];
-    for (int y = 0; y < height; ++y) {
-        const uint8_t *row = image + ptrdiff_t(y) * 2 * width;
-        uint8_t *luma = from.data[0] + y * lumaStride;
-        uint8_t *cb = from.data[1] + y * chromaStride;
-        uint8_t *cr = from.data[2] + y * chromaStride;
-        for (int x = 0; x < pairs; ++x) {
-            luma[2 * x] = row[4 * x];
-            cb[x] = row[4 * x + 1];
-            luma[2 * x + 1] = row[4 * x + 2];
-            cr[x] = row[4 * x + 3];
+    SplitYuyv(image, width, height, sets[0]);
+    const uint8_t *images[4];
+    AroundOf(around, images);
+    const PlaneSet *aroundSets[4] = {};
+    for (int a = 0; a < 4; ++a) {
+        if (images[a] != nullptr) {
+            SplitYuyv(images[a], width, height, sets[2 + a]);
+            aroundSets[a] = &sets[2 + a];
         }
     }
-    if (!FilterPlanes(from, sets[1], width, height, 8, 0, settings, fields)) {
+    if (!FilterPlanes(sets[0], sets[1], width, height, 8, 0, settings, fields, aroundSets)) {
         return false;
     }
     const PlaneSet &to = sets[1];
@@ -186,7 +254,7 @@ bool ImageFilter::FilterYuyv(uint8_t *image, int width, int height,
 
 bool ImageFilter::FilterPlanes(const PlaneSet &from, const PlaneSet &to, int width, int height,
                                int bitDepth, int shiftY, const ImageSettings &settings,
-                               int fields) {
+                               int fields, const PlaneSet *const around[4]) {
     const int chromaWidth = (width + 1) / 2;
     const int chromaHeight = (height + shiftY) >> shiftY;
     const int widths[3] = {width, chromaWidth, chromaWidth};
@@ -203,7 +271,17 @@ bool ImageFilter::FilterPlanes(const PlaneSet &from, const PlaneSet &to, int wid
                 FieldOf(to.data[p], to.stride[p], heights[p], field, fields, &out));
             const PlaneFrame plane{source,    in.stride, destination, out.stride,
                                    widths[p], in.height, bitDepth};
-            if (!library_->FilterPlane(plane, thresholds[p])) {
+            const uint8_t *images[4] = {};
+            ptrdiff_t aroundStride = 0;
+            for (int a = 0; a < 4; ++a) {
+                if (around[a] != nullptr) {
+                    images[a] = around[a]->data[p];
+                    aroundStride = around[a]->stride[p];
+                }
+            }
+            if (!library_->FilterPlane(plane, thresholds[p],
+                                       NeighboursOf(images, 0, aroundStride, heights[p], field,
+                                                    fields))) {
                 return false;
             }
         }

@@ -28,6 +28,16 @@ struct ImageSettings {
     FieldChoice fields = FieldChoice::Auto;
 };
 
+// The unfiltered images before and after the filtered one, and two before and two after it,
+// of its format and size, laid out as MLT lays out an image; null where there is none. Without
+// both the image before and the image after, the repair is spatial.
+struct ImagesAround {
+    const uint8_t *previous = nullptr;
+    const uint8_t *next = nullptr;
+    const uint8_t *twoBefore = nullptr;
+    const uint8_t *twoAfter = nullptr;
+};
+
 // Whether the filter takes an image of this format.
 bool Filters(mlt_image_format format);
 
@@ -40,21 +50,25 @@ struct PlaneSet {
 class ImageFilter {
   public:
     // False, the image unchanged, for a format it does not take or a size below 1x1;
-    // interlaced: the image holds two fields (MLT's progressive=0).
+    // interlaced: the image holds two fields (MLT's progressive=0). The images around are
+    // read in the repair mode only, on every format but rgb.
     bool Filter(uint8_t *image, mlt_image_format format, int width, int height,
-                const ImageSettings &settings, bool interlaced);
+                const ImageSettings &settings, bool interlaced,
+                const ImagesAround &around = ImagesAround());
 
   private:
     NativeFilter &Library(Mode mode, bool wholePixels, bool interlacedRepair);
     uint8_t *Scratch(size_t bytes);
     bool FilterPacked(uint8_t *image, mlt_image_format format, int width, int height,
-                      const ImageSettings &settings, int fields);
+                      const ImageSettings &settings, int fields, const ImagesAround &around);
     // Three planes (Y, Cb, Cr) from `from` into `to`, chroma halved across (and down where
-    // shiftY is 1).
+    // shiftY is 1); around: the planes of the images previous, next, two before, two after,
+    // null where there is none.
     bool FilterPlanes(const PlaneSet &from, const PlaneSet &to, int width, int height,
-                      int bitDepth, int shiftY, const ImageSettings &settings, int fields);
+                      int bitDepth, int shiftY, const ImageSettings &settings, int fields,
+                      const PlaneSet *const around[4]);
     bool FilterYuyv(uint8_t *image, int width, int height, const ImageSettings &settings,
-                    int fields);
+                    int fields, const ImagesAround &around);
 
     std::unique_ptr<NativeFilter> library_;
     FilterOptions options_;

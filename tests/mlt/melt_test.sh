@@ -2,7 +2,8 @@
 # melt (Debian's, unsanitized) loads the MLT module from the build beside its own modules and
 # renders clips made here with ffmpeg through the filter service `torvane`:
 #   sd:   in a profile of the clip's own size, its frames are torvane's with the same
-#         settings, byte for byte (FFV1 all the way), in each format the table names;
+#         settings, byte for byte (FFV1 all the way), the frames around included, on three
+#         render threads;
 #   hd:   an interlaced SD clip with one-row streaks in one field, in a 1080p profile: PSNR
 #         against the clean clip's own 1080p render far above the damaged clip's, a check
 #         the frei0r plug-in (scaled and deinterlaced before it) fails.
@@ -66,6 +67,9 @@ make_clip() {
 # An SD picture (square pixels would be scaled to the profile's shape: 16:15 as PAL's) with
 # three white one-row streaks in the bottom field, or none.
 streaks="drawbox=x=100:y=101:w=300:h=1:color=white:t=fill,drawbox=x=200:y=301:w=300:h=1:color=white:t=fill,drawbox=x=50:y=451:w=400:h=1:color=white:t=fill"
+# A streak two rows high in frame 4 only, on the still part of the picture: what only the
+# frames around take out.
+two_rows="drawbox=x=100:y=121:w=300:h=1:color=white:t=fill:enable='eq(n,4)',drawbox=x=100:y=123:w=300:h=1:color=white:t=fill:enable='eq(n,4)'"
 picture() { printf 'testsrc2=s=720x576:r=25:d=0.4,format=%s,setsar=16/15' "$1"; }
 
 # render IN OUT PROFILE PIX_FMT [melt args...] [-consumer-image FORMAT]: the clip through
@@ -86,7 +90,7 @@ render() {
     done
     timeout 120 melt -debug -profile "$profile" "$in" "${args[@]}" \
         -consumer "avformat:$out" vcodec=ffv1 pix_fmt="$pix_fmt" mlt_image_format="$asked" \
-        an=1 top_field_first=1 \
+        an=1 top_field_first=1 real_time=-3 \
         </dev/null >"$out.log" 2>&1 || { fail "melt failed ($?): $(tail -3 "$out.log")"; return 1; }
 }
 
@@ -115,10 +119,10 @@ PROFILE
         row=$(echo $row) format=$(echo $format) order=$(echo $order) asked=$(echo $asked)
         image=$(echo $image)
         local in="$work/$row.mkv" out="$work/$row-melt.mkv" expected="$work/$row-torvane.mkv"
-        make_clip "$in" -f lavfi -i "$(picture "$format"),$streaks" -c:v ffv1 \
+        make_clip "$in" -f lavfi -i "$(picture "$format"),$streaks,$two_rows" -c:v ffv1 \
             -field_order "$order" || continue
         # shellcheck disable=SC2086
-        timeout 120 "$torvane" --quiet --temporal off $options "$in" "$expected" ||
+        timeout 120 "$torvane" --quiet $options "$in" "$expected" ||
             { fail "torvane failed ($?)"; continue; }
         # shellcheck disable=SC2086
         render "$in" "$out" "$work/sd.profile" "$format" -filter torvane $properties \
@@ -134,6 +138,7 @@ PROFILE
         fi
     done <<'ROWS'
 interlaced-repair | yuv422p | tt          | yuv422  | yuv422 720x576 interlaced |                               |
+spatial-repair    | yuv422p | tt          | yuv422  | yuv422 720x576 interlaced | temporal=off                  | --temporal off
 by-field-closed   | yuv422p | tt          | yuv422  | yuv422 720x576 interlaced | mode=closed luma=20 chroma=12 | --mode closed --luma 20 --chroma 12
 whole-frame-open  | yuv422p | tt          | yuv422  | yuv422 720x576 interlaced | mode=open fields=off luma=30  | --mode open --fields off --luma 30
 ROWS

@@ -141,6 +141,9 @@ interlaced-repair | yuv422p | tt          | yuv422  | yuv422 720x576 interlaced 
 spatial-repair    | yuv422p | tt          | yuv422  | yuv422 720x576 interlaced | temporal=off                  | --temporal off
 by-field-closed   | yuv422p | tt          | yuv422  | yuv422 720x576 interlaced | mode=closed luma=20 chroma=12 | --mode closed --luma 20 --chroma 12
 whole-frame-open  | yuv422p | tt          | yuv422  | yuv422 720x576 interlaced | mode=open fields=off luma=30  | --mode open --fields off --luma 30
+rgba-repair       | bgra    | progressive | rgba    | rgba 720x576              |                               |
+rgba-closed       | bgra    | progressive | rgba    | rgba 720x576              | mode=closed red=20 green=28 blue=36 | --mode closed --red 20 --green 28 --blue 36
+rgb-spatial       | bgra    | progressive | rgb     | rgb 720x576               | temporal=on                   | --temporal off
 ROWS
 }
 

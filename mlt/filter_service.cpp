@@ -111,8 +111,8 @@ bool Interlaced(mlt_frame frame) {
            mlt_properties_get_int(clip, name) == 0;
 }
 
-int GetImage(mlt_frame frame, uint8_t **image, mlt_image_format *format, int *width,
-             int *height, int writable) {
+int GetImage(mlt_frame frame, uint8_t **image, mlt_image_format *format, int *width, int *height,
+             int writable) {
     mlt_filter filter = static_cast<mlt_filter>(mlt_frame_pop_service(frame));
     Service &service = *static_cast<Service *>(filter->child);
     mlt_properties frameProperties = MLT_FRAME_PROPERTIES(frame);
@@ -152,8 +152,7 @@ int GetImage(mlt_frame frame, uint8_t **image, mlt_image_format *format, int *wi
     }
     mlt_log_debug(MLT_FILTER_SERVICE(filter), "asked %s %dx%d, filtering %s %dx%d%s\n",
                   mlt_image_format_name(*format), askedWidth, askedHeight,
-                  mlt_image_format_name(own), ownWidth, ownHeight,
-                  interlaced ? " interlaced" : "");
+                  mlt_image_format_name(own), ownWidth, ownHeight, interlaced ? " interlaced" : "");
     mlt_service_lock(MLT_FILTER_SERVICE(filter));
     bool temporal = true;
     const ImageSettings settings = SettingsOf(MLT_FILTER_PROPERTIES(filter), &temporal);

@@ -68,8 +68,8 @@ const FramesAround::Decoded *FramesAround::At(mlt_position position, mlt_image_f
         return nullptr;
     }
     for (Decoded &decoded : kept_) {
-        if (decoded.position == position && decoded.format == format &&
-            decoded.width == width && decoded.height == height) {
+        if (decoded.position == position && decoded.format == format && decoded.width == width &&
+            decoded.height == height) {
             decoded.lastUse = ++uses_;
             return &decoded;
         }

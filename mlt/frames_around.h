@@ -29,9 +29,8 @@ class FramesAround {
     // at width x height, into `copies`; present[i] false where there is none (the ends of the
     // clip, another producer, a decode that failed or gave another format or size). `image`,
     // the frame's own image as it came, is kept for the frames after it.
-    void Fetch(mlt_frame frame, mlt_profile profile, const uint8_t *image,
-               mlt_image_format format, int width, int height, AroundCopies &copies,
-               bool present[4]);
+    void Fetch(mlt_frame frame, mlt_profile profile, const uint8_t *image, mlt_image_format format,
+               int width, int height, AroundCopies &copies, bool present[4]);
 
   private:
     struct Decoded {
@@ -46,8 +45,8 @@ class FramesAround {
     bool Open(mlt_frame frame, mlt_profile profile);
     // The entry that a new image replaces: the one used longest ago.
     Decoded &Oldest();
-    void Keep(Decoded &slot, mlt_position position, const uint8_t *image,
-              mlt_image_format format, int width, int height);
+    void Keep(Decoded &slot, mlt_position position, const uint8_t *image, mlt_image_format format,
+              int width, int height);
 
     std::mutex mutex_;
     mlt_producer producer_ = nullptr;

@@ -3,7 +3,6 @@
 #include "filter_rule/sample_roles.h"
 #include "torvane/chroma_with_luma.h"
 
-
 #include <algorithm>
 #include <cstring>
 
@@ -142,8 +141,8 @@ bool ImageFilter::Filter(uint8_t *image, mlt_image_format format, int width, int
         if (images[a] != nullptr) {
             uint8_t *planes[4];
             int strides[4];
-            mlt_image_format_planes(format, width, height, const_cast<uint8_t *>(images[a]),
-                                    planes, strides);
+            mlt_image_format_planes(format, width, height, const_cast<uint8_t *>(images[a]), planes,
+                                    strides);
             for (int p = 0; p < 3; ++p) {
                 aroundPlanes[a].data[p] = planes[p];
                 aroundPlanes[a].stride[p] = strides[p];
@@ -188,8 +187,8 @@ bool ImageFilter::FilterPacked(uint8_t *image, mlt_image_format format, int widt
         const uint8_t *fieldSource = FieldOf(source, wordStride, height, field, fields, &in);
         uint8_t *fieldDestination = const_cast<uint8_t *>(
             FieldOf(destination, destinationStride, height, field, fields, &out));
-        const PackedFrame frame{fieldSource, in.stride, fieldDestination, out.stride, width,
-                                in.height};
+        const PackedFrame frame{fieldSource, in.stride, fieldDestination,
+                                out.stride,  width,     in.height};
         if (!library_->FilterPacked(frame, thresholds,
                                     NeighboursOf(images, 0, wordStride, height, field, fields))) {
             return false;
@@ -203,9 +202,8 @@ bool ImageFilter::FilterPacked(uint8_t *image, mlt_image_format format, int widt
     return true;
 }
 
-bool ImageFilter::FilterYuyv(uint8_t *image, int width, int height,
-                             const ImageSettings &settings, int fields,
-                             const ImagesAround &around) {
+bool ImageFilter::FilterYuyv(uint8_t *image, int width, int height, const ImageSettings &settings,
+                             int fields, const ImagesAround &around) {
     if (width % 2 != 0) {
         return false; // two pixels in every word
     }
@@ -253,8 +251,8 @@ bool ImageFilter::FilterYuyv(uint8_t *image, int width, int height,
 }
 
 bool ImageFilter::FilterPlanes(const PlaneSet &from, const PlaneSet &to, int width, int height,
-                               int bitDepth, int shiftY, const ImageSettings &settings,
-                               int fields, const PlaneSet *const around[4]) {
+                               int bitDepth, int shiftY, const ImageSettings &settings, int fields,
+                               const PlaneSet *const around[4]) {
     const int chromaWidth = (width + 1) / 2;
     const int chromaHeight = (height + shiftY) >> shiftY;
     const int widths[3] = {width, chromaWidth, chromaWidth};
@@ -265,8 +263,8 @@ bool ImageFilter::FilterPlanes(const PlaneSet &from, const PlaneSet &to, int wid
     for (int p = 0; p < 3; ++p) {
         for (int field = 0; field < fields; ++field) {
             FieldRows in, out;
-            const uint8_t *source = FieldOf(from.data[p], from.stride[p], heights[p], field,
-                                            fields, &in);
+            const uint8_t *source =
+                FieldOf(from.data[p], from.stride[p], heights[p], field, fields, &in);
             uint8_t *destination = const_cast<uint8_t *>(
                 FieldOf(to.data[p], to.stride[p], heights[p], field, fields, &out));
             const PlaneFrame plane{source,    in.stride, destination, out.stride,
@@ -279,9 +277,9 @@ bool ImageFilter::FilterPlanes(const PlaneSet &from, const PlaneSet &to, int wid
                     aroundStride = around[a]->stride[p];
                 }
             }
-            if (!library_->FilterPlane(plane, thresholds[p],
-                                       NeighboursOf(images, 0, aroundStride, heights[p], field,
-                                                    fields))) {
+            if (!library_->FilterPlane(
+                    plane, thresholds[p],
+                    NeighboursOf(images, 0, aroundStride, heights[p], field, fields))) {
                 return false;
             }
         }

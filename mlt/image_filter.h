@@ -64,8 +64,8 @@ class ImageFilter {
     // Three planes (Y, Cb, Cr) from `from` into `to`, chroma halved across (and down where
     // shiftY is 1); around: the planes of the images previous, next, two before, two after,
     // null where there is none.
-    bool FilterPlanes(const PlaneSet &from, const PlaneSet &to, int width, int height,
-                      int bitDepth, int shiftY, const ImageSettings &settings, int fields,
+    bool FilterPlanes(const PlaneSet &from, const PlaneSet &to, int width, int height, int bitDepth,
+                      int shiftY, const ImageSettings &settings, int fields,
                       const PlaneSet *const around[4]);
     bool FilterYuyv(uint8_t *image, int width, int height, const ImageSettings &settings,
                     int fields, const ImagesAround &around);

@@ -15,14 +15,16 @@ namespace torvane::mlt_module {
 
 namespace {
 
-// What one filter instance keeps: its workers (MLT renders frames on several threads at once,
-// each frame with a worker of its own, made once and kept) and the filters that give the
-// requested size back after the filter has cleaned the clip at its own.
+// What one frame's filtering needs and keeps from frame to frame.
 struct WorkerState {
     ImageFilter filter;
     AroundCopies around;
 };
 
+// What one filter instance keeps: its workers (MLT renders frames on several threads at once,
+// each frame with a worker of its own, made once and kept), the producer its frames around
+// come from, and the filters that give the requested size back after the filter has cleaned
+// the clip at its own.
 struct Service {
     std::mutex mutex;
     std::vector<std::unique_ptr<WorkerState>> idle;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # melt (Debian's, unsanitized) loads the MLT module from the build beside its own modules and
 # renders clips made here with ffmpeg through the filter service `torvane`:
+#   query: melt -query finds the service's metadata and its properties;
 #   sd:   in a profile of the clip's own size, its frames are torvane's with the same
 #         settings, byte for byte (FFV1 all the way), the frames around included, on three
 #         render threads;
@@ -8,7 +9,7 @@
 #         against the clean clip's own 1080p render far above the damaged clip's, a check
 #         the frei0r plug-in (scaled and deinterlaced before it) fails.
 #
-#   melt_test.sh sd|hd --module-dir DIR --data-dir DIR --torvane PROGRAM [--frei0r-dir DIR]
+#   melt_test.sh query|sd|hd --module-dir DIR --data-dir DIR --torvane PROGRAM [--frei0r-dir DIR]
 set -uo pipefail
 
 die() {
@@ -16,7 +17,7 @@ die() {
     exit 1
 }
 
-group=${1:?usage: melt_test.sh sd|hd ...}
+group=${1:?usage: melt_test.sh query|sd|hd ...}
 shift
 module_dir="" data_dir="" torvane="" frei0r_dir=""
 while [ $# -gt 0 ]; do
@@ -186,7 +187,21 @@ frei0r-scaled-first | frei0r.torvane      | fail
 ROWS
 }
 
+# melt -query filter=torvane finds the metadata, with every property the service reads.
+group_query() {
+    row=metadata
+    local yaml="$work/query.yml" name
+    timeout 60 melt -query filter=torvane </dev/null >"$yaml" 2>/dev/null ||
+        { fail "melt -query failed ($?)"; return; }
+    grep -q '^identifier: torvane$' "$yaml" || { fail "no metadata for torvane: $(head -3 "$yaml")"; return; }
+    for name in mode red green blue luma chroma fields temporal; do
+        grep -q "^  - identifier: $name\$" "$yaml" || fail "the metadata has no property $name"
+    done
+    [ "$failures" -eq 0 ] && pass
+}
+
 case $group in
+query) group_query ;;
 sd) group_sd ;;
 hd) group_hd ;;
 *) die "unknown group $group" ;;

@@ -130,7 +130,7 @@ int *IntProperty(Properties &properties, guint id) {
     }
 }
 
-void SetProperty(GObject *object, guint id, const GValue *value, GParamSpec *spec) {
+void SetProperty(GObject *object, guint id, const GValue *value, GParamSpec *param) {
     TorvaneElement *self = Self(object);
     GST_OBJECT_LOCK(self);
     Properties &properties = *self->properties;
@@ -143,12 +143,12 @@ void SetProperty(GObject *object, guint id, const GValue *value, GParamSpec *spe
     } else if (id == PROP_TEMPORAL) {
         properties.temporal = g_value_get_boolean(value);
     } else {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
     }
     GST_OBJECT_UNLOCK(self);
 }
 
-void GetProperty(GObject *object, guint id, GValue *value, GParamSpec *spec) {
+void GetProperty(GObject *object, guint id, GValue *value, GParamSpec *param) {
     TorvaneElement *self = Self(object);
     GST_OBJECT_LOCK(self);
     Properties &properties = *self->properties;
@@ -161,7 +161,7 @@ void GetProperty(GObject *object, guint id, GValue *value, GParamSpec *spec) {
     } else if (id == PROP_TEMPORAL) {
         g_value_set_boolean(value, properties.temporal);
     } else {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
     }
     GST_OBJECT_UNLOCK(self);
 }

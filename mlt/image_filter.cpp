@@ -66,6 +66,34 @@ void SplitYuyv(const uint8_t *image, int width, int height, const PlaneSet &to) 
     }
 }
 
+// The Y, Cb and Cr planes of a planar image as MLT lays it out: one after the other, each
+// row packed. yuv420p's are worked out here, for MLT 7.12's mlt_image_format_planes puts its
+// Cr plane 648 bytes after Cb's start on a 720x576 image (inside the Cb plane), and a filter
+// that wrote through it overwrote Cb's repair with Cr's pass.
+PlaneSet PlanesOf(mlt_image_format format, int width, int height, uint8_t *image) {
+    PlaneSet planes{};
+    if (format == mlt_image_yuv420p) {
+        const ptrdiff_t chromaWidth = (width + 1) / 2;
+        const ptrdiff_t chromaHeight = (height + 1) / 2;
+        const ptrdiff_t lumaBytes = ptrdiff_t(width) * height;
+        planes.data[0] = image;
+        planes.data[1] = image + lumaBytes;
+        planes.data[2] = image + lumaBytes + chromaWidth * chromaHeight;
+        planes.stride[0] = width;
+        planes.stride[1] = chromaWidth;
+        planes.stride[2] = chromaWidth;
+        return planes;
+    }
+    uint8_t *data[4];
+    int strides[4];
+    mlt_image_format_planes(format, width, height, image, data, strides);
+    for (int p = 0; p < 3; ++p) {
+        planes.data[p] = data[p];
+        planes.stride[p] = strides[p];
+    }
+    return planes;
+}
+
 } // namespace
 
 bool Filters(mlt_image_format format) {
@@ -120,33 +148,15 @@ bool ImageFilter::Filter(uint8_t *image, mlt_image_format format, int width, int
     const int bytes = mlt_image_format_size(format, width, height, nullptr);
     uint8_t *const before = Scratch(size_t(bytes));
     std::memcpy(before, image, size_t(bytes));
-    uint8_t *fromPlanes[4];
-    uint8_t *toPlanes[4];
-    int fromStrides[4];
-    int toStrides[4];
-    mlt_image_format_planes(format, width, height, before, fromPlanes, fromStrides);
-    mlt_image_format_planes(format, width, height, image, toPlanes, toStrides);
-    PlaneSet from{}, to{};
-    for (int p = 0; p < 3; ++p) {
-        from.data[p] = fromPlanes[p];
-        from.stride[p] = fromStrides[p];
-        to.data[p] = toPlanes[p];
-        to.stride[p] = toStrides[p];
-    }
+    const PlaneSet from = PlanesOf(format, width, height, before);
+    const PlaneSet to = PlanesOf(format, width, height, image);
     const uint8_t *images[4];
     AroundOf(around, images);
     PlaneSet aroundPlanes[4];
     const PlaneSet *aroundSets[4] = {};
     for (int a = 0; a < 4; ++a) {
         if (images[a] != nullptr) {
-            uint8_t *planes[4];
-            int strides[4];
-            mlt_image_format_planes(format, width, height, const_cast<uint8_t *>(images[a]), planes,
-                                    strides);
-            for (int p = 0; p < 3; ++p) {
-                aroundPlanes[a].data[p] = planes[p];
-                aroundPlanes[a].stride[p] = strides[p];
-            }
+            aroundPlanes[a] = PlanesOf(format, width, height, const_cast<uint8_t *>(images[a]));
             aroundSets[a] = &aroundPlanes[a];
         }
     }

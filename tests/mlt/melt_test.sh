@@ -4,7 +4,8 @@
 #   query: melt -query finds the service's metadata and its properties;
 #   sd:   in a profile of the clip's own size, its frames are torvane's with the same
 #         settings, byte for byte (FFV1 all the way), the frames around included, on three
-#         render threads;
+#         render threads; on yuv420p the Y and Cb planes only, for MLT 7.12 itself (with no
+#         filter at all) hands its consumer a Cr plane read from inside the Cb plane;
 #   hd:   an interlaced SD clip with one-row streaks in one field, in a 1080p profile: PSNR
 #         against the clean clip's own 1080p render far above the damaged clip's, a check
 #         the frei0r plug-in (scaled and deinterlaced before it) fails.
@@ -95,9 +96,19 @@ render() {
         </dev/null >"$out.log" 2>&1 || { fail "melt failed ($?): $(tail -3 "$out.log")"; return 1; }
 }
 
+# frame_sums FILE PIX_FMT [PLANES]: each frame's MD5, of only PLANES (as extractplanes
+# names them, "y+u") where given.
 frame_sums() {
-    timeout 60 ffmpeg -v error -nostdin -i "$1" -f framemd5 -pix_fmt "$2" - | grep -v '^#' |
-        awk '{ print $NF }'
+    local planes=${3:-} plane
+    if [ -z "$planes" ]; then
+        timeout 60 ffmpeg -v error -nostdin -i "$1" -f framemd5 -pix_fmt "$2" - | grep -v '^#' |
+            awk '{ print $NF }'
+        return
+    fi
+    for plane in ${planes//+/ }; do
+        timeout 60 ffmpeg -v error -nostdin -i "$1" -vf "format=$2,extractplanes=$plane" \
+            -f framemd5 - | grep -v '^#' | awk '{ print $NF }'
+    done
 }
 
 group_sd() {
@@ -115,10 +126,11 @@ display_aspect_den=3
 colorspace=601
 PROFILE
     # name | clip's format and field order | the image format the consumer asks MLT for |
-    # what the filter takes (its debug log) | the service's properties | torvane's options
-    while IFS='|' read -r row format order asked image properties options; do
+    # what the filter takes (its debug log) | the service's properties | torvane's options |
+    # the planes compared, where MLT itself alters the others with no filter (all unless told)
+    while IFS='|' read -r row format order asked image properties options planes; do
         row=$(echo $row) format=$(echo $format) order=$(echo $order) asked=$(echo $asked)
-        image=$(echo $image)
+        image=$(echo $image) planes=$(echo $planes)
         local in="$work/$row.mkv" out="$work/$row-melt.mkv" expected="$work/$row-torvane.mkv"
         make_clip "$in" -f lavfi -i "$(picture "$format"),$streaks,$two_rows" -c:v ffv1 \
             -field_order "$order" || continue
@@ -130,9 +142,9 @@ PROFILE
             -consumer-image "$asked" || continue
         grep -q "\[filter torvane\] asked .*, filtering $image\$" "$out.log" ||
             { fail "the filter did not take $image: $(grep -m1 'filter torvane' "$out.log")"; continue; }
-        if [ "$(frame_sums "$in" "$format")" = "$(frame_sums "$expected" "$format")" ]; then
+        if [ "$(frame_sums "$in" "$format" "$planes")" = "$(frame_sums "$expected" "$format" "$planes")" ]; then
             fail "torvane changed nothing: the clip has no streaks it removes"
-        elif [ "$(frame_sums "$out" "$format")" != "$(frame_sums "$expected" "$format")" ]; then
+        elif [ "$(frame_sums "$out" "$format" "$planes")" != "$(frame_sums "$expected" "$format" "$planes")" ]; then
             fail "melt's frames differ from torvane's"
         else
             pass
@@ -145,6 +157,8 @@ whole-frame-open  | yuv422p | tt          | yuv422  | yuv422 720x576 interlaced 
 rgba-repair       | bgra    | progressive | rgba    | rgba 720x576              |                               |
 rgba-closed       | bgra    | progressive | rgba    | rgba 720x576              | mode=closed red=20 green=28 blue=36 | --mode closed --red 20 --green 28 --blue 36
 rgb-spatial       | bgra    | progressive | rgb     | rgb 720x576               | temporal=on                   | --temporal off
+yuv420p-repair    | yuv420p | tt          | yuv420p | yuv420p 720x576 interlaced |                              |                                     | y+u
+yuv420p-by-field  | yuv420p | tt          | yuv420p | yuv420p 720x576 interlaced | mode=closed luma=20 chroma=12 | --mode closed --luma 20 --chroma 12 | y+u
 ROWS
 }
 

@@ -7,6 +7,7 @@
 #   editor_check_needs TOOL...           # each installed, or the check fails saying so
 #   editor_check_tree_holds FILE...      # a line "has" or "lacks" for each file of the tree
 #   frei0r_plugins_but_ours DIR          # DIR: links to the system's frei0r plug-ins, not ours
+#   mlt_with_tree_module DIR             # MLT's modules and data with the tree's beside them
 #   die MESSAGE...                       # the check fails, saying MESSAGE under its own name
 
 die() {
@@ -52,4 +53,20 @@ frei0r_plugins_but_ours() {
         [ "$(basename "$plugin")" = torvane.so ] || ln -s "$plugin" "$1/"
     done
     [ -n "$(ls "$1")" ] || die "no frei0r plug-ins in /usr/lib/frei0r-1 (frei0r-plugins)"
+}
+
+# MLT reads one module folder and one data folder: in DIR, links to MLT's own and the tree's
+# module and data beside them; exported for the editor and melt.
+mlt_with_tree_module() {
+    local system_modules system_data module
+    system_modules=$(pkg-config --variable=moduledir mlt-framework-7)
+    system_data=$(pkg-config --variable=mltdatadir mlt-framework-7)
+    module=$(echo "$tree"/usr/lib/*/mlt-7/libmlttorvane.so)
+    [ -f "$module" ] || die "the tree has no MLT module (usr/lib/*/mlt-7/libmlttorvane.so)"
+    mkdir -p "$1/modules" "$1/data"
+    ln -s "$system_modules"/*.so "$1/modules/"
+    ln -s "$module" "$1/modules/"
+    ln -s "$system_data"/* "$1/data/"
+    ln -s "$tree/usr/share/mlt-7/torvane" "$1/data/torvane"
+    export MLT_REPOSITORY=$1/modules MLT_DATA=$1/data MLT_PROFILES_PATH=$1/data/profiles/
 }

@@ -208,9 +208,16 @@ for case in "${cases[@]}"; do
         "$frames changed frames"
 done
 
-# The editors, each on the unpacked tree.
+# The editors, each on the main package and the MLT module's unpacked together: the effect
+# users add is the MLT service's, the frei0r one is kept for old projects.
+[ -n "${package_file[$main-mlt]:-}" ] || die "no $main-mlt package among: ${!package_file[*]}"
+editors_tree=$work/trees/editors
+mkdir -p "$editors_tree"
+for name in $main $main-mlt; do
+    dpkg-deb -x "${package_file[$name]}" "$editors_tree" || die "dpkg-deb cannot unpack $name"
+done
 for check in "${editor_checks[@]}"; do
-    timeout 300 bash "$check" --tree "$tree" --inject-streaks "$inject" ||
+    timeout 300 bash "$check" --tree "$editors_tree" --inject-streaks "$inject" ||
         die "$(basename "$check") failed on the package's tree"
 done
 echo "package_test: passed"

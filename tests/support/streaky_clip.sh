@@ -10,6 +10,10 @@
 #   threshold_level VALUE                            # a saved 0-1 threshold as the level 0-255
 #   project_renders_as_frei0r PROJECT CLIP "R|G|B|MODE" WORK [MELT_ARGS...]
 #                  # melt's frames of PROJECT are frei0r_frames' of CLIP, and not CLIP's own
+#   project_renders_as_melt_filter PROJECT CLIP "FILTER [PROPERTY=VALUE...]" WORK [MELT_ARGS...]
+#                  # melt's frames of PROJECT are melt's of CLIP through FILTER (with the
+#                  # properties given, the rest its defaults) in a profile of CLIP's size,
+#                  # and not CLIP's own
 #
 # frei0r_frames loads the plug-in from FREI0R_PATH, as the editors' MLT does. ffmpeg 5.1 pads
 # the rows it hands to frei0r to 64 bytes: keep the width a multiple of 16.
@@ -64,4 +68,35 @@ project_renders_as_frei0r() {
         { echo "ffmpeg's frei0r filter changed nothing of the clip" >&2; return 1; }
     cmp "$work/expected.bgra" "$work/rendered.bgra" ||
         { echo "$project renders otherwise than ffmpeg's frei0r filter at $params" >&2; return 1; }
+}
+
+project_renders_as_melt_filter() {
+    local project=$1 clip=$2 filter=$3 work=$4
+    shift 4
+    rm -f -- "$work/rendered.mkv" "$work/expected.mkv" "$work/in.bgra" "$work/rendered.bgra" \
+        "$work/expected.bgra"
+    melt_render() {
+        timeout 120 melt -quiet "$@" vcodec=ffv1 pix_fmt=bgra an=1 real_time=-1 </dev/null
+    }
+    melt_render "$project" "$@" -consumer "avformat:$work/rendered.mkv" ||
+        { echo "melt failed on $project" >&2; return 1; }
+    local size width height
+    size=$(timeout 30 ffprobe -v error -select_streams v:0 -show_entries stream=width,height \
+        -of csv=p=0 "$clip")
+    IFS=, read -r width height <<<"$size"
+    printf '%s\n' "description=the clip's" "width=$width" "height=$height" progressive=1 \
+        sample_aspect_num=1 sample_aspect_den=1 "display_aspect_num=$width" \
+        "display_aspect_den=$height" frame_rate_num=25 frame_rate_den=1 colorspace=709 \
+        >"$work/clip.profile"
+    # shellcheck disable=SC2086 # the filter and its properties, one word each
+    melt_render -profile "$work/clip.profile" "$clip" "$@" -filter $filter \
+        -consumer "avformat:$work/expected.mkv" ||
+        { echo "melt failed on $clip through $filter" >&2; return 1; }
+    clip_frames "$clip" "$work/in.bgra"
+    clip_frames "$work/rendered.mkv" "$work/rendered.bgra"
+    clip_frames "$work/expected.mkv" "$work/expected.bgra"
+    ! cmp -s "$work/in.bgra" "$work/expected.bgra" ||
+        { echo "melt's $filter filter changed nothing of the clip" >&2; return 1; }
+    cmp "$work/expected.bgra" "$work/rendered.bgra" ||
+        { echo "$project renders otherwise than melt's $filter filter" >&2; return 1; }
 }

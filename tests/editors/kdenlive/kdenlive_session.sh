@@ -75,10 +75,11 @@ kdenlive_action() {
 }
 
 # Kdenlive makes a menu entry of every effect it lists, its action named "transition_ID"
-# and its text the effect's name: the name its effect search matches.
+# and its text the effect's name: the name its effect search matches. Nothing for an effect
+# it does not list (Kdenlive answers "Error no such object!" for an action it lacks).
 kdenlive_effect_name() {
     kdenlive_call org.kde.KMainWindow.actionToolTip "string:transition_$1" 2>/dev/null |
-        sed -n 's/^ *string "\(.*\)"$/\1/p'
+        sed -n 's/^ *string "\(.*\)"$/\1/p' | grep -vxF 'Error no such object!' || true
 }
 
 kdenlive_add_effect_to_every_clip() {

@@ -3,7 +3,8 @@
 
     KDENLIVE_ID MODE RED GREEN BLUE
 
-the thresholds in MLT's units (0 to 1). Kdenlive saves an animated parameter as keyframes,
+the thresholds in the service's units (0 to 1 for the frei0r plug-in, 8-bit levels for the
+MLT service torvane). Kdenlive saves an animated parameter as keyframes,
 "00:00:00.000=0.0941177"; a value that does not change is one keyframe, printed as its value.
 A parameter the effect lacks prints as "-".
 
@@ -25,7 +26,7 @@ def main():
         sys.exit("usage: saved_effects.py PROJECT")
     for effect in ElementTree.parse(sys.argv[1]).iter("filter"):
         properties = {p.get("name"): (p.text or "") for p in effect.iter("property")}
-        if properties.get("mlt_service") != "frei0r.torvane":
+        if properties.get("mlt_service") not in ("torvane", "frei0r.torvane"):
             continue
         fields = [properties.get("kdenlive_id", "-"), properties.get("mode", "-")]
         fields += [only_value(properties[name]) if name in properties else "-"
